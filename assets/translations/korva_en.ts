@@ -1,0 +1,307 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="en_US">
+<context>
+    <name>S</name>
+    <message>
+        <source>Accmulate</source>
+        <comment>accmulate</comment>
+        <translation>Accmulate</translation>
+    </message>
+    <message>
+        <source>KORVA Laser Power Meter</source>
+        <comment>appTitle</comment>
+        <translation>KORVA Laser Power Meter</translation>
+    </message>
+    <message>
+        <source>App Version:</source>
+        <comment>appVersion</comment>
+        <translation>App Version:</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <comment>auto</comment>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Bluetooth connected!</source>
+        <comment>bluetoothConnected</comment>
+        <translation>Bluetooth connected!</translation>
+    </message>
+    <message>
+        <source>Bluetooth disconnected!</source>
+        <comment>bluetoothDisconnected</comment>
+        <translation>Bluetooth disconnected!</translation>
+    </message>
+    <message>
+        <source>Blutooth closed, Please open the bluetooth!</source>
+        <comment>btNotOpen</comment>
+        <translation>Blutooth closed, Please open the bluetooth!</translation>
+    </message>
+    <message>
+        <source>Calibrate</source>
+        <comment>calibrate</comment>
+        <translation>Calibrate</translation>
+    </message>
+    <message>
+        <source>Calibrate Device</source>
+        <comment>calibrateDevice</comment>
+        <translation>Calibrate Device</translation>
+    </message>
+    <message>
+        <source>Calibration Password</source>
+        <comment>calibratePassword</comment>
+        <translation>Calibration Password</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <comment>cancel</comment>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <comment>change</comment>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>Chart</source>
+        <comment>chart</comment>
+        <translation>Chart</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <comment>clear</comment>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <comment>confirm</comment>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <comment>confirmChange</comment>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Conned</source>
+        <comment>connected</comment>
+        <translation>Conned</translation>
+    </message>
+    <message>
+        <source>Conning</source>
+        <comment>connecting</comment>
+        <translation>Conning</translation>
+    </message>
+    <message>
+        <source>Current</source>
+        <comment>currentColor</comment>
+        <translation>Current</translation>
+    </message>
+    <message>
+        <source>Current: </source>
+        <comment>currentPower</comment>
+        <translation>Current: </translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <comment>dataContent</comment>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>Calibration Data sent successfully!</source>
+        <comment>dataSent</comment>
+        <translation>Calibration Data sent successfully!</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <comment>device</comment>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>Device Information</source>
+        <comment>deviceInfo</comment>
+        <translation>Device Information</translation>
+    </message>
+    <message>
+        <source>Device Model:</source>
+        <comment>deviceModel</comment>
+        <translation>Device Model:</translation>
+    </message>
+    <message>
+        <source>Device Name: </source>
+        <comment>deviceName</comment>
+        <translation>Device Name: </translation>
+    </message>
+    <message>
+        <source>Device not found!</source>
+        <comment>deviceNotFound</comment>
+        <translation>Device not found!</translation>
+    </message>
+    <message>
+        <source>Digital</source>
+        <comment>digital</comment>
+        <translation>Digital</translation>
+    </message>
+    <message>
+        <source>NoConn</source>
+        <comment>disConnected</comment>
+        <translation>NoConn</translation>
+    </message>
+    <message>
+        <source>DisConnIng</source>
+        <comment>disConnecting</comment>
+        <translation>DisConnIng</translation>
+    </message>
+    <message>
+        <source>Failed to connect the power meter, please reconnect!</source>
+        <comment>faildConnect</comment>
+        <translation>Failed to connect the power meter, please reconnect!</translation>
+    </message>
+    <message>
+        <source>The device is not connected and cannot send data!</source>
+        <comment>faildSendData</comment>
+        <translation>The device is not connected and cannot send data!</translation>
+    </message>
+    <message>
+        <source>Firmware Version:</source>
+        <comment>firmwareVersion</comment>
+        <translation>Firmware Version:</translation>
+    </message>
+    <message>
+        <source>Hardware Version:</source>
+        <comment>hardwareVersion</comment>
+        <translation>Hardware Version:</translation>
+    </message>
+    <message>
+        <source>Hold</source>
+        <comment>hold</comment>
+        <translation>Hold</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <comment>language</comment>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>KORVA Laser Power Meter</source>
+        <comment>laserPowerMeter</comment>
+        <translation>KORVA Laser Power Meter</translation>
+    </message>
+    <message>
+        <source>NoConn</source>
+        <comment>notConnected</comment>
+        <translation>NoConn</translation>
+    </message>
+    <message>
+        <source>Power</source>
+        <comment>power</comment>
+        <translation>Power</translation>
+    </message>
+    <message>
+        <source>Power Curves</source>
+        <comment>powerChart</comment>
+        <translation>Power Curves</translation>
+    </message>
+    <message>
+        <source>Power Digital</source>
+        <comment>powerDigital</comment>
+        <translation>Power Digital</translation>
+    </message>
+    <message>
+        <source>Power Progress</source>
+        <comment>powerProgress</comment>
+        <translation>Power Progress</translation>
+    </message>
+    <message>
+        <source>Read data</source>
+        <comment>readData</comment>
+        <translation>Read data</translation>
+    </message>
+    <message>
+        <source>Fast</source>
+        <comment>refreshH</comment>
+        <translation>Fast</translation>
+    </message>
+    <message>
+        <source>Slow</source>
+        <comment>refreshL</comment>
+        <translation>Slow</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <comment>refreshM</comment>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>Restore Default</source>
+        <comment>restore</comment>
+        <translation>Restore Default</translation>
+    </message>
+    <message>
+        <source>Scaning</source>
+        <comment>scaning</comment>
+        <translation>Scaning</translation>
+    </message>
+    <message>
+        <source>Select the color of power curves</source>
+        <comment>selectChartColor</comment>
+        <translation>Select the color of power curves</translation>
+    </message>
+    <message>
+        <source>Select the color of power digital</source>
+        <comment>selectDigitalColor</comment>
+        <translation>Select the color of power digital</translation>
+    </message>
+    <message>
+        <source>Select the color of power progess bar</source>
+        <comment>selectProgressColor</comment>
+        <translation>Select the color of power progess bar</translation>
+    </message>
+    <message>
+        <source>Serial No:</source>
+        <comment>serialNo</comment>
+        <translation>Serial No:</translation>
+    </message>
+    <message>
+        <source>Wavelength: </source>
+        <comment>setWavelength</comment>
+        <translation>Wavelength: </translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <comment>settings</comment>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Software Version:</source>
+        <comment>softwareVersion</comment>
+        <translation>Software Version:</translation>
+    </message>
+    <message>
+        <source>Temperature:</source>
+        <comment>temperature</comment>
+        <translation>Temperature:</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <comment>time</comment>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Write data</source>
+        <comment>writeData</comment>
+        <translation>Write data</translation>
+    </message>
+    <message>
+        <source>The device calibration password is wrong!</source>
+        <comment>wrongPassword</comment>
+        <translation>The device calibration password is wrong!</translation>
+    </message>
+    <message>
+        <source>Zero</source>
+        <comment>zero</comment>
+        <translation>Zero</translation>
+    </message>
+</context>
+</TS>

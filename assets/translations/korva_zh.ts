@@ -1,0 +1,307 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="en_US">
+<context>
+    <name>S</name>
+    <message>
+        <source>Accmulate</source>
+        <comment>accmulate</comment>
+        <translation>累 积</translation>
+    </message>
+    <message>
+        <source>KORVA Laser Power Meter</source>
+        <comment>appTitle</comment>
+        <translation>KORVA 激光功率计</translation>
+    </message>
+    <message>
+        <source>App Version:</source>
+        <comment>appVersion</comment>
+        <translation>App版本:</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <comment>auto</comment>
+        <translation>自 动</translation>
+    </message>
+    <message>
+        <source>Bluetooth connected!</source>
+        <comment>bluetoothConnected</comment>
+        <translation>蓝牙连接成功！</translation>
+    </message>
+    <message>
+        <source>Bluetooth disconnected!</source>
+        <comment>bluetoothDisconnected</comment>
+        <translation>蓝牙连接已断开！</translation>
+    </message>
+    <message>
+        <source>Blutooth closed, Please open the bluetooth!</source>
+        <comment>btNotOpen</comment>
+        <translation>手机蓝牙未打开，请打开蓝牙后再连接!</translation>
+    </message>
+    <message>
+        <source>Calibrate</source>
+        <comment>calibrate</comment>
+        <translation>校 准</translation>
+    </message>
+    <message>
+        <source>Calibrate Device</source>
+        <comment>calibrateDevice</comment>
+        <translation>校准设备</translation>
+    </message>
+    <message>
+        <source>Calibration Password</source>
+        <comment>calibratePassword</comment>
+        <translation>设备校准密码</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <comment>cancel</comment>
+        <translation>取 消</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <comment>change</comment>
+        <translation>修 改</translation>
+    </message>
+    <message>
+        <source>Chart</source>
+        <comment>chart</comment>
+        <translation>图 形</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <comment>clear</comment>
+        <translation>清 除</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <comment>confirm</comment>
+        <translation>确 定</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <comment>confirmChange</comment>
+        <translation>确认修改</translation>
+    </message>
+    <message>
+        <source>Conned</source>
+        <comment>connected</comment>
+        <translation>已连接</translation>
+    </message>
+    <message>
+        <source>Conning</source>
+        <comment>connecting</comment>
+        <translation>连接中</translation>
+    </message>
+    <message>
+        <source>Current</source>
+        <comment>currentColor</comment>
+        <translation>当前颜色</translation>
+    </message>
+    <message>
+        <source>Current: </source>
+        <comment>currentPower</comment>
+        <translation>当前功率: </translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <comment>dataContent</comment>
+        <translation>数据内容</translation>
+    </message>
+    <message>
+        <source>Calibration Data sent successfully!</source>
+        <comment>dataSent</comment>
+        <translation>校准数据发送成功！</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <comment>device</comment>
+        <translation>设 备</translation>
+    </message>
+    <message>
+        <source>Device Information</source>
+        <comment>deviceInfo</comment>
+        <translation>设备信息</translation>
+    </message>
+    <message>
+        <source>Device Model:</source>
+        <comment>deviceModel</comment>
+        <translation>设备型号:</translation>
+    </message>
+    <message>
+        <source>Device Name: </source>
+        <comment>deviceName</comment>
+        <translation>设备名称: </translation>
+    </message>
+    <message>
+        <source>Device not found!</source>
+        <comment>deviceNotFound</comment>
+        <translation>没有扫描到功率计!</translation>
+    </message>
+    <message>
+        <source>Digital</source>
+        <comment>digital</comment>
+        <translation>数 字</translation>
+    </message>
+    <message>
+        <source>NoConn</source>
+        <comment>disConnected</comment>
+        <translation>已断开</translation>
+    </message>
+    <message>
+        <source>DisConnIng</source>
+        <comment>disConnecting</comment>
+        <translation>断开中</translation>
+    </message>
+    <message>
+        <source>Failed to connect the power meter, please reconnect!</source>
+        <comment>faildConnect</comment>
+        <translation>连接功率计失败,请重新连接!</translation>
+    </message>
+    <message>
+        <source>The device is not connected and cannot send data!</source>
+        <comment>faildSendData</comment>
+        <translation>设备未连接，无法发送数据!</translation>
+    </message>
+    <message>
+        <source>Firmware Version:</source>
+        <comment>firmwareVersion</comment>
+        <translation>固件版本:</translation>
+    </message>
+    <message>
+        <source>Hardware Version:</source>
+        <comment>hardwareVersion</comment>
+        <translation>硬件版本:</translation>
+    </message>
+    <message>
+        <source>Hold</source>
+        <comment>hold</comment>
+        <translation>保 持</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <comment>language</comment>
+        <translation>语     言</translation>
+    </message>
+    <message>
+        <source>KORVA Laser Power Meter</source>
+        <comment>laserPowerMeter</comment>
+        <translation>KORVA激光功率计</translation>
+    </message>
+    <message>
+        <source>NoConn</source>
+        <comment>notConnected</comment>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>Power</source>
+        <comment>power</comment>
+        <translation>功率</translation>
+    </message>
+    <message>
+        <source>Power Curves</source>
+        <comment>powerChart</comment>
+        <translation>功率曲线</translation>
+    </message>
+    <message>
+        <source>Power Digital</source>
+        <comment>powerDigital</comment>
+        <translation>功率数字</translation>
+    </message>
+    <message>
+        <source>Power Progress</source>
+        <comment>powerProgress</comment>
+        <translation>功率进度条</translation>
+    </message>
+    <message>
+        <source>Read data</source>
+        <comment>readData</comment>
+        <translation>读取校准数据</translation>
+    </message>
+    <message>
+        <source>Fast</source>
+        <comment>refreshH</comment>
+        <translation>快速</translation>
+    </message>
+    <message>
+        <source>Slow</source>
+        <comment>refreshL</comment>
+        <translation>慢速</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <comment>refreshM</comment>
+        <translation>中速</translation>
+    </message>
+    <message>
+        <source>Restore Default</source>
+        <comment>restore</comment>
+        <translation>恢复默认</translation>
+    </message>
+    <message>
+        <source>Scaning</source>
+        <comment>scaning</comment>
+        <translation>扫描中</translation>
+    </message>
+    <message>
+        <source>Select the color of power curves</source>
+        <comment>selectChartColor</comment>
+        <translation>选择功率曲线的颜色</translation>
+    </message>
+    <message>
+        <source>Select the color of power digital</source>
+        <comment>selectDigitalColor</comment>
+        <translation>选择功率数字的显示颜色</translation>
+    </message>
+    <message>
+        <source>Select the color of power progess bar</source>
+        <comment>selectProgressColor</comment>
+        <translation>选择功率进度条的颜色</translation>
+    </message>
+    <message>
+        <source>Serial No:</source>
+        <comment>serialNo</comment>
+        <translation>序列号:</translation>
+    </message>
+    <message>
+        <source>Wavelength: </source>
+        <comment>setWavelength</comment>
+        <translation>波 长: </translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <comment>settings</comment>
+        <translation>设 置</translation>
+    </message>
+    <message>
+        <source>Software Version:</source>
+        <comment>softwareVersion</comment>
+        <translation>软件版本:</translation>
+    </message>
+    <message>
+        <source>Temperature:</source>
+        <comment>temperature</comment>
+        <translation>温度:</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <comment>time</comment>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>Write data</source>
+        <comment>writeData</comment>
+        <translation>写入校准数据</translation>
+    </message>
+    <message>
+        <source>The device calibration password is wrong!</source>
+        <comment>wrongPassword</comment>
+        <translation>设备校准密码错误！</translation>
+    </message>
+    <message>
+        <source>Zero</source>
+        <comment>zero</comment>
+        <translation>归 零</translation>
+    </message>
+</context>
+</TS>

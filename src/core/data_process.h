@@ -1,0 +1,154 @@
+#pragma once
+#include "point_value.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+
+class DataStorage;
+class KeyValueStore;
+class Timers;
+
+// The one measurement record: what the program knows about the meter and its readings. The
+// reply decoder writes into it, statistics, chart buffers and the recording derive from it, and
+// every screen reads it when it rebuilds. Power values are in mW.
+class Data {
+public:
+    // Restarts the recording file, computes the chart's slot positions and applies the saved
+    // colours and language (all local and quick, done before returning).
+    Data(DataStorage& storage, KeyValueStore& store, Timers& timers);
+
+    // Sends a command after a delay (the link's sendStringDelay); the decoder re-queries the
+    // range through it. Without a sender the re-query is only logged.
+    void setDelayedSender(std::function<void(const QString&, int)> sender) {
+        m_sendStringDelay = std::move(sender);
+    }
+
+    // --- Identity and last values reported by the meter
+    QString powerText;
+    QString rangeCode;
+    QString model;
+    QString hwVersion;
+    QString fwVersion;
+    QString serialNumber;
+    QString temperatureText;
+    QString calibrateData;
+    QString valueFA, valueFB, valueFC, valueFD, valueFE, valueFF, valueFG;
+
+    // --- Statistics. The extremes start empty (+inf / -inf) so that any first reading counts.
+    double minPower = std::numeric_limits<double>::infinity();
+    double maxPower = -std::numeric_limits<double>::infinity();
+    double avgPower = 0.0;
+    double sumPower = 0.0;
+    int avgCount = 0;
+    QString minPowerText;
+    QString maxPowerText;
+    QString avgPowerText;
+    QString powerMark0, powerMark1, powerMark2, powerMark3, powerMark4;
+    double progressValue = 0.0;
+
+    // --- Recording cache
+    QString cacheText;
+    int cacheCount = 0;
+
+    // --- Chart buffers
+    int extendCount = 0;
+    int combineCount = 0;
+    double combineSum = 0.0;
+    int refreshCount = 0;
+    int refreshDivider = 2;
+    PointValues lisenedPoints;
+    QList<double> coordinateXData;
+    QList<double> powerPointsDy;
+
+    // --- Reply decoder
+    // Decodes one notification: complete lines are handled in order, each completely before the
+    // next; the text after the last LF waits for the next notification.
+    void update(const QByteArray& bytes);
+    // Forgets a partial line waiting for its end (the link went down).
+    void clearPendingLine();
+    [[nodiscard]] qsizetype pendingLineLength() const { return m_pendingLine.size(); }
+    static constexpr qsizetype kMaxPendingLine = 4096;
+
+    // Refresh-button label from refreshDivider in the current language.
+    void initRefreshLabel();
+
+    // --- Statistics, marks and range buttons
+    void updateAvg(double value);
+    void updatePowerMark(const QString& code);
+    void updateRangeButton();
+    // The statistics reset of the Clear buttons (texts are kept).
+    void resetStatistics();
+    // Statistics text of a value: "150.00mW", "0.250W", "3.00W"; nullopt for NaN.
+    [[nodiscard]] static std::optional<QString> statisticsText(double value);
+
+    // --- Chart buffers
+    void updatePowerPointDy(double value);
+    void updateMaxPointDy(double value);
+    void halfPoint();
+    void updateLisenedPoints();
+    void createCoordinateXData(int count);
+    void clearLisenedPoints();
+    void clearChartData();
+
+    // --- Recording
+    void cacheData(const QString& text);
+    // Writes the values of an incomplete block (at program end).
+    void flushCache();
+
+    // --- Saved settings
+    [[nodiscard]] QString _getColorString(const QString& key, const QString& fallback) const;
+    [[nodiscard]] QString _getLanguage() const;
+    bool setLanguage(const QString& code);
+    bool removeSavedKey();
+
+private:
+    void handleLine(const QString& line);
+    void handlePower(const QString& payload);
+    void refreshDisplay(double value);
+    void flashIndicator();
+    void applyModel(const QString& name);
+    void applySavedSettings();
+
+    DataStorage& m_storage;
+    KeyValueStore& m_store;
+    Timers& m_timers;
+    std::function<void(const QString&, int)> m_sendStringDelay;
+    QByteArray m_pendingLine;
+};
+
+namespace stringToColor {
+// The ARGB colour in a colour text "...(0xAARRGGBB)..."; nullopt when there is none.
+[[nodiscard]] std::optional<std::uint32_t> convert(const QString& text);
+} // namespace stringToColor
+
+// The colour text under which a colour is saved: "(0x" + eight hex digits + ")".
+[[nodiscard]] QString colorText(std::uint32_t argb);
+
+// Composition of every command the program sends (text only, without CR LF).
+namespace Command {
+inline const QString queryModel = QStringLiteral("CMO");
+inline const QString queryRange = QStringLiteral("CRA");
+inline const QString queryWavelength = QStringLiteral("CWA");
+inline const QString queryTemperature = QStringLiteral("CTP");
+inline const QString queryHardwareVersion = QStringLiteral("CVE");
+inline const QString queryFirmwareVersion = QStringLiteral("CBD");
+inline const QString querySerialNumber = QStringLiteral("CXN");
+inline const QString queryParameters = QStringLiteral("CFA");
+inline const QString zero = QStringLiteral("SZE");
+inline const QString readCalibration = QStringLiteral("CCC");
+// "SRA0".."SRA3" (3 is automatic ranging).
+[[nodiscard]] QString setRange(int range);
+// "SWA0450" for 450 nm: the wavelength always in four digits.
+[[nodiscard]] QString setWavelength(int nanometres);
+// "SFA".."SFG" + the field text; letter 'A'..'G'.
+[[nodiscard]] QString setParameter(char letter, const QString& value);
+// "STA".."STF" + the field text; letter 'A'..'F'.
+[[nodiscard]] QString setCalibrationValue(char letter, const QString& value);
+// "SSS" + the calibration block, sent without an added CR LF.
+[[nodiscard]] QString writeCalibration(const QString& block);
+} // namespace Command

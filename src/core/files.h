@@ -1,0 +1,33 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+// The recording file "pointData.txt" in the application data directory: every accepted power
+// payload, each followed by ",", appended in blocks of ten. The file restarts at program start,
+// after each connection and on Clear.
+class DataStorage {
+public:
+    // `directory` empty: the platform's application data directory.
+    explicit DataStorage(QString directory = {});
+
+    // Restarts the file: an existing file is replaced by the header line "Duration:100" CR LF,
+    // a missing one is created empty. Values not yet written belong to the discarded run.
+    void createPointDataFile();
+    // Appends text. A block that cannot be written is kept and written in front of the next
+    // one (up to kMaxPendingBytes; beyond that the oldest kept text is dropped with a console
+    // line). Returns whether everything kept so far reached the file.
+    bool writeFile(const QString& text);
+
+    [[nodiscard]] QString filePath() const { return m_filePath; }
+    [[nodiscard]] qsizetype pendingBytes() const { return m_pending.size(); }
+    static constexpr qsizetype kMaxPendingBytes = 1024 * 1024;
+
+    // Called at every restart, so the owner of the value cache can discard the old run's values.
+    void setRestartListener(std::function<void()> listener) { m_restartListener = std::move(listener); }
+
+private:
+    QString m_directory;
+    QString m_filePath;
+    QByteArray m_pending;
+    std::function<void()> m_restartListener;
+};

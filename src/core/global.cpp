@@ -1,0 +1,40 @@
+#include "global.h"
+#include "l10n.h"
+
+void Global::reset() {
+    powerDisplay = QStringLiteral("---- ");
+    powerUnit = QStringLiteral("mW");
+    isHold = false;
+    hideFlash = true;
+    isAccumulate = false;
+    maxPointDy = 0.0;
+    halfCount = 0;
+    combinPowerCount = 1;
+    pointCount = 200;
+    singleMaxX = 20.0;
+    chartScreenWidth = 340.0;
+    chartScreenHeight = 200.0;
+    size = QSizeF(chartScreenWidth, chartScreenHeight);
+    coordinate = CoordinateModel{axisRange10mW};
+    fullScale0 = 200;
+    fullScale1 = 2000;
+    fullScale2 = 20000;
+    rangeLabel0 = QStringLiteral("200mW");
+    rangeLabel1 = QStringLiteral("2 W");
+    rangeLabel2 = QStringLiteral("20 W");
+    waveLengthIndex = 50;
+    refreshLabel = S::current().refreshM();
+    powerDigitalColor = 0xFFFE4400;
+    powerProgressColor = 0xFFFF9019;
+    powerChartColor = 0xFFF44336;
+    currentPageIndex = 0;
+    isShowProgress = false;
+    screenWidth = 0.0;
+    screenHeight = 0.0;
+    bleState = S::current().notConnected();
+    bleBtColor = 0xFFDFA072;
+    isBleBusy = false;
+    isConnected = false;
+    isManualDisconnect = false;
+    colorRangeBt0 = colorRangeBt1 = colorRangeBt2 = colorRangeBt3 = kRangeButtonIdleColor;
+}

@@ -1,0 +1,104 @@
+#pragma once
+#include <QString>
+
+// The message keys that the screens and the core read, each with its English text. The Chinese
+// texts live in the translation source assets/translations/korva_zh.ts (context "S", the key as
+// disambiguation). Four keys of the catalogue (btNotOpen, dataContent, faildConnect,
+// softwareVersion) have no accessor here; catalogueText() reaches every key.
+#define KORVA_MESSAGES(X)                                                                          \
+    X(accmulate, "Accmulate")                                                                      \
+    X(appTitle, "KORVA Laser Power Meter")                                                         \
+    X(appVersion, "App Version:")                                                                  \
+    X(auto_, "Auto")                                                                               \
+    X(bluetoothConnected, "Bluetooth connected!")                                                  \
+    X(bluetoothDisconnected, "Bluetooth disconnected!")                                            \
+    X(calibrate, "Calibrate")                                                                      \
+    X(calibrateDevice, "Calibrate Device")                                                         \
+    X(calibratePassword, "Calibration Password")                                                   \
+    X(cancel, "Cancel")                                                                            \
+    X(change, "Change")                                                                            \
+    X(chart, "Chart")                                                                              \
+    X(clear, "Clear")                                                                              \
+    X(confirm, "Confirm")                                                                          \
+    X(confirmChange, "Confirm")                                                                    \
+    X(connected, "Conned")                                                                         \
+    X(connecting, "Conning")                                                                       \
+    X(currentColor, "Current")                                                                     \
+    X(currentPower, "Current: ")                                                                   \
+    X(dataSent, "Calibration Data sent successfully!")                                             \
+    X(device, "Device")                                                                            \
+    X(deviceInfo, "Device Information")                                                            \
+    X(deviceModel, "Device Model:")                                                                \
+    X(deviceName, "Device Name: ")                                                                 \
+    X(deviceNotFound, "Device not found!")                                                         \
+    X(digital, "Digital")                                                                          \
+    X(disConnected, "NoConn")                                                                      \
+    X(disConnecting, "DisConnIng")                                                                 \
+    X(faildSendData, "The device is not connected and cannot send data!")                          \
+    X(firmwareVersion, "Firmware Version:")                                                        \
+    X(hardwareVersion, "Hardware Version:")                                                        \
+    X(hold, "Hold")                                                                                \
+    X(language, "Language")                                                                        \
+    X(laserPowerMeter, "KORVA Laser Power Meter")                                                  \
+    X(notConnected, "NoConn")                                                                      \
+    X(power, "Power")                                                                              \
+    X(powerChart, "Power Curves")                                                                  \
+    X(powerDigital, "Power Digital")                                                               \
+    X(powerProgress, "Power Progress")                                                             \
+    X(readData, "Read data")                                                                       \
+    X(refreshH, "Fast")                                                                            \
+    X(refreshL, "Slow")                                                                            \
+    X(refreshM, "Medium")                                                                          \
+    X(restore, "Restore Default")                                                                  \
+    X(scaning, "Scaning")                                                                          \
+    X(selectChartColor, "Select the color of power curves")                                        \
+    X(selectDigitalColor, "Select the color of power digital")                                     \
+    X(selectProgressColor, "Select the color of power progess bar")                                \
+    X(serialNo, "Serial No:")                                                                      \
+    X(setWavelength, "Wavelength: ")                                                               \
+    X(settings, "Settings")                                                                        \
+    X(temperature, "Temperature:")                                                                 \
+    X(time, "Time")                                                                                \
+    X(writeData, "Write data")                                                                     \
+    X(wrongPassword, "The device calibration password is wrong!")                                  \
+    X(zero, "Zero")
+
+// The texts of the current language. Every instance gives the same texts: they depend only on
+// the language loaded last. `auto` is a C++ keyword, so its accessor is auto_().
+class S {
+public:
+#define KORVA_DECLARE_MESSAGE(name, english) [[nodiscard]] QString name() const;
+    KORVA_MESSAGES(KORVA_DECLARE_MESSAGE)
+#undef KORVA_DECLARE_MESSAGE
+
+    // Loads the catalogue for a locale (language code and country code, the latter possibly
+    // empty). Complete when it returns: S::current() then gives the new language's texts. A
+    // locale without a catalogue still becomes current; every text then falls back to English.
+    static const S& load(const QString& languageCode, const QString& countryCode = {});
+    // The S of the most recent load. Before any load, texts are the English defaults.
+    [[nodiscard]] static const S& current();
+    // The current locale name ("en_US" when read before any load).
+    [[nodiscard]] static QString currentLocaleName();
+    // The text of any catalogue key in the current language, or `englishDefault`.
+    [[nodiscard]] static QString catalogueText(const char* key, const char* englishDefault);
+
+    // Locale-name rules of the message lookup.
+    [[nodiscard]] static QString canonicalizedLocale(const QString& name);
+    [[nodiscard]] static QString languagePart(const QString& name);
+    // Registers the catalogue for a locale name; false when no catalogue resolves.
+    static bool initializeMessages(const QString& localeName);
+    // How many distinct catalogues have been loaded (tests: a language loaded twice counts once).
+    [[nodiscard]] static int loadedCatalogueCount();
+    // Forgets every registration and the current language (tests).
+    static void resetForTests();
+};
+
+// The toolkit-facing loader of S: English and Chinese, by language code only.
+class AppLocalizationDelegate {
+public:
+    [[nodiscard]] static bool isSupported(const QString& languageCode);
+    static const S& load(const QString& languageCode, const QString& countryCode = {}) {
+        return S::load(languageCode, countryCode);
+    }
+    [[nodiscard]] static bool shouldReload() { return false; }
+};
