@@ -1,0 +1,112 @@
+// The measurement record: construction and the saved settings it applies at start.
+#include "data_process.h"
+#include "files.h"
+#include "global.h"
+#include "key_value_store.h"
+#include "l10n.h"
+#include "logging.h"
+#include "screen_registry.h"
+
+#include <cctype>
+
+namespace {
+const QString kDigitalColorKey = QStringLiteral("digitalColor");
+const QString kProgressColorKey = QStringLiteral("progressColor");
+const QString kChartColorKey = QStringLiteral("chartColor");
+const QString kLanguageKey = QStringLiteral("language");
+} // namespace
+
+Data::Data(DataStorage& storage, KeyValueStore& store, Timers& timers)
+    : m_storage(storage), m_store(store), m_timers(timers) {
+    // Values cached before a restart belong to the discarded run.
+    m_storage.setRestartListener([this] {
+        cacheText.clear();
+        cacheCount = 0;
+    });
+    m_storage.createPointDataFile();
+    createCoordinateXData(Global::pointCount);
+    applySavedSettings();
+}
+
+void Data::initRefreshLabel() {
+    switch (refreshDivider) {
+    case 1:
+        Global::refreshLabel = S::current().refreshH();
+        break;
+    case 2:
+        Global::refreshLabel = S::current().refreshM();
+        break;
+    case 3:
+        Global::refreshLabel = S::current().refreshL();
+        break;
+    default:
+        break;
+    }
+}
+
+void Data::applySavedSettings() {
+    const struct {
+        const QString& key;
+        std::uint32_t fallback;
+        std::uint32_t& target;
+    } colours[] = {{kDigitalColorKey, 0xFFFE4400, Global::powerDigitalColor},
+                   {kProgressColorKey, 0xFFFF9019, Global::powerProgressColor},
+                   {kChartColorKey, 0xFFF44336, Global::powerChartColor}};
+    for (const auto& colour : colours) {
+        const QString text = _getColorString(colour.key, colorText(colour.fallback));
+        if (const auto value = stringToColor::convert(text))
+            colour.target = *value;
+        else
+            qCWarning(lcSettings) << "saved colour" << colour.key << "=" << text
+                                  << "is not a colour text; keeping the current colour";
+    }
+
+    const QString language = _getLanguage();
+    if (language.isEmpty())
+        return;
+    S::load(language);
+    initRefreshLabel();
+    Global::bleState = S::current().notConnected();
+    selectOuterSetState();
+}
+
+QString Data::_getColorString(const QString& key, const QString& fallback) const {
+    return m_store.read(key).value_or(fallback);
+}
+
+QString Data::_getLanguage() const { return m_store.read(kLanguageKey).value_or(QString()); }
+
+bool Data::setLanguage(const QString& code) { return m_store.write(kLanguageKey, code); }
+
+bool Data::removeSavedKey() {
+    bool ok = true;
+    for (const QString& key : {kDigitalColorKey, kProgressColorKey, kChartColorKey, kLanguageKey})
+        ok = m_store.remove(key) && ok;
+    return ok;
+}
+
+QString colorText(std::uint32_t argb) {
+    return QStringLiteral("(0x%1)").arg(argb, 8, 16, QLatin1Char('0'));
+}
+
+namespace stringToColor {
+std::optional<std::uint32_t> convert(const QString& text) {
+    const qsizetype start = text.indexOf(QStringLiteral("(0x"));
+    if (start < 0)
+        return std::nullopt;
+    const qsizetype digitsStart = start + 3;
+    const qsizetype end = text.indexOf(QLatin1Char(')'), digitsStart);
+    const QString digits = end < 0 ? text.mid(digitsStart) : text.mid(digitsStart, end - digitsStart);
+    // Only hexadecimal digits: toUInt would also take a sign or surrounding spaces.
+    if (digits.isEmpty() || digits.size() > 8)
+        return std::nullopt;
+    for (const QChar c : digits)
+        if (!isxdigit(c.toLatin1()))
+            return std::nullopt;
+    bool ok = false;
+    const uint value = digits.toUInt(&ok, 16);
+    if (!ok)
+        return std::nullopt;
+    return std::uint32_t(value);
+}
+} // namespace stringToColor
