@@ -1,0 +1,24 @@
+// The recording cache of the measurement record: payloads batched in blocks of ten.
+#include "data_process.h"
+#include "files.h"
+#include "logging.h"
+
+void Data::cacheData(const QString& text) {
+    cacheText += text + QLatin1Char(',');
+    ++cacheCount;
+    if (cacheCount == 10) {
+        m_storage.writeFile(cacheText);
+        qCDebug(lcRecording).noquote() << "写入数据" << cacheText;
+        cacheCount = 0;
+        cacheText.clear();
+    }
+}
+
+void Data::flushCache() {
+    // At program end: the values of an incomplete block, and any block still waiting for a
+    // retry, go to the file.
+    if (cacheCount > 0 || m_storage.pendingBytes() > 0)
+        m_storage.writeFile(cacheText);
+    cacheCount = 0;
+    cacheText.clear();
+}
