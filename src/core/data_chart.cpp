@@ -1,0 +1,132 @@
+// The chart buffers: power values combined into chart points, kept in a rolling window or an
+// accumulating record that is halved when it grows long, and converted to pixel positions.
+#include "data_process.h"
+#include "files.h"
+#include "global.h"
+#include "logging.h"
+#include "math_util.h"
+
+#include <cmath>
+
+namespace {
+// Accumulate mode halves the record when its capacity reaches this many points.
+constexpr int kHalvingCapacity = 800;
+} // namespace
+
+void Data::createCoordinateXData(int count) {
+    coordinateXData.clear();
+    const AxisData& axis = Global::coordinate.axisData;
+    const double width = Global::size.width();
+    if (count <= 0)
+        return;
+    coordinateXData.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const double t = axis.maxX / count * i;
+        coordinateXData.append((t - axis.minX) / (axis.maxX - axis.minX) * width);
+    }
+    qCDebug(lcChart) << "生成的x坐标长度：" << coordinateXData.size();
+}
+
+void Data::updatePowerPointDy(double value) {
+    createCoordinateXData(Global::pointCount);
+    if (Global::isAccumulate) {
+        powerPointsDy.append(value);
+        // The capacity and the time axis grow by two points for every two points beyond it.
+        if (powerPointsDy.size() > Global::pointCount - 2) {
+            if (++extendCount == 2) {
+                Global::pointCount += 2;
+                Global::singleMaxX = Global::combinPowerCount * Global::pointCount / 10.0;
+                extendCount = 0;
+            }
+            if (Global::pointCount == kHalvingCapacity)
+                halfPoint();
+        }
+    } else {
+        // Points that accumulate mode added beyond the capacity go first.
+        for (; extendCount > 0; --extendCount)
+            if (!powerPointsDy.isEmpty())
+                powerPointsDy.removeLast();
+        powerPointsDy.append(value);
+        if (powerPointsDy.size() > Global::pointCount - 2) {
+            const double removed = powerPointsDy.takeFirst();
+            // The largest point scrolled out: the axis may shrink to the remaining points.
+            if (removed == Global::maxPointDy)
+                Global::maxPointDy = MathUtil::max(powerPointsDy);
+        }
+    }
+    updateMaxPointDy(value);
+}
+
+void Data::updateMaxPointDy(double value) {
+    if (value > Global::maxPointDy)
+        Global::maxPointDy = value;
+    const double m = Global::maxPointDy;
+    const struct {
+        double limit;
+        const AxisData& range;
+    } rows[] = {
+        {10, Global::axisRange10mW},   {20, Global::axisRange20mW},   {50, Global::axisRange50mW},
+        {100, Global::axisRange100mW}, {200, Global::axisRange200mW}, {500, Global::axisRange500mW},
+        {1000, Global::axisRange1W},   {2000, Global::axisRange2W},   {5000, Global::axisRange5W},
+        {10000, Global::axisRange10W}, {20000, Global::axisRange20W}, {30000, Global::axisRange30W},
+        {40000, Global::axisRange40W},
+    };
+    for (const auto& row : rows) {
+        if (m <= row.limit) {
+            Global::coordinate.axisData = row.range;
+            return;
+        }
+    }
+    // Above the largest range (or not a number): the axis stays as it is.
+}
+
+void Data::halfPoint() {
+    ++Global::halfCount;
+    Global::combinPowerCount = 1 << Global::halfCount;
+
+    // Means of pairs from the points that fill the capacity less two; the last mean is dropped
+    // so that the halved record again sits two points below its (halved) capacity.
+    QList<double> halved;
+    const qsizetype used = std::min<qsizetype>(powerPointsDy.size(), Global::pointCount - 2);
+    halved.reserve(used / 2);
+    for (qsizetype i = 0; i + 1 < used; i += 2)
+        halved.append((powerPointsDy.at(i) + powerPointsDy.at(i + 1)) / 2);
+    if (!halved.isEmpty())
+        halved.removeLast();
+    powerPointsDy = std::move(halved);
+
+    Global::pointCount /= 2;
+    createCoordinateXData(Global::pointCount);
+    qCInfo(lcChart).nospace() << "减半后的pointCount: " << Global::pointCount;
+    qCInfo(lcChart).nospace() << "减半后的.powerPointsDy.length: " << powerPointsDy.size();
+}
+
+void Data::updateLisenedPoints() {
+    lisenedPoints.points.clear();
+    const AxisData& axis = Global::coordinate.axisData;
+    const double height = Global::size.height();
+    const qsizetype count = std::min(powerPointsDy.size(), coordinateXData.size());
+    lisenedPoints.points.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const double y = (powerPointsDy.at(i) - axis.minY) / (axis.maxY - axis.minY) * height;
+        lisenedPoints.points.append(QPointF(coordinateXData.at(i), y));
+    }
+}
+
+void Data::clearLisenedPoints() {
+    powerPointsDy.clear();
+    createCoordinateXData(Global::pointCount);
+}
+
+void Data::clearChartData() {
+    Global::maxPointDy = 0.0;
+    Global::pointCount = 200;
+    clearLisenedPoints();
+    m_storage.createPointDataFile();
+    Global::singleMaxX = 20.0;
+    Global::halfCount = 0;
+    Global::combinPowerCount = 1;
+    combineCount = 0;
+    combineSum = 0.0;
+    // lisenedPoints stays: the old curve is drawn until the next chart point replaces it.
+}

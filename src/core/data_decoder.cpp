@@ -1,0 +1,234 @@
+// The reply decoder of the measurement record: notifications are cut into reply lines and each
+// line is applied to the record by its two-letter code.
+#include "data_process.h"
+#include "decimal_text.h"
+#include "global.h"
+#include "logging.h"
+#include "screen_registry.h"
+#include "timers.h"
+
+#include <QStringDecoder>
+#include <cmath>
+
+namespace {
+// The data indicator beside the readout lights this long at every display refresh.
+constexpr int kFlashMilliseconds = 30;
+// Until the meter has reported its range, every display refresh asks for it again this much later.
+constexpr int kRangeQueryDelayMilliseconds = 10;
+
+// A range accepts readings up to 1.1 times its full scale (computed in double precision, so
+// 200 × 1.1 lies slightly above 220 and 220 mW still shows in mW).
+double bandLimit(int fullScale) { return double(fullScale) * 1.1; }
+
+QString wattText(double milliwatts, int decimals) { return fixedText(milliwatts, decimals, -3); }
+} // namespace
+
+void Data::update(const QByteArray& bytes) {
+    // The meter's lines may be cut anywhere by the link, even inside a multi-byte character, so
+    // the text after the last LF waits (as bytes) for the rest of its line.
+    QByteArray text = m_pendingLine + bytes;
+    m_pendingLine.clear();
+    const qsizetype lastLineFeed = text.lastIndexOf('\n');
+    QByteArray rest = text.mid(lastLineFeed + 1);
+    text.truncate(lastLineFeed + 1);
+
+    if (!text.isEmpty()) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString decoded = decoder(text);
+        if (decoder.hasError()) {
+            qCWarning(lcProtocol) << "notification is not valid UTF-8, dropped:" << bytes.toHex(' ');
+            return;
+        }
+        QStringList pieces = decoded.split(QLatin1Char('\n'));
+        pieces.removeLast(); // empty: the text ends with LF
+        for (const QString& piece : pieces)
+            handleLine(piece);
+    }
+
+    if (rest.size() > kMaxPendingLine) {
+        qCWarning(lcProtocol) << "reply line longer than" << kMaxPendingLine
+                              << "bytes without an end; dropped" << rest.size() << "bytes";
+        return;
+    }
+    m_pendingLine = std::move(rest);
+}
+
+void Data::clearPendingLine() { m_pendingLine.clear(); }
+
+void Data::handleLine(const QString& line) {
+    if (line.size() < 3) {
+        qCInfo(lcProtocol) << "reply line too short, ignored:" << line;
+        return;
+    }
+    const QStringView code = QStringView(line).left(2);
+    // The last character is the CR; a line that lost it loses its last character instead.
+    const QString payload = line.mid(2, line.size() - 3);
+
+    if (code == u"PO") {
+        handlePower(payload);
+    } else if (code == u"TP") {
+        temperatureText = payload + QStringLiteral(" \u00B0C");
+    } else if (code == u"WA") {
+        const QString digits = payload.startsWith(QLatin1Char('0')) ? payload.mid(1) : payload;
+        bool ok = false;
+        const int nanometres = digits.toInt(&ok, 10);
+        if (!ok) {
+            qCWarning(lcProtocol) << "wavelength reply is not a number, ignored:" << payload;
+            return;
+        }
+        Global::waveLengthIndex = nanometres - 400;
+    } else if (code == u"RA") {
+        rangeCode = payload;
+        updatePowerMark(payload);
+        updateRangeButton();
+        selectOuterSetState();
+    } else if (code == u"MO") {
+        model = payload;
+        applyModel(payload);
+    } else if (code == u"VE") {
+        hwVersion = payload;
+    } else if (code == u"BD") {
+        fwVersion = payload;
+    } else if (code == u"XN") {
+        serialNumber = payload;
+    } else if (code == u"CC") {
+        calibrateData += payload + QStringLiteral("\r\n");
+        selectOuterSetState();
+    } else if (code == u"FA") {
+        valueFA = payload;
+    } else if (code == u"FB") {
+        valueFB = payload;
+    } else if (code == u"FC") {
+        valueFC = payload;
+    } else if (code == u"FD") {
+        valueFD = payload;
+    } else if (code == u"FE") {
+        valueFE = payload;
+    } else if (code == u"FF") {
+        valueFF = payload;
+    } else if (code == u"FG") {
+        valueFG = payload;
+    } else {
+        qCInfo(lcProtocol) << "unknown reply code, line ignored:" << line;
+    }
+}
+
+void Data::handlePower(const QString& payload) {
+    if (Global::isHold)
+        return;
+
+    // A payload that is no finite number would poison the statistics and the chart; it is not
+    // recorded either, so the file holds only readings.
+    bool ok = false;
+    const double value = payload.toDouble(&ok);
+    if (!ok || !std::isfinite(value)) {
+        qCWarning(lcProtocol) << "power reply is not a number, dropped:" << payload;
+        return;
+    }
+
+    powerText = payload;
+    cacheData(payload);
+
+    ++refreshCount;
+    if (refreshCount == refreshDivider) {
+        refreshCount = 0;
+        refreshDisplay(value);
+    }
+
+    ++combineCount;
+    combineSum += value;
+    if (combineCount >= Global::combinPowerCount) {
+        updatePowerPointDy(combineSum / combineCount);
+        combineCount = 0;
+        combineSum = 0.0;
+        updateLisenedPoints();
+    }
+
+    updateAvg(value);
+}
+
+void Data::refreshDisplay(double value) {
+    const double fs0 = Global::fullScale0;
+    const double fs1 = Global::fullScale1;
+    const double fs2 = Global::fullScale2;
+    const double limit0 = bandLimit(Global::fullScale0);
+    const double limit1 = bandLimit(Global::fullScale1);
+    const double limit2 = bandLimit(Global::fullScale2);
+
+    const auto showMilliwatts = [&] {
+        Global::powerDisplay = powerText;
+        Global::powerUnit = QStringLiteral("mW");
+        progressValue = value / fs0;
+    };
+    const auto showWatts = [&](int decimals, double fullScale) {
+        Global::powerDisplay = wattText(value, decimals);
+        Global::powerUnit = QStringLiteral("W");
+        progressValue = value / fullScale;
+    };
+    const auto showOverRange = [] {
+        Global::powerDisplay = QStringLiteral("OverFlow");
+        Global::powerUnit = QStringLiteral("-");
+    };
+
+    if (rangeCode == u"3") {
+        if (value < limit0) {
+            showMilliwatts();
+            updatePowerMark(QStringLiteral("0"));
+        } else if (value < limit1) {
+            showWatts(3, fs1);
+            updatePowerMark(QStringLiteral("1"));
+        } else if (value < limit2) {
+            showWatts(2, fs2);
+            updatePowerMark(QStringLiteral("2"));
+        } else {
+            showOverRange();
+        }
+    } else if (rangeCode == u"0") {
+        value < limit0 ? showMilliwatts() : showOverRange();
+    } else if (rangeCode == u"1") {
+        value < limit1 ? showWatts(3, fs1) : showOverRange();
+    } else if (rangeCode == u"2") {
+        value < limit2 ? showWatts(2, fs2) : showOverRange();
+    } else {
+        // No range reported yet: the readout waits, and the meter is asked again.
+        if (m_sendStringDelay)
+            m_sendStringDelay(Command::queryRange, kRangeQueryDelayMilliseconds);
+        qCInfo(lcProtocol) << "获取量程已再次发送！";
+    }
+
+    flashIndicator();
+}
+
+void Data::flashIndicator() {
+    Global::hideFlash = false;
+    selectOuterSetState();
+    m_timers.singleShot(kFlashMilliseconds, [] {
+        Global::hideFlash = true;
+        selectOuterSetState();
+    });
+}
+
+void Data::applyModel(const QString& name) {
+    struct ModelRanges {
+        const char16_t* name;
+        int fullScale0, fullScale1, fullScale2;
+        const char16_t *label0, *label1, *label2;
+    };
+    static constexpr ModelRanges kModels[] = {
+        {u"RZA-20H", 200, 2000, 20000, u"200mW", u"2 W", u"20 W"},
+        {u"RZA-40H", 400, 4000, 40000, u"400mW", u"4 W", u"40 W"},
+        {u"RZA-10H", 100, 1000, 10000, u"100mW", u"1 W", u"10 W"},
+    };
+    for (const ModelRanges& m : kModels) {
+        if (name != QStringView(m.name))
+            continue;
+        Global::fullScale0 = m.fullScale0;
+        Global::fullScale1 = m.fullScale1;
+        Global::fullScale2 = m.fullScale2;
+        Global::rangeLabel0 = QString::fromUtf16(m.label0);
+        Global::rangeLabel1 = QString::fromUtf16(m.label1);
+        Global::rangeLabel2 = QString::fromUtf16(m.label2);
+        return;
+    }
+    qCInfo(lcProtocol) << "unknown model" << name << "- keeping the ranges of the previous one";
+}
