@@ -3,6 +3,7 @@
 class Data;
 class DataStorage;
 class BleManager;
+class Commands;
 
 // The program's long-lived singletons, made once by the composition root before the first
 // screen is built and reached from the screens through these pointers.
@@ -10,4 +11,6 @@ namespace home {
 inline Data* data = nullptr;
 inline DataStorage* dataStorage = nullptr;
 inline BleManager* bleManager = nullptr;
+// The command helpers (sendString, sendStringDelay, setZero, setRefresh, showToast).
+inline Commands* commands = nullptr;
 } // namespace home

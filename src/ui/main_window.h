@@ -1,0 +1,34 @@
+#pragma once
+#include <QWidget>
+#include <functional>
+
+class ScreenFrame;
+
+// The program's single window. It shows one main screen at a time: a page change builds the new
+// screen, fades it in over 200 ms on top of the old one and then removes the old one. Pages such
+// as the colour selection open on top of the showing screen, which stays alive beneath.
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    using ScreenFactory = std::function<ScreenFrame*(int pageIndex, QWidget* parent)>;
+
+    explicit MainWindow(ScreenFactory factory, QWidget* parent = nullptr);
+
+    // Replaces the showing screen by a new screen of page `index` (0..3).
+    void showPage(int index);
+    // Opens `page` on top of the showing screen; it closes with closeTopPage().
+    void pushPage(QWidget* page);
+    void closeTopPage();
+
+    [[nodiscard]] ScreenFrame* currentScreen() const { return m_current; }
+    [[nodiscard]] QWidget* topPage() const { return m_top; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    ScreenFactory m_factory;
+    ScreenFrame* m_current = nullptr;
+    ScreenFrame* m_outgoing = nullptr;
+    QWidget* m_top = nullptr;
+};

@@ -1,0 +1,24 @@
+#pragma once
+#include <QWidget>
+
+class IconButton;
+
+// The bottom navigation bar: Digital, Chart, Calibrate, Device. The item of
+// Global::currentPageIndex is shown selected.
+class NavigationBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit NavigationBar(QWidget* parent = nullptr);
+    void refresh();
+    [[nodiscard]] IconButton* item(int index) const { return m_items[index]; }
+
+signals:
+    // Emitted after Global::currentPageIndex has been set to `index`.
+    void tapped(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    IconButton* m_items[4] = {};
+};

@@ -1,0 +1,18 @@
+#pragma once
+#include <QWidget>
+
+class IconButton;
+
+// The four range buttons at the foot of the measuring screens: automatic, range 0, 1 and 2.
+// A press only sends the range command; the colours follow when the meter reports its range.
+class RangeButtons : public QWidget {
+    Q_OBJECT
+public:
+    explicit RangeButtons(QWidget* parent = nullptr);
+    // Labels and colours from the shared values.
+    void refresh();
+    [[nodiscard]] IconButton* button(int position) const { return m_buttons[position]; }
+
+private:
+    IconButton* m_buttons[4] = {};
+};

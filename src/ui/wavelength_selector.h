@@ -1,0 +1,62 @@
+#pragma once
+#include <QDialog>
+#include <QStringList>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class WheelList;
+
+// Every whole wavelength from 400 to 1064 nm as "<n> nm"; the index is the wavelength minus 400.
+class WeaveLengthList {
+public:
+    WeaveLengthList();
+    QStringList waveLengths;
+    // The shared list, built once.
+    static const QStringList& shared();
+};
+
+// The text the wavelength button shows for a wavelength index; an index outside the list (a
+// meter reporting below 400 or above 1064 nm) shows the reported wavelength itself.
+[[nodiscard]] QString waveLengthText(int index);
+
+// The row of the wheel chosen in the wavelength pop-up (index into the list).
+int& selectedWaveLength();
+
+// The pop-up rising from the bottom of the window: the wheel of wavelengths, Confirm and Cancel.
+// Confirm sends the wavelength and queries it 100 ms later; anything else sends nothing.
+class WavelengthDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit WavelengthDialog(QWidget* window);
+    [[nodiscard]] WheelList* wheel() const { return m_wheel; }
+    [[nodiscard]] QPushButton* confirmButton() const { return m_confirm; }
+    [[nodiscard]] QPushButton* cancelButton() const { return m_cancel; }
+    // Opens the pop-up without blocking.
+    void present();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void confirmSelection();
+    WheelList* m_wheel;
+    QPushButton* m_confirm;
+    QPushButton* m_cancel;
+};
+
+// "Wavelength: " and the wavelength button, at the bottom right of the remaining body space.
+class WavelengthSelector : public QWidget {
+    Q_OBJECT
+public:
+    explicit WavelengthSelector(QWidget* parent = nullptr);
+    void refresh();
+    [[nodiscard]] QPushButton* button() const { return m_button; }
+    // The pop-up while it is open, else nullptr.
+    [[nodiscard]] WavelengthDialog* dialog() const { return m_dialog; }
+
+private:
+    QLabel* m_caption;
+    QPushButton* m_button;
+    WavelengthDialog* m_dialog = nullptr;
+};
