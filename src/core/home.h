@@ -4,6 +4,8 @@ class Data;
 class DataStorage;
 class BleManager;
 class Commands;
+class KeyValueStore;
+class Timers;
 
 // The program's long-lived singletons, made once by the composition root before the first
 // screen is built and reached from the screens through these pointers.
@@ -13,4 +15,7 @@ inline DataStorage* dataStorage = nullptr;
 inline BleManager* bleManager = nullptr;
 // The command helpers (sendString, sendStringDelay, setZero, setRefresh, showToast).
 inline Commands* commands = nullptr;
+// The saved settings and the one-shot timers, for the screens that need them.
+inline KeyValueStore* store = nullptr;
+inline Timers* timers = nullptr;
 } // namespace home
