@@ -1,0 +1,117 @@
+#pragma once
+#include "ble_central.h"
+#include "simulated_meter_sensor.h"
+
+#include <QByteArray>
+#include <QLoggingCategory>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <deque>
+#include <functional>
+#include <optional>
+
+class Timers;
+
+Q_DECLARE_LOGGING_CATEGORY(lcSimulator)
+
+// How the built-in meter behaves; the defaults are what `--simulate` shows.
+struct SimulatedMeterOptions {
+    QString model = QStringLiteral("RZA-20H"); // "RZA-10H", "RZA-20H" or "RZA-40H"
+    int readingsPerSecond = 10;
+    std::optional<quint32> seed; // set: the same readings on every run
+    int connectDelayMs = 600;
+};
+
+// A KORVA meter that lives inside the program (`--simulate`): it advertises, accepts a
+// connection, offers the meter's service and characteristic and speaks the meter's whole command
+// language, streaming power readings while notifications are on. Like a real link, nothing is
+// answered inside the call that asked: every reply comes later through the timers.
+class SimulatedMeter final : public BleCentral {
+    Q_OBJECT
+public:
+    using Options = SimulatedMeterOptions;
+
+    static inline const QString kAddress = QStringLiteral("5A:1C:00:00:20:01");
+    static inline const QString kName = QStringLiteral("KORVA Meter SIM");
+    static inline const QString kGenericAccessUuid =
+        QStringLiteral("00001800-0000-1000-8000-00805f9b34fb");
+    static inline const QString kServiceUuid =
+        QStringLiteral("0000fff0-0000-1000-8000-00805f9b34fb");
+    // The meter's serial bridge forwards its output in pieces of this many bytes (ATT MTU 23).
+    static constexpr int kNotificationBytes = 20;
+    static constexpr int kMtu = 23;
+
+    explicit SimulatedMeter(Timers& timers, Options options = {}, QObject* parent = nullptr);
+
+    [[nodiscard]] QString serviceLocation() const override;
+    void initialize(Done done) override;
+    [[nodiscard]] QString version() const override;
+    [[nodiscard]] AdapterState adapterState() const override { return AdapterState::On; }
+    void startScan() override;
+    void stopScan() override;
+    void connectToDevice(const QString& address, Done done) override;
+    void disconnectFromDevice(const QString& address, Done done) override;
+    [[nodiscard]] int maximumMtu(const QString& address) const override;
+    void services(const QString& address, ListDone done) override;
+    void characteristics(const QString& address, const QString& service, ListDone done) override;
+    void subscribe(const QString& address, const QString& service, const QString& characteristic,
+                   Done done) override;
+    void writeWithoutResponse(const QString& address, const QString& service,
+                              const QString& characteristic, const QByteArray& bytes,
+                              Done done) override;
+
+    // The radio link drops (meter switched off or carried away): the stream stops and a
+    // disconnected event follows, without anyone asking.
+    void simulateLinkLoss();
+
+    [[nodiscard]] bool isConnected() const { return m_link == Link::Connected; }
+    [[nodiscard]] bool isStreaming() const { return m_subscribed; }
+    [[nodiscard]] const Options& options() const { return m_options; }
+    // Last calibration value sent with "STA".."STF" (letter 'A'..'F'); empty when none.
+    [[nodiscard]] QString calibrationValue(char letter) const;
+
+private:
+    enum class Link { Idle, Connecting, Connected };
+
+    // Runs `callback` after `milliseconds` unless this meter is gone by then.
+    void later(int milliseconds, std::function<void()> callback);
+    [[nodiscard]] bool isMeterAddress(const QString& address) const;
+    [[nodiscard]] QString linkError(const QString& address) const;
+    void endLink();
+    void advertise(quint64 scanGeneration);
+    void streamReading(quint64 linkGeneration, qint64 index);
+    // Queues a message for the notification stream, cut into bridge-sized pieces.
+    void notify(const QByteArray& message);
+    void drain(quint64 linkGeneration);
+
+    // The command language (simulated_meter_protocol.cpp).
+    void receive(const QByteArray& bytes);
+    void execute(const QString& command);
+    void reply(const QString& code, const QString& payload);
+    [[nodiscard]] bool answerQuery(const QString& command);
+    [[nodiscard]] static QString readingText(double milliwatts);
+    [[nodiscard]] QString parametersAnswer() const;
+    [[nodiscard]] QString calibrationTableAnswer() const;
+    void storeCalibrationTable(const QString& table);
+
+    Timers& m_timers;
+    Options m_options;
+    SimulatedSensor m_sensor;
+
+    Link m_link = Link::Idle;
+    bool m_subscribed = false;
+    bool m_scanning = false;
+    // Bumped whenever a link or a scan ends, so callbacks of the old one do nothing.
+    quint64 m_linkGeneration = 0;
+    quint64 m_scanGeneration = 0;
+    std::deque<QByteArray> m_outbox;
+    bool m_draining = false;
+    QByteArray m_input;
+
+    // What the meter remembers.
+    int m_wavelength = 450;
+    std::array<QString, 7> m_parameters;
+    std::array<QString, 6> m_calibrationValues;
+    QStringList m_calibrationTable;
+};
