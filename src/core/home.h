@@ -5,6 +5,7 @@ class DataStorage;
 class BleManager;
 class Commands;
 class KeyValueStore;
+class PasswordChecker;
 class Timers;
 
 // The program's long-lived singletons, made once by the composition root before the first
@@ -18,4 +19,6 @@ inline Commands* commands = nullptr;
 // The saved settings and the one-shot timers, for the screens that need them.
 inline KeyValueStore* store = nullptr;
 inline Timers* timers = nullptr;
+// Decides whether a typed text unlocks the calibration screen.
+inline PasswordChecker* passwordChecker = nullptr;
 } // namespace home

@@ -9,6 +9,7 @@ inline constexpr char16_t arrowBack = 0xe5c4;
 inline constexpr char16_t autorenew = 0xe863;
 inline constexpr char16_t bluetooth = 0xe1a7;
 inline constexpr char16_t check = 0xe5ca;
+inline constexpr char16_t delete_ = 0xe872; // `delete` is a keyword
 inline constexpr char16_t devices = 0xe1b1;
 inline constexpr char16_t flashOn = 0xe3e7;
 inline constexpr char16_t graphicEq = 0xe1b8;
