@@ -1,0 +1,106 @@
+// The recording file: blocks of ten payloads, the header on restart, nothing lost when a write
+// fails, the incomplete block at exit, and a clean start for each run.
+#include "data_fixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+class Recording : public DataFixture {
+protected:
+    void feedPowers(int count, int first = 1) {
+        for (int i = 0; i < count; ++i)
+            feedLine("PO" + QByteArray::number(first + i) + ".25");
+    }
+    static QByteArray payloads(int count, int first = 1) {
+        QByteArray text;
+        for (int i = 0; i < count; ++i)
+            text += QByteArray::number(first + i) + ".25,";
+        return text;
+    }
+};
+
+TEST_F(Recording, FirstRunCreatesAnEmptyFileAndWritesCompleteBlocksOnly) {
+    EXPECT_TRUE(QFileInfo::exists(storage->filePath()));
+    EXPECT_EQ(recordingFile(), QByteArray());
+    feedPowers(25);
+    EXPECT_EQ(recordingFile(), payloads(20));
+    EXPECT_EQ(data->cacheCount, 5);
+}
+
+TEST_F(Recording, TheFileLivesInTheDataDirectoryUnderItsFixedName) {
+    EXPECT_EQ(QDir::fromNativeSeparators(storage->filePath()), dir.path() + "/pointData.txt");
+}
+
+TEST_F(Recording, ASecondRunStartsWithTheHeaderLine) {
+    feedPowers(10);
+    DataStorage secondRun(dir.path());
+    secondRun.createPointDataFile();
+    EXPECT_EQ(recordingFile(), QByteArray("Duration:100\r\n"));
+    EXPECT_TRUE(console.contains(QStringLiteral("文件内容长度")));
+}
+
+TEST_F(Recording, PayloadsAreWrittenExactlyAsReceived) {
+    for (const char* payload : {"-0.02", "12.30", "007.5", "1e2", "0", "3", "4", "5", "6", "7"})
+        feedLine(QByteArray("PO") + payload);
+    EXPECT_EQ(recordingFile(), QByteArray("-0.02,12.30,007.5,1e2,0,3,4,5,6,7,"));
+}
+
+TEST_F(Recording, ARestartDiscardsValuesCachedForTheOldRun) {
+    feedPowers(7);
+    storage->createPointDataFile(); // a new connection or Clear
+    EXPECT_EQ(data->cacheCount, 0);
+    feedPowers(10, 100);
+    EXPECT_EQ(recordingFile(), "Duration:100\r\n" + payloads(10, 100));
+}
+
+TEST_F(Recording, ClearRestartsTheFile) {
+    feedPowers(10);
+    data->clearChartData();
+    EXPECT_EQ(recordingFile(), QByteArray("Duration:100\r\n"));
+}
+
+TEST_F(Recording, ABlockThatCannotBeWrittenIsKeptAndWrittenWithTheNext) {
+    feedPowers(10);
+    // The file is replaced by a directory: appends fail until it is a file again.
+    QFile::remove(storage->filePath());
+    ASSERT_TRUE(QDir().mkdir(storage->filePath()));
+    feedPowers(10, 11);
+    EXPECT_GT(storage->pendingBytes(), 0);
+    EXPECT_TRUE(console.contains(QStringLiteral("keeping the block")));
+    ASSERT_TRUE(QDir().rmdir(storage->filePath()));
+    feedPowers(10, 21);
+    EXPECT_EQ(recordingFile(), payloads(20, 11));
+    EXPECT_EQ(storage->pendingBytes(), 0);
+}
+
+TEST_F(Recording, KeptTextIsBoundedDroppingTheOldestWholeValues) {
+    QFile::remove(storage->filePath());
+    ASSERT_TRUE(QDir().mkdir(storage->filePath()));
+    const QString block = QStringLiteral("123456.789,").repeated(1000); // 11 000 bytes
+    for (int i = 0; i < 100; ++i)
+        storage->writeFile(block);
+    EXPECT_LE(storage->pendingBytes(), DataStorage::kMaxPendingBytes);
+    EXPECT_GT(storage->pendingBytes(), DataStorage::kMaxPendingBytes - 11);
+    EXPECT_TRUE(console.contains(QStringLiteral("dropped")));
+    ASSERT_TRUE(QDir().rmdir(storage->filePath()));
+    storage->writeFile(QString());
+    EXPECT_TRUE(recordingFile().startsWith("123456.789,"));
+}
+
+TEST_F(Recording, TheIncompleteBlockIsWrittenAtExit) {
+    feedPowers(13);
+    data->flushCache();
+    EXPECT_EQ(recordingFile(), payloads(13));
+    data->flushCache(); // nothing twice
+    EXPECT_EQ(recordingFile(), payloads(13));
+}
+
+TEST_F(Recording, AnUnwritableDirectoryLeavesAConsoleLineAndNoCrash) {
+    DataStorage nowhere(QStringLiteral("/proc/korva-does-not-exist"));
+    nowhere.createPointDataFile();
+    EXPECT_FALSE(nowhere.writeFile(QStringLiteral("1,")));
+    EXPECT_EQ(nowhere.pendingBytes(), 2);
+    EXPECT_TRUE(console.contains(QStringLiteral("could not")));
+}
+} // namespace

@@ -1,0 +1,75 @@
+// Dispatch to the showing screen, and the one-second spinner.
+#include "data_fixture.h"
+
+namespace {
+class Registry : public DataFixture {};
+
+TEST_F(Registry, DispatchReachesOnlyTheScreenOfTheCurrentIndex) {
+    FakeScreen chart;
+    ScreenRegistry::registerScreen(ChartPageIndex, &chart);
+    Global::currentPageIndex = HomePageIndex;
+    selectOuterSetState();
+    EXPECT_EQ(chart.rebuilds, 0);
+    Global::currentPageIndex = ChartPageIndex;
+    selectOuterSetState();
+    EXPECT_EQ(chart.rebuilds, 1);
+    EXPECT_EQ(selectCurrentInstance(), &chart);
+}
+
+TEST_F(Registry, IndexWithoutALiveScreenOrOutOfRangeDoesNothing) {
+    for (int index : {int(CalibratePageIndex), -1, 4, 1000}) {
+        Global::currentPageIndex = index;
+        selectOuterSetState();
+        selectShowProgress(true);
+        EXPECT_EQ(selectCurrentInstance(), nullptr) << index;
+        EXPECT_FALSE(Global::isShowProgress) << index;
+    }
+}
+
+TEST_F(Registry, AScreenGoneIsNoLongerReachedButItsSuccessorStays) {
+    FakeScreen older;
+    FakeScreen newer;
+    ScreenRegistry::registerScreen(HomePageIndex, &older);
+    ScreenRegistry::registerScreen(HomePageIndex, &newer); // the new screen is built first
+    ScreenRegistry::unregisterScreen(HomePageIndex, &older); // then the old one goes
+    EXPECT_EQ(ScreenRegistry::currentInstance(HomePageIndex), &newer);
+    ScreenRegistry::unregisterScreen(HomePageIndex, &newer);
+    EXPECT_EQ(ScreenRegistry::currentInstance(HomePageIndex), nullptr);
+}
+
+TEST_F(Registry, SpinnerShowsForOneSecondAndThenRebuildsWhateverIsShowing) {
+    showScreen(HomePageIndex);
+    FakeScreen chart;
+    ScreenRegistry::registerScreen(ChartPageIndex, &chart);
+    selectShowProgressDuration();
+    EXPECT_TRUE(Global::isShowProgress);
+    Global::currentPageIndex = ChartPageIndex; // the user changes screens meanwhile
+    clock.advance(999);
+    EXPECT_TRUE(Global::isShowProgress);
+    clock.advance(1);
+    EXPECT_FALSE(Global::isShowProgress);
+    EXPECT_EQ(chart.rebuilds, 1);
+}
+
+TEST_F(Registry, TheFirstOfTwoSpinnerTimersHidesIt) {
+    showScreen();
+    selectShowProgressDuration();
+    clock.advance(500);
+    selectShowProgressDuration();
+    clock.advance(500);
+    EXPECT_FALSE(Global::isShowProgress);
+}
+
+TEST_F(Registry, ResetGivesTheStartValues) {
+    Global::powerDisplay = QStringLiteral("OverFlow");
+    Global::coordinate.axisData = Global::axisRange40W;
+    colorRangeBt2 = 0xFF000000;
+    Global::reset();
+    EXPECT_EQ(Global::powerDisplay, QStringLiteral("---- "));
+    EXPECT_EQ(Global::coordinate.axisData.toString(),
+              QStringLiteral("CooConfig{maxX: 20.0, minX: 0.0, maxY: 10.0, minY: 0.0}"));
+    EXPECT_EQ(colorRangeBt2, kRangeButtonIdleColor);
+    EXPECT_EQ(Global::rangeLabel0, QStringLiteral("200mW"));
+    EXPECT_EQ(Global::waveLengthIndex, 50);
+}
+} // namespace

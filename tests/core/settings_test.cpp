@@ -1,0 +1,93 @@
+// Saved colours and language: what a restart applies, bad texts, and removal.
+#include "data_fixture.h"
+#include "l10n.h"
+
+namespace {
+class SavedSettings : public DataFixture {
+protected:
+    void TearDown() override {
+        S::resetForTests();
+        DataFixture::TearDown();
+    }
+    // A new run of the program over the same store.
+    void restart() {
+        Global::reset();
+        data = std::make_unique<Data>(*storage, store, clock);
+    }
+};
+
+TEST_F(SavedSettings, NothingSavedGivesTheDefaultColoursAndKeepsTheLanguage) {
+    S::load(QStringLiteral("en"));
+    restart();
+    EXPECT_EQ(Global::powerDigitalColor, 0xFFFE4400u);
+    EXPECT_EQ(Global::powerProgressColor, 0xFFFF9019u);
+    EXPECT_EQ(Global::powerChartColor, 0xFFF44336u);
+    EXPECT_EQ(data->_getLanguage(), QString());
+    EXPECT_EQ(S::currentLocaleName(), QStringLiteral("en"));
+}
+
+TEST_F(SavedSettings, SavedColoursAndLanguageApplyAtTheNextStart) {
+    store.write(QStringLiteral("chartColor"), colorText(0xFF00FF40));
+    store.write(QStringLiteral("digitalColor"), QStringLiteral("Color(0xFF123456)"));
+    data->setLanguage(QStringLiteral("zh"));
+    showScreen();
+    restart();
+    EXPECT_EQ(Global::powerChartColor, 0xFF00FF40u);
+    EXPECT_EQ(Global::powerDigitalColor, 0xFF123456u);
+    EXPECT_EQ(Global::refreshLabel, QStringLiteral("中速"));
+    EXPECT_EQ(Global::bleState, QStringLiteral("未连接"));
+    EXPECT_GE(screen.rebuilds, 1);
+}
+
+struct ColourText {
+    const char* name;
+    const char* text;
+    std::optional<std::uint32_t> colour;
+};
+
+class ColourTexts : public ::testing::TestWithParam<ColourText> {};
+
+TEST_P(ColourTexts, Convert) { EXPECT_EQ(stringToColor::convert(QString::fromUtf8(GetParam().text)), GetParam().colour); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ColourTexts,
+    ::testing::Values(ColourText{"Plain", "(0xfffe4400)", 0xFFFE4400},
+                      ColourText{"UpperCase", "(0xFFFE4400)", 0xFFFE4400},
+                      ColourText{"TypeNameBefore", "MaterialColor(primary value: Color(0xff2196f3))", 0xFF2196F3},
+                      ColourText{"NoMarker", "0xFFFE4400", std::nullopt},
+                      ColourText{"NotHex", "(0xGGGGGGGG)", std::nullopt},
+                      ColourText{"SignInside", "(0x-1)", std::nullopt},
+                      ColourText{"TooLong", "(0x1FFFFFFFF)", std::nullopt},
+                      ColourText{"Empty", "(0x)", std::nullopt},
+                      ColourText{"Binary", "\x01\x02(0x", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SavedSettings, ABadSavedColourKeepsTheDefaultAndLeavesTheOthers) {
+    store.write(QStringLiteral("digitalColor"), QStringLiteral("red"));
+    store.write(QStringLiteral("progressColor"), colorText(0xFF0000FF));
+    restart();
+    EXPECT_EQ(Global::powerDigitalColor, 0xFFFE4400u);
+    EXPECT_EQ(Global::powerProgressColor, 0xFF0000FFu);
+    EXPECT_TRUE(console.contains(QStringLiteral("digitalColor")));
+}
+
+TEST_F(SavedSettings, AnUnknownLanguageFallsBackToEnglishTexts) {
+    data->setLanguage(QStringLiteral("fr"));
+    restart();
+    EXPECT_EQ(Global::refreshLabel, QStringLiteral("Medium"));
+}
+
+TEST_F(SavedSettings, RemoveSavedKeyEmptiesTheStore) {
+    for (const char* key : {"digitalColor", "progressColor", "chartColor", "language"})
+        store.write(QString::fromUtf8(key), QStringLiteral("x"));
+    store.write(QStringLiteral("calibrationPassword"), QStringLiteral("kept"));
+    EXPECT_TRUE(data->removeSavedKey());
+    EXPECT_EQ(store.size(), 1);
+}
+
+TEST(ColourTextForm, IsEightLowerCaseHexDigitsInParentheses) {
+    EXPECT_EQ(colorText(0xFF000080), QStringLiteral("(0xff000080)"));
+    EXPECT_EQ(colorText(0x00000001), QStringLiteral("(0x00000001)"));
+    EXPECT_EQ(stringToColor::convert(colorText(0x80FEDCBA)), 0x80FEDCBAu);
+}
+} // namespace
