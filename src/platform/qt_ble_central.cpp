@@ -56,9 +56,8 @@ void QtBleCentral::initialize(Done done) {
                     qCWarning(lcLink) << "Bluetooth adapter error:" << error;
                 });
     }
-    const QString error = m_localDevice->isValid()
-                              ? QString()
-                              : QStringLiteral("No Bluetooth adapter was found");
+    const QString error =
+        m_localDevice->isValid() ? QString() : QStringLiteral("No Bluetooth adapter was found");
     // The first state follows the callback, so a listener connected in it hears it too.
     later(this, [this, done = std::move(done), error] {
         if (done)
@@ -124,8 +123,7 @@ void QtBleCentral::reportDevice(const QBluetoothDeviceInfo& info) {
                                 ? addressKey(info.deviceUuid().toString(QUuid::WithoutBraces))
                                 : addressKey(info.address().toString());
     m_seen.insert(address, info);
-    const ScanResult result{address,
-                            info.name().isEmpty() ? QStringLiteral("N/A") : info.name(),
+    const ScanResult result{address, info.name().isEmpty() ? QStringLiteral("N/A") : info.name(),
                             info.rssi()};
     // Devices the stack already knows are reported inside startScan(); queued, they still reach
     // a listener connected right after it.
@@ -191,8 +189,7 @@ void QtBleCentral::services(const QString& address, ListDone done) {
         notConnected(address, std::move(done));
 }
 
-void QtBleCentral::characteristics(const QString& address, const QString& service,
-                                   ListDone done) {
+void QtBleCentral::characteristics(const QString& address, const QString& service, ListDone done) {
     if (QtBleLink* existing = link(address))
         existing->characteristics(service, std::move(done));
     else
@@ -217,15 +214,17 @@ void QtBleCentral::writeWithoutResponse(const QString& address, const QString& s
 }
 
 void QtBleCentral::notConnected(const QString& address, Done done) {
-    later(this, [done = std::move(done), error = QStringLiteral("Not connected to %1").arg(address)] {
-        if (done)
-            done(error);
-    });
+    later(this,
+          [done = std::move(done), error = QStringLiteral("Not connected to %1").arg(address)] {
+              if (done)
+                  done(error);
+          });
 }
 
 void QtBleCentral::notConnected(const QString& address, ListDone done) {
-    later(this, [done = std::move(done), error = QStringLiteral("Not connected to %1").arg(address)] {
-        if (done)
-            done({}, error);
-    });
+    later(this,
+          [done = std::move(done), error = QStringLiteral("Not connected to %1").arg(address)] {
+              if (done)
+                  done({}, error);
+          });
 }

@@ -137,9 +137,11 @@ void QtBleLink::subscribe(const QString& service, const QString& characteristic,
             deliver(done, error);
             return;
         }
-        const QLowEnergyCharacteristic target = found->characteristic(QBluetoothUuid(characteristic));
+        const QLowEnergyCharacteristic target =
+            found->characteristic(QBluetoothUuid(characteristic));
         if (!target.isValid()) {
-            deliver(done, QStringLiteral("%1 has no characteristic %2").arg(m_address, characteristic));
+            deliver(done,
+                    QStringLiteral("%1 has no characteristic %2").arg(m_address, characteristic));
             return;
         }
         // Notifications are switched on by writing the client characteristic configuration;
@@ -164,9 +166,11 @@ void QtBleLink::writeWithoutResponse(const QString& service, const QString& char
             deliver(done, error);
             return;
         }
-        const QLowEnergyCharacteristic target = found->characteristic(QBluetoothUuid(characteristic));
+        const QLowEnergyCharacteristic target =
+            found->characteristic(QBluetoothUuid(characteristic));
         if (!target.isValid()) {
-            deliver(done, QStringLiteral("%1 has no characteristic %2").arg(m_address, characteristic));
+            deliver(done,
+                    QStringLiteral("%1 has no characteristic %2").arg(m_address, characteristic));
             return;
         }
         found->writeCharacteristic(target, bytes, QLowEnergyService::WriteWithoutResponse);
@@ -263,7 +267,8 @@ void QtBleLink::withService(const QString& service, ServiceReady then) {
     if (!entry.service) {
         QLowEnergyService* created = m_controller->createServiceObject(uuid, this);
         if (!created) {
-            then(nullptr, QStringLiteral("Service %1 of %2 cannot be used").arg(service, m_address));
+            then(nullptr,
+                 QStringLiteral("Service %1 of %2 cannot be used").arg(service, m_address));
             return;
         }
         entry.service = created;
@@ -301,7 +306,8 @@ void QtBleLink::withService(const QString& service, ServiceReady then) {
     case QLowEnergyService::LocalService:
         break;
     }
-    then(nullptr, QStringLiteral("Service %1 of %2 is no longer available").arg(service, m_address));
+    then(nullptr,
+         QStringLiteral("Service %1 of %2 is no longer available").arg(service, m_address));
 }
 
 void QtBleLink::onServiceState(QLowEnergyService* service, QLowEnergyService::ServiceState state) {
