@@ -1,0 +1,37 @@
+#pragma once
+#include <QWidget>
+
+class IconButton;
+class QLabel;
+
+// The chart screen's reading row, at the right: the Accumulate button, "Current: ", the reading
+// and its unit right-aligned in their field, the data flash (its space kept while dark) and
+// "Hold" while holding.
+class ChartReadingRow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kFieldWidth = 85;
+
+    explicit ChartReadingRow(int rightMargin, QWidget* parent = nullptr);
+    void refresh();
+
+    [[nodiscard]] IconButton* accumulateButton() const { return m_accumulate; }
+    [[nodiscard]] QLabel* caption() const { return m_caption; }
+    [[nodiscard]] QWidget* field() const { return m_field; }
+    [[nodiscard]] QLabel* reading() const { return m_reading; }
+    [[nodiscard]] QLabel* unit() const { return m_unit; }
+    [[nodiscard]] QLabel* flash() const { return m_flash; }
+    [[nodiscard]] QLabel* holdMarker() const { return m_hold; }
+
+private:
+    [[nodiscard]] int fieldWidthFor(const QString& reading, const QString& unit) const;
+
+    IconButton* m_accumulate;
+    QLabel* m_caption;
+    QWidget* m_field;
+    QLabel* m_reading;
+    QLabel* m_unit;
+    QLabel* m_flash;
+    QLabel* m_hold;
+    int m_stableFieldWidth = kFieldWidth;
+};

@@ -1,0 +1,99 @@
+#pragma once
+#include <QWidget>
+#include <array>
+#include <cstdint>
+
+class IconButton;
+class QLabel;
+
+// A label that shows its text literally: values come from the meter and must not be able to
+// inject markup.
+[[nodiscard]] QLabel* plainLabel(const QFont& font, std::uint32_t argb, QWidget* parent);
+void setLabelColor(QLabel* label, std::uint32_t argb);
+// Sets the text only when it changed (rebuilds run at the reading rate).
+void setLabelText(QLabel* label, const QString& text);
+
+// A black box with a thin translucent orange border and rounded corners. The box may be drawn
+// narrower than the widget, so that children can reach past its left and right edges.
+class PanelBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit PanelBox(QWidget* parent = nullptr);
+    void setHorizontalInset(qreal inset);
+    [[nodiscard]] QRectF boxRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal m_inset = 0;
+};
+
+// The progress bar: a dark track filled to a fraction in the progress colour. The fraction is
+// kept as given (it exceeds 1 near the top of a band and is negative for negative readings);
+// only the drawing is limited to the track.
+class ProgressTrack : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProgressTrack(QWidget* parent = nullptr);
+    void setFraction(double fraction);
+    void setColor(std::uint32_t argb);
+    [[nodiscard]] double fraction() const { return m_fraction; }
+    [[nodiscard]] std::uint32_t color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double m_fraction = 0.0;
+    std::uint32_t m_color = 0;
+};
+
+// The progress bar with the five scale marks under it, the first 40 pixels in from the left
+// edge and the last 40 in from the right.
+class PowerProgress : public QWidget {
+    Q_OBJECT
+public:
+    PowerProgress(int markSize, std::uint32_t markColor, QWidget* parent = nullptr);
+    // Bar size, fill, colour and marks from the shared values.
+    void refresh(qreal barWidth, qreal barHeight);
+    [[nodiscard]] ProgressTrack* bar() const { return m_bar; }
+    [[nodiscard]] QLabel* mark(int index) const { return m_marks.at(std::size_t(index)); }
+
+private:
+    ProgressTrack* m_bar;
+    QWidget* m_markRow;
+    std::array<QLabel*, 5> m_marks{};
+};
+
+// "Min: " minimum, " Max: " maximum, " Avg: " mean. The captions are fixed texts, the same in
+// both languages.
+class StatisticsLine : public QWidget {
+    Q_OBJECT
+public:
+    StatisticsLine(int captionSize, std::uint32_t captionColor, int valueSize,
+                   QWidget* parent = nullptr);
+    void refresh();
+    // 0 minimum, 1 maximum, 2 mean.
+    [[nodiscard]] QLabel* value(int index) const { return m_values.at(std::size_t(index)); }
+
+private:
+    std::array<QLabel*, 3> m_values{};
+};
+
+// The refresh-rate, Zero, Clear and Hold buttons of the measuring screens, right-aligned.
+// The screens connect the presses; refresh() shows the shared label and colour.
+class ActionButtons : public QWidget {
+    Q_OBJECT
+public:
+    enum Action { Refresh, Zero, Clear, Hold };
+
+    explicit ActionButtons(int rightMargin, QWidget* parent = nullptr);
+    void refresh();
+    [[nodiscard]] IconButton* button(Action action) const {
+        return m_buttons.at(std::size_t(action));
+    }
+
+private:
+    std::array<IconButton*, 4> m_buttons{};
+};

@@ -1,0 +1,18 @@
+#pragma once
+#include <QLabel>
+
+// A transient message at the foot of a screen: shown over the content, hidden again after
+// kShowMs. A newer message restarts the time.
+class MessageBar : public QLabel {
+    Q_OBJECT
+public:
+    static constexpr int kShowMs = 4000;
+
+    explicit MessageBar(QWidget* parent = nullptr);
+    void showMessage(const QString& text);
+    // Places the bar along the bottom edge of `area` (in the parent's coordinates).
+    void placeAt(const QRect& area);
+
+private:
+    quint64 m_generation = 0;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+class QWidget;
+class ScreenFrame;
+
+// Builds a new screen for a page of the navigation bar (0 home, 1 chart, 2 calibration,
+// 3 device information); nullptr for any other index.
+[[nodiscard]] ScreenFrame* makeScreen(int pageIndex, QWidget* parent);
