@@ -181,7 +181,7 @@ protected:
         EXPECT_EQ(m_central->adapterState(), AdapterState::On);
     }
 
-    void scanAndConnect() {
+    void scanForMeter() {
         m_central->startScan();
         const auto meter = [&] {
             return std::find_if(m_scanResults.begin(), m_scanResults.end(),
@@ -191,8 +191,11 @@ protected:
         const ScanResult found = *meter();
         m_central->stopScan();
         EXPECT_EQ(found.address.toStdString(), kMeterAddress.toStdString());
+    }
 
-        m_central->connectToDevice(found.address, record(QStringLiteral("connect")));
+    void scanAndConnect() {
+        ASSERT_NO_FATAL_FAILURE(scanForMeter());
+        m_central->connectToDevice(kMeterAddress, record(QStringLiteral("connect")));
         ASSERT_TRUE(waitFor([&] { return logged("state " + kMeterAddress + " up"); }))
             << str(m_log);
         // The link manager relies on the completion coming before the event.
@@ -326,6 +329,25 @@ TEST_F(QtBleCentralTest, ReportsTheAdapterSwitchedOffAndFailsConnectingOnce) {
         std::count_if(m_log.begin(), m_log.end(),
                       [](const QString& line) { return line.startsWith("connect while off"); }),
         1);
+    EXPECT_EQ(count("state " + kMeterAddress + " up"), 1);
+}
+
+TEST_F(QtBleCentralTest, DisconnectDuringAConnectAttemptAnswersBothOnce) {
+    ASSERT_NO_FATAL_FAILURE(initialize());
+    ASSERT_NO_FATAL_FAILURE(scanForMeter());
+
+    m_central->connectToDevice(kMeterAddress, record(QStringLiteral("connect")));
+    m_central->disconnectFromDevice(kMeterAddress, record(QStringLiteral("disconnect")));
+    ASSERT_NO_FATAL_FAILURE(waitForLine("state " + kMeterAddress + " down"));
+    const QString cancelled = "connect failed: Connecting to " + kMeterAddress + " was cancelled";
+    EXPECT_EQ(str(m_log.mid(2)), str({cancelled, QStringLiteral("disconnect ok"),
+                                      "state " + kMeterAddress + " down"}));
+
+    // A new attempt starts afresh; by its end a second answer to the first would have come.
+    m_central->connectToDevice(kMeterAddress, record(QStringLiteral("reconnect")));
+    ASSERT_NO_FATAL_FAILURE(waitForLine("state " + kMeterAddress + " up"));
+    EXPECT_EQ(count(cancelled), 1);
+    EXPECT_EQ(count(QStringLiteral("disconnect ok")), 1);
     EXPECT_EQ(count("state " + kMeterAddress + " up"), 1);
 }
 
