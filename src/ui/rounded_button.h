@@ -1,0 +1,32 @@
+#pragma once
+#include <QAbstractButton>
+#include <cstdint>
+
+// A text button in a rounded box of fixed size: the settings and calibration buttons and the
+// colour swatches. The text is drawn as plain text, never as markup.
+class RoundedButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    struct Style {
+        QSize size{100, 40};
+        qreal radius = 12;
+        std::uint32_t background = 0x3DFFFFFF; // 0: transparent
+        std::uint32_t border = 0;              // 0: none
+        std::uint32_t textColor = 0xDEFFFFFF;
+        int textSize = 14;
+    };
+
+    RoundedButton(const QString& text, const Style& style, QWidget* parent = nullptr);
+
+    void setBackground(std::uint32_t argb);
+    [[nodiscard]] std::uint32_t background() const { return m_style.background; }
+    // Changes the text; the accessible name follows it unless one was set explicitly.
+    void setLabel(const QString& text);
+    [[nodiscard]] QSize sizeHint() const override { return m_style.size; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Style m_style;
+};
