@@ -37,32 +37,32 @@ void BleManager::connectDevice(const QString& address) {
     const quint64 attempt = ++m_attemptGeneration;
     m_attemptOpen = true;
     m_central.connectToDevice(address, guarded([this, attempt](const QString& error) {
-        // A call that ends after the limit no longer decides the attempt; its connected event
-        // is still handled.
-        if (attempt != m_attemptGeneration || !m_attemptOpen)
-            return;
-        m_attemptOpen = false;
-        if (!error.isEmpty())
-            failAttempt(error);
-    }));
+                                  // A call that ends after the limit no longer decides the attempt;
+                                  // its connected event is still handled.
+                                  if (attempt != m_attemptGeneration || !m_attemptOpen)
+                                      return;
+                                  m_attemptOpen = false;
+                                  if (!error.isEmpty())
+                                      failAttempt(error);
+                              }));
     m_timers.singleShot(kConnectLimitMs, guarded([this, attempt] {
-        if (attempt != m_attemptGeneration || !m_attemptOpen)
-            return;
-        m_attemptOpen = false;
-        failAttempt(QStringLiteral("连接超时"));
-    }));
+                            if (attempt != m_attemptGeneration || !m_attemptOpen)
+                                return;
+                            m_attemptOpen = false;
+                            failAttempt(QStringLiteral("连接超时"));
+                        }));
 }
 
 void BleManager::onConnectionStateChange() {
     // One subscription at a time: two would run the connected sequence twice.
     QObject::disconnect(connectionSubscription);
     const QString address = targetAddress.value_or(QString());
-    connectionSubscription = QObject::connect(
-        &m_central, &BleCentral::connectionStateChanged, this,
-        [this, address](const QString& eventAddress, bool connected) {
-            if (sameAddress(eventAddress, address))
-                onConnectionState(connected);
-        });
+    connectionSubscription =
+        QObject::connect(&m_central, &BleCentral::connectionStateChanged, this,
+                         [this, address](const QString& eventAddress, bool connected) {
+                             if (sameAddress(eventAddress, address))
+                                 onConnectionState(connected);
+                         });
 }
 
 void BleManager::onConnectionState(bool connected) {
@@ -84,20 +84,20 @@ void BleManager::runConnectedSequence() {
 
     const auto entry = std::find_if(deviceList.cbegin(), deviceList.cend(),
                                     [&](const ScanResult& r) { return r.address == address; });
-    connectedDevice = entry != deviceList.cend() ? *entry
-                                                 : ScanResult{address, QStringLiteral("N/A"), 0};
+    connectedDevice =
+        entry != deviceList.cend() ? *entry : ScanResult{address, QStringLiteral("N/A"), 0};
     qCInfo(lcLink).noquote() << QStringLiteral("最大MTU: ") +
                                     QString::number(m_central.maximumMtu(address));
     stopScan();
     _discoverServices(address, guarded([this, link](const QString& error) {
-        if (link != m_linkGeneration)
-            return; // the link went down while its services were listed
-        if (!error.isEmpty()) {
-            failDiscovery(error);
-            return;
-        }
-        finishConnectedSequence();
-    }));
+                          if (link != m_linkGeneration)
+                              return; // the link went down while its services were listed
+                          if (!error.isEmpty()) {
+                              failDiscovery(error);
+                              return;
+                          }
+                          finishConnectedSequence();
+                      }));
 }
 
 void BleManager::finishConnectedSequence() {
@@ -151,28 +151,28 @@ void BleManager::failDiscovery(const QString& error) {
                 qCWarning(lcLink).noquote() << QStringLiteral("断开连接失败: ") + closeError;
         });
     qCWarning(lcLink).noquote() << QStringLiteral("连接失败: ") + error;
-    m_commands.showToast(S::catalogueText(
-        "faildConnect", "Failed to connect the power meter, please reconnect!"));
+    m_commands.showToast(
+        S::catalogueText("faildConnect", "Failed to connect the power meter, please reconnect!"));
 }
 
 void BleManager::_discoverServices(const QString& address, BleCentral::Done done) {
     const quint64 link = m_linkGeneration;
-    m_central.services(address, guarded([this, address, link, done](const QStringList& services,
-                                                                     const QString& error) {
-        if (link != m_linkGeneration)
-            return;
-        if (!error.isEmpty()) {
-            qCWarning(lcLink).noquote() << QStringLiteral("发现服务失败: ") + error;
-            done(error);
-            return;
-        }
-        discoverFrom(address, services, 0, false, link, done);
-    }));
+    m_central.services(
+        address,
+        guarded([this, address, link, done](const QStringList& services, const QString& error) {
+            if (link != m_linkGeneration)
+                return;
+            if (!error.isEmpty()) {
+                qCWarning(lcLink).noquote() << QStringLiteral("发现服务失败: ") + error;
+                done(error);
+                return;
+            }
+            discoverFrom(address, services, 0, false, link, done);
+        }));
 }
 
-void BleManager::discoverFrom(const QString& address, const QStringList& services,
-                              qsizetype index, bool found, quint64 link,
-                              const BleCentral::Done& done) {
+void BleManager::discoverFrom(const QString& address, const QStringList& services, qsizetype index,
+                              bool found, quint64 link, const BleCentral::Done& done) {
     // Every service is examined, also after a match; characteristics are listed one service at
     // a time.
     for (; index < services.size(); ++index) {
@@ -213,8 +213,8 @@ void BleManager::discoverFrom(const QString& address, const QStringList& service
     done({});
 }
 
-bool BleManager::examineCharacteristics(const QString& address,
-                                        const QStringList& characteristics, quint64 link) {
+bool BleManager::examineCharacteristics(const QString& address, const QStringList& characteristics,
+                                        quint64 link) {
     bool found = false;
     for (const QString& uuid : characteristics) {
         qCInfo(lcLink).noquote() << QStringLiteral("特征值: ") + uuid;
@@ -225,10 +225,10 @@ bool BleManager::examineCharacteristics(const QString& address,
         characteristicUuid = uuid;
         qCInfo(lcLink).noquote() << QStringLiteral("发现目标特征值 UUID: ") + uuid;
         m_timers.singleShot(kSubscribeDelayMs, guarded([this, address, link] {
-            if (link != m_linkGeneration || !serviceUuid)
-                return;
-            _setupCharacteristic(address, *serviceUuid);
-        }));
+                                if (link != m_linkGeneration || !serviceUuid)
+                                    return;
+                                _setupCharacteristic(address, *serviceUuid);
+                            }));
         Global::isConnected = true;
         connectedAddress = address;
         Global::isBleBusy = false;
@@ -250,12 +250,12 @@ void BleManager::_setupCharacteristic(const QString& address, const QString& ser
                 return;
             }
             QObject::disconnect(valueSubscription);
-            valueSubscription = QObject::connect(&m_central, &BleCentral::valueChanged, this,
-                                                 &BleManager::onValue);
+            valueSubscription =
+                QObject::connect(&m_central, &BleCentral::valueChanged, this, &BleManager::onValue);
             m_timers.singleShot(kQueryDelayMs, guarded([this, link] {
-                if (link == m_linkGeneration)
-                    m_commands.connectedCheckinfo();
-            }));
+                                    if (link == m_linkGeneration)
+                                        m_commands.connectedCheckinfo();
+                                }));
         }));
 }
 
@@ -289,10 +289,10 @@ void BleManager::_handleDisconnect() {
     m_commands.showToast(S::current().bluetoothDisconnected());
 
     // The meter's identity goes with the link; the range and the calibration table stay.
-    for (QString* field : {&m_data.model, &m_data.hwVersion, &m_data.fwVersion,
-                           &m_data.serialNumber, &m_data.temperatureText, &m_data.valueFA,
-                           &m_data.valueFB, &m_data.valueFC, &m_data.valueFD, &m_data.valueFE,
-                           &m_data.valueFF, &m_data.valueFG})
+    for (QString* field :
+         {&m_data.model, &m_data.hwVersion, &m_data.fwVersion, &m_data.serialNumber,
+          &m_data.temperatureText, &m_data.valueFA, &m_data.valueFB, &m_data.valueFC,
+          &m_data.valueFD, &m_data.valueFE, &m_data.valueFF, &m_data.valueFG})
         field->clear();
     if (Global::currentPageIndex == CalibratePageIndex) {
         if (ScreenState* calibration = selectCurrentInstance())

@@ -22,16 +22,18 @@ const QString kAdapterOffText =
 BleManager::BleManager(BleCentral& central, Data& data, DataStorage& storage, Timers& timers,
                        Notifier& notifier, QObject* parent)
     : QObject(parent), m_central(central), m_data(data), m_storage(storage), m_timers(timers),
-      m_commands(data, timers, notifier,
-                 [this](const QByteArray& bytes, BleCentral::Done done) {
-                     writeData(bytes, std::move(done));
-                 }) {
+      m_commands(data, timers, notifier, [this](const QByteArray& bytes, BleCentral::Done done) {
+          writeData(bytes, std::move(done));
+      }) {
     // The decoder re-queries the range through the link.
-    m_data.setDelayedSender(
-        [this](const QString& text, int milliseconds) { m_commands.sendStringDelay(text, milliseconds); });
+    m_data.setDelayedSender([this](const QString& text, int milliseconds) {
+        m_commands.sendStringDelay(text, milliseconds);
+    });
 }
 
-BleManager::~BleManager() { m_data.setDelayedSender({}); }
+BleManager::~BleManager() {
+    m_data.setDelayedSender({});
+}
 
 void BleManager::setLabel(const QString& text, std::uint32_t color) {
     Global::bleState = text;
@@ -87,13 +89,13 @@ bool BleManager::autoConnectBle() {
         qCInfo(lcLink) << "手动断开蓝牙：";
         Global::isConnected = false;
         m_timers.singleShot(kDisconnectLabelDelayMs, guarded([this, press] {
-            // A press in the meantime (a quick reconnect) owns the label now.
-            if (press != m_pressGeneration)
-                return;
-            setLabel(S::current().disConnected(), kBleColorDisconnecting);
-            Global::isBleBusy = false;
-            selectOuterSetState();
-        }));
+                                // A press in the meantime (a quick reconnect) owns the label now.
+                                if (press != m_pressGeneration)
+                                    return;
+                                setLabel(S::current().disConnected(), kBleColorDisconnecting);
+                                Global::isBleBusy = false;
+                                selectOuterSetState();
+                            }));
         return false;
     }
 
@@ -135,9 +137,9 @@ void BleManager::onScanResult(const ScanResult& result) {
         return;
     qCInfo(lcLink).noquote() << QStringLiteral("发现设备: ") + result.name + QStringLiteral(" (") +
                                     result.address + QLatin1Char(')');
-    const bool known = std::any_of(deviceList.cbegin(), deviceList.cend(), [&](const ScanResult& r) {
-        return r.address == result.address;
-    });
+    const bool known =
+        std::any_of(deviceList.cbegin(), deviceList.cend(),
+                    [&](const ScanResult& r) { return r.address == result.address; });
     if (!known)
         deviceList.append(result);
     if (!result.name.contains(kMeterNamePart, Qt::CaseSensitive))
@@ -173,20 +175,22 @@ void BleManager::disconnectDevice(BleCentral::Done done) {
     }
     const QString address = *connectedAddress;
     m_central.disconnectFromDevice(address, guarded([this, address, done](const QString& error) {
-        if (!error.isEmpty()) {
-            qCWarning(lcLink).noquote() << QStringLiteral("断开连接失败: ") + error;
-            if (done)
-                done(error);
-            return;
-        }
-        // The connection-state subscription stays until the interface reports the link
-        // closed: that event is what _handleDisconnect runs on.
-        if (connectedAddress == address)
-            connectedAddress.reset();
-        qCInfo(lcLink) << "断开连接";
-        if (done)
-            done({});
-    }));
+                                       if (!error.isEmpty()) {
+                                           qCWarning(lcLink).noquote()
+                                               << QStringLiteral("断开连接失败: ") + error;
+                                           if (done)
+                                               done(error);
+                                           return;
+                                       }
+                                       // The connection-state subscription stays until the
+                                       // interface reports the link closed: that event is what
+                                       // _handleDisconnect runs on.
+                                       if (connectedAddress == address)
+                                           connectedAddress.reset();
+                                       qCInfo(lcLink) << "断开连接";
+                                       if (done)
+                                           done({});
+                                   }));
 }
 
 void BleManager::cancelCharacteristicSubscription() {

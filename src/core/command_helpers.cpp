@@ -61,7 +61,9 @@ QString escapeXml(const QString& text) {
 Commands::Commands(Data& data, Timers& timers, Notifier& notifier, Writer writer)
     : m_data(data), m_timers(timers), m_notifier(notifier), m_writer(std::move(writer)) {}
 
-QByteArray Commands::frame(const QString& text) { return text.toUtf8() + QByteArrayLiteral("\r\n"); }
+QByteArray Commands::frame(const QString& text) {
+    return text.toUtf8() + QByteArrayLiteral("\r\n");
+}
 
 QString Commands::byteListText(const QByteArray& bytes) {
     QStringList values;
@@ -138,7 +140,9 @@ void Commands::setRefresh() {
     }
 }
 
-void Commands::showToast(const QString& text) { m_notifier.show(toastDocument(text)); }
+void Commands::showToast(const QString& text) {
+    m_notifier.show(toastDocument(text));
+}
 
 QString Commands::toastDocument(const QString& message) {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -1,0 +1,187 @@
+#pragma once
+// The link manager on a scripted central and the manual clock, with a recording notifier and a
+// screen that records every label the connect button showed.
+#include "ble_manage.h"
+#include "data_process.h"
+#include "fake_central.h"
+#include "files.h"
+#include "global.h"
+#include "l10n.h"
+#include "manual_clock.h"
+#include "memory_store.h"
+#include "notifier.h"
+#include "screen_registry.h"
+
+#include <QLoggingCategory>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bletest {
+
+// Collects the console lines written while it lives (and keeps them off the test output).
+class LinkConsole {
+public:
+    LinkConsole() {
+        QLoggingCategory::setFilterRules(QStringLiteral("korva.*=true"));
+        s_active = this;
+        m_previous = qInstallMessageHandler(&LinkConsole::handle);
+    }
+    ~LinkConsole() {
+        qInstallMessageHandler(m_previous);
+        s_active = nullptr;
+        QLoggingCategory::setFilterRules(QString());
+    }
+    LinkConsole(const LinkConsole&) = delete;
+    LinkConsole& operator=(const LinkConsole&) = delete;
+
+    [[nodiscard]] bool contains(const QString& text) const {
+        return std::any_of(lines.cbegin(), lines.cend(),
+                           [&](const QString& line) { return line.contains(text); });
+    }
+
+    QStringList lines;
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) {
+        if (s_active)
+            s_active->lines.append(message);
+    }
+    static inline LinkConsole* s_active = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
+inline const QString kMeterAddress = QStringLiteral("C8:47:8C:00:12:34");
+
+// "Conning FF188D3B": a label with its colour, as the connect button shows it.
+inline std::string label(const QString& text, std::uint32_t color) {
+    return text.toStdString() + " " + QString::number(color, 16).toUpper().toStdString();
+}
+
+inline std::string currentLabel() {
+    return label(Global::bleState, Global::bleBtColor);
+}
+
+// Keeps every notification document; messages() gives the text of each one's second element.
+class RecordingNotifier final : public Notifier {
+public:
+    void show(const QString& document) override { documents << document; }
+
+    [[nodiscard]] std::vector<std::string> messages() const {
+        std::vector<std::string> result;
+        for (const QString& document : documents) {
+            QString line = document.split(QLatin1Char('\n')).value(5).trimmed();
+            line.remove(0, int(qstrlen("<text>")));
+            line.chop(int(qstrlen("</text>")));
+            result.push_back(line.toStdString());
+        }
+        return result;
+    }
+    [[nodiscard]] int count(const QString& message) const {
+        const std::vector<std::string> all = messages();
+        return int(std::count(all.cbegin(), all.cend(), message.toStdString()));
+    }
+
+    QStringList documents;
+};
+
+// A screen that records what background code asked of it.
+class RecordingScreen final : public ScreenState {
+public:
+    void outerSetState() override {
+        ++rebuilds;
+        record();
+    }
+    void showProgress(bool show) override {
+        Global::isShowProgress = show;
+        spinner.push_back(show);
+        ++rebuilds;
+        record();
+    }
+    [[nodiscard]] std::uint32_t primaryColor() const override { return 0xFF2196F3; }
+    void updateCfa() override { ++cfaUpdates; }
+
+    int rebuilds = 0;
+    int cfaUpdates = 0;
+    std::vector<bool> spinner;
+    // Each distinct label in the order the screen was rebuilt with it.
+    std::vector<std::string> labels;
+
+private:
+    void record() {
+        const std::string now = currentLabel();
+        if (labels.empty() || labels.back() != now)
+            labels.push_back(now);
+    }
+};
+
+class LinkFixture : public ::testing::Test {
+protected:
+    // The moments of the standard connection: the meter advertises 1 s after the press, the
+    // link is made 100 ms later (the fake's connect latency) and the characteristic is found in
+    // the same moment; notifications are on 200 ms after that and the queries start 4 s later.
+    static constexpr qint64 kAdvertisedAt = 1000;
+    static constexpr qint64 kLinkedAt = 1100;
+    static constexpr qint64 kSubscribedAt = 1300;
+    static constexpr qint64 kQueriesAt = 5300;
+
+    void SetUp() override {
+        S::resetForTests();
+        Global::reset();
+        ScreenRegistry::reset();
+        ScreenRegistry::setTimers(&clock);
+        ScreenRegistry::registerScreen(HomePageIndex, &screen);
+        ASSERT_TRUE(dir.isValid());
+        storage = std::make_unique<DataStorage>(dir.path());
+        data = std::make_unique<Data>(*storage, store, clock);
+        central.addDevice(FakeCentral::meter(kMeterAddress));
+        manager = std::make_unique<BleManager>(central, *data, *storage, clock, notifier);
+    }
+    void TearDown() override {
+        manager.reset();
+        ScreenRegistry::reset();
+        Global::reset();
+    }
+
+    // Moves the clock to the absolute time `at`.
+    void runUntil(qint64 at) { clock.advance(at - clock.now()); }
+
+    // Press at 0, the meter advertises at 1 s; returns once the connected sequence has run.
+    void pressAndFindMeter() {
+        ASSERT_TRUE(manager->autoConnectBle());
+        runUntil(kAdvertisedAt);
+        ASSERT_TRUE(central.advertise(kMeterAddress, QStringLiteral("KORVA Meter")));
+        runUntil(kLinkedAt);
+    }
+    // A connection with notifications on.
+    void connectMeter() {
+        pressAndFindMeter();
+        runUntil(kSubscribedAt);
+        ASSERT_TRUE(Global::isConnected);
+        ASSERT_EQ(central.subscribeCalls.size(), 1);
+    }
+
+    [[nodiscard]] QStringList writtenTexts() const {
+        QStringList texts;
+        for (const FakeCentral::Write& write : central.writes)
+            texts << QString::fromUtf8(write.bytes).chopped(2);
+        return texts;
+    }
+
+    LinkConsole console;
+    ManualClock clock;
+    FakeCentral central{clock};
+    MemoryStore store;
+    QTemporaryDir dir;
+    RecordingNotifier notifier;
+    RecordingScreen screen;
+    std::unique_ptr<DataStorage> storage;
+    std::unique_ptr<Data> data;
+    std::unique_ptr<BleManager> manager;
+};
+
+} // namespace bletest
