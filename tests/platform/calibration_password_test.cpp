@@ -1,0 +1,222 @@
+// The calibration password's hashing, its setting and the fallback to the factory hash.
+#include "calibration_password.h"
+#include "memory_store.h"
+
+#include <QLoggingCategory>
+#include <gtest/gtest.h>
+
+namespace {
+using namespace calibration_password;
+
+// Keeps the hashing tests quick; the real setting uses kDefaultIterations.
+constexpr int kFewIterations = 1000;
+
+// Catches the console lines of the password checker while it lives.
+class WarningCapture {
+public:
+    WarningCapture() {
+        s_lines = &lines;
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context,
+                                               const QString& message) {
+            if (s_lines && context.category &&
+                QByteArray(context.category) == "korva.calibration.password")
+                s_lines->append(message);
+        });
+    }
+    ~WarningCapture() {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+    }
+    WarningCapture(const WarningCapture&) = delete;
+    WarningCapture& operator=(const WarningCapture&) = delete;
+    QStringList lines;
+
+private:
+    static inline QStringList* s_lines = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// --- PBKDF2 itself: published HMAC-SHA256 vectors, so the key agrees with other implementations.
+struct Vector {
+    const char* name;
+    const char* password;
+    const char* salt;
+    int iterations;
+    const char* keyHex;
+};
+
+class Pbkdf2Vector : public ::testing::TestWithParam<Vector> {};
+
+TEST_P(Pbkdf2Vector, DerivesThePublishedKey) {
+    const Vector& v = GetParam();
+    EXPECT_EQ(deriveKey(QString::fromLatin1(v.password), QByteArray(v.salt), v.iterations).toHex(),
+              QByteArray(v.keyHex));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sha256, Pbkdf2Vector,
+    ::testing::Values(
+        Vector{"OneIteration", "password", "salt", 1,
+               "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+        Vector{"TwoIterations", "password", "salt", 2,
+               "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
+        Vector{"FourThousandIterations", "password", "salt", 4096,
+               "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Comparison
+struct Comparison {
+    const char* name;
+    QByteArray a;
+    QByteArray b;
+    bool equal;
+};
+
+class ConstantTimeEqual : public ::testing::TestWithParam<Comparison> {};
+
+TEST_P(ConstantTimeEqual, TellsEqualFromDifferent) {
+    const Comparison& c = GetParam();
+    EXPECT_EQ(constantTimeEqual(c.a, c.b), c.equal);
+    EXPECT_EQ(constantTimeEqual(c.b, c.a), c.equal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, ConstantTimeEqual,
+    ::testing::Values(Comparison{"Same", "abcdef", "abcdef", true},
+                      Comparison{"BothEmpty", "", "", true},
+                      Comparison{"FirstByte", "xbcdef", "abcdef", false},
+                      Comparison{"LastByte", "abcdex", "abcdef", false},
+                      Comparison{"Prefix", "abc", "abcdef", false},
+                      Comparison{"EmptyAndNot", "", "a", false},
+                      Comparison{"TrailingZero", QByteArray("abc\0", 4), "abc", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- The hash text
+TEST(CalibrationPasswordHash, EncodesAndDecodesEveryPart) {
+    const Hash hash = hashPassword(QStringLiteral("bench-42"), kFewIterations);
+    EXPECT_EQ(hash.salt.size(), kSaltBytes);
+    EXPECT_EQ(hash.key.size(), kKeyBytes);
+    const QString text = encode(hash);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("pbkdf2-sha256$1000$"))) << text.toStdString();
+    const auto decoded = decode(text);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->iterations, kFewIterations);
+    EXPECT_EQ(decoded->salt, hash.salt);
+    EXPECT_EQ(decoded->key, hash.key);
+}
+
+TEST(CalibrationPasswordHash, EachHashHasItsOwnSalt) {
+    const Hash first = hashPassword(QStringLiteral("same"), kFewIterations);
+    const Hash second = hashPassword(QStringLiteral("same"), kFewIterations);
+    EXPECT_NE(first.salt, second.salt);
+    EXPECT_NE(first.key, second.key);
+    EXPECT_TRUE(verify(QStringLiteral("same"), first));
+    EXPECT_TRUE(verify(QStringLiteral("same"), second));
+}
+
+TEST(CalibrationPasswordHash, FactoryHashIsWellFormed) {
+    const auto hash = decode(defaultHashText());
+    ASSERT_TRUE(hash);
+    EXPECT_EQ(hash->iterations, kDefaultIterations);
+    EXPECT_EQ(hash->salt.size(), kSaltBytes);
+    EXPECT_FALSE(verify(QString(), *hash));
+}
+
+struct Malformed {
+    const char* name;
+    QString text;
+};
+
+class MalformedHashText : public ::testing::TestWithParam<Malformed> {};
+
+TEST_P(MalformedHashText, IsRejected) { EXPECT_FALSE(decode(GetParam().text)); }
+
+const QString kKey32 = QStringLiteral("NX1xOYFt1RhzXki7VM/+U+zJUi41+Sn+icSMvWPwbHQ=");
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, MalformedHashText,
+    ::testing::Values(
+        Malformed{"Empty", QString()},
+        Malformed{"PlainPassword", QStringLiteral("secret")},
+        Malformed{"OtherScheme", QStringLiteral("pbkdf2-sha1$1000$c2FsdA==$") + kKey32},
+        Malformed{"MissingPart", QStringLiteral("pbkdf2-sha256$1000$") + kKey32},
+        Malformed{"ExtraPart", QStringLiteral("pbkdf2-sha256$1000$c2FsdA==$") + kKey32 +
+                                   QStringLiteral("$x")},
+        Malformed{"IterationsNotANumber", QStringLiteral("pbkdf2-sha256$many$c2FsdA==$") + kKey32},
+        Malformed{"ZeroIterations", QStringLiteral("pbkdf2-sha256$0$c2FsdA==$") + kKey32},
+        Malformed{"TooManyIterations",
+                  QStringLiteral("pbkdf2-sha256$2000000000$c2FsdA==$") + kKey32},
+        Malformed{"EmptySalt", QStringLiteral("pbkdf2-sha256$1000$$") + kKey32},
+        Malformed{"SaltNotBase64", QStringLiteral("pbkdf2-sha256$1000$s@lt!$") + kKey32},
+        Malformed{"ShortKey", QStringLiteral("pbkdf2-sha256$1000$c2FsdA==$c2hvcnQ=")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- The checker on the settings store
+class CalibrationPasswordSetting : public ::testing::Test {
+protected:
+    MemoryStore store;
+    CalibrationPassword checker{store};
+};
+
+TEST_F(CalibrationPasswordSetting, SavedPasswordRoundTrips) {
+    ASSERT_TRUE(CalibrationPassword::save(store, QStringLiteral("Bench 42"), kFewIterations));
+    EXPECT_TRUE(checker.matches(QStringLiteral("Bench 42")));
+    EXPECT_FALSE(checker.matches(QStringLiteral("bench 42")));
+}
+
+TEST_F(CalibrationPasswordSetting, StoresOnlyTheHash) {
+    ASSERT_TRUE(CalibrationPassword::save(store, QStringLiteral("Bench 42"), kFewIterations));
+    const QString stored = store.read(kSettingKey).value_or(QString());
+    EXPECT_FALSE(stored.contains(QStringLiteral("Bench")));
+    EXPECT_TRUE(decode(stored));
+}
+
+TEST_F(CalibrationPasswordSetting, WithoutSettingTheFactoryHashApplies) {
+    const Hash hash = checker.currentHash();
+    const Hash factory = *decode(defaultHashText());
+    EXPECT_EQ(hash.salt, factory.salt);
+    EXPECT_EQ(hash.key, factory.key);
+    EXPECT_EQ(hash.iterations, factory.iterations);
+}
+
+TEST_F(CalibrationPasswordSetting, MalformedSettingFallsBackToFactoryHashWithAConsoleLine) {
+    QLoggingCategory::setFilterRules(QStringLiteral("korva.*=true"));
+    WarningCapture console;
+    store.write(kSettingKey, QStringLiteral("not a hash"));
+    const Hash hash = checker.currentHash();
+    EXPECT_EQ(hash.key, decode(defaultHashText())->key);
+    ASSERT_EQ(console.lines.size(), 1);
+    EXPECT_FALSE(console.lines.first().contains(QStringLiteral("not a hash")));
+    EXPECT_FALSE(checker.matches(QStringLiteral("not a hash")));
+    QLoggingCategory::setFilterRules(QString());
+}
+
+TEST_F(CalibrationPasswordSetting, ResetGoesBackToTheFactoryHash) {
+    ASSERT_TRUE(CalibrationPassword::save(store, QStringLiteral("temporary"), kFewIterations));
+    ASSERT_TRUE(CalibrationPassword::reset(store));
+    EXPECT_FALSE(store.read(kSettingKey));
+    EXPECT_FALSE(checker.matches(QStringLiteral("temporary")));
+}
+
+struct Attempt {
+    const char* name;
+    QString typed;
+};
+
+class RefusedAttempt : public CalibrationPasswordSetting,
+                       public ::testing::WithParamInterface<Attempt> {};
+
+TEST_P(RefusedAttempt, IsRefused) {
+    ASSERT_TRUE(CalibrationPassword::save(store, QStringLiteral("plumb4602"), kFewIterations));
+    EXPECT_FALSE(checker.matches(GetParam().typed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, RefusedAttempt,
+    ::testing::Values(Attempt{"OtherCase", QStringLiteral("PLUMB4602")},
+                      Attempt{"TrailingSpace", QStringLiteral("plumb4602 ")},
+                      Attempt{"LeadingSpace", QStringLiteral(" plumb4602")},
+                      Attempt{"Prefix", QStringLiteral("plumb460")},
+                      Attempt{"Empty", QString()}),
+    [](const auto& info) { return std::string(info.param.name); });
+} // namespace
