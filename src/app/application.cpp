@@ -1,0 +1,94 @@
+#include "application.h"
+#include "ble_manage.h"
+#include "data_process.h"
+#include "desktop_notifier.h"
+#include "files.h"
+#include "global.h"
+#include "home.h"
+#include "l10n.h"
+#include "main_window.h"
+#include "qt_ble_central.h"
+#include "qt_timers.h"
+#include "screen_registry.h"
+#include "screens.h"
+#include "settings_store.h"
+#include "simulated_meter.h"
+#include "window_geometry.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLocale>
+#include <QScreen>
+
+Application::Application(const Options& options)
+    : m_timerContext(std::make_unique<QObject>()),
+      m_timers(std::make_unique<QtTimers>(m_timerContext.get())),
+      m_store(std::make_unique<SettingsStore>()) {
+    AppLocalizationDelegate::load(systemLanguage());
+    Global::reset();
+    ScreenRegistry::setTimers(m_timers.get());
+
+    m_dataStorage = std::make_unique<DataStorage>(options.dataDirectory);
+    m_data = std::make_unique<Data>(*m_dataStorage, *m_store, *m_timers);
+    if (options.simulate)
+        m_central = std::make_unique<SimulatedMeter>(*m_timers);
+    else
+        m_central = std::make_unique<QtBleCentral>();
+    m_notifier = std::make_unique<FreedesktopNotifier>(QStringLiteral(":/assets/images/korva.png"));
+    // Without a notification service the program runs on; the notifier says so on the console.
+    m_notifier->registerApplication();
+    m_bleManager = std::make_unique<BleManager>(*m_central, *m_data, *m_dataStorage, *m_timers, *m_notifier);
+
+    home::data = m_data.get();
+    home::dataStorage = m_dataStorage.get();
+    home::bleManager = m_bleManager.get();
+    home::commands = &m_bleManager->commands();
+    home::store = m_store.get();
+    home::timers = m_timers.get();
+
+    m_window = std::make_unique<MainWindow>(&makeScreen);
+    m_window->setWindowIcon(QIcon(QStringLiteral(":/assets/images/korva.png")));
+}
+
+Application::~Application() {
+    shutdown();
+    // Screens reach the singletons through home::; they go first.
+    m_window.reset();
+    ScreenRegistry::reset();
+    home::commands = nullptr;
+    home::bleManager = nullptr;
+    home::data = nullptr;
+    home::dataStorage = nullptr;
+    home::store = nullptr;
+    home::timers = nullptr;
+}
+
+void Application::show() {
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 720);
+    const QSizeF size = initialWindowSize(kHostInitialSize, available.size());
+    m_window->setGeometry(centredWindowRect(size, available));
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    m_window->showPage(HomePageIndex);
+}
+
+void Application::shutdown() {
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    m_data->flushCache();
+}
+
+QString Application::systemLanguage() {
+    for (const QString& name : QLocale::system().uiLanguages()) {
+        const QString language = S::languagePart(name);
+        if (AppLocalizationDelegate::isSupported(language))
+            return language;
+    }
+    return QStringLiteral("en");
+}

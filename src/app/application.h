@@ -1,0 +1,55 @@
+#pragma once
+#include <QString>
+#include <memory>
+
+class BleCentral;
+class BleManager;
+class Data;
+class DataStorage;
+class FreedesktopNotifier;
+class MainWindow;
+class QtTimers;
+class QObject;
+class SettingsStore;
+
+// The composition root: the long-lived objects of one run, wired together. main() makes one;
+// the end-to-end tests make one too, so they drive exactly what a user runs.
+class Application {
+public:
+    struct Options {
+        bool simulate = false;
+        // Recording directory; empty: the platform's application data directory.
+        QString dataDirectory;
+    };
+
+    explicit Application(const Options& options);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Sizes, centres and shows the window with the home screen.
+    void show();
+    // Writes what is still cached; called when the event loop has ended.
+    void shutdown();
+
+    [[nodiscard]] MainWindow& window() { return *m_window; }
+    [[nodiscard]] Data& data() { return *m_data; }
+    [[nodiscard]] DataStorage& dataStorage() { return *m_dataStorage; }
+    [[nodiscard]] BleManager& bleManager() { return *m_bleManager; }
+    [[nodiscard]] BleCentral& central() { return *m_central; }
+
+    // The first of the system's preferred languages that has texts; English otherwise.
+    [[nodiscard]] static QString systemLanguage();
+
+private:
+    std::unique_ptr<QObject> m_timerContext;
+    std::unique_ptr<QtTimers> m_timers;
+    std::unique_ptr<SettingsStore> m_store;
+    std::unique_ptr<DataStorage> m_dataStorage;
+    std::unique_ptr<Data> m_data;
+    std::unique_ptr<BleCentral> m_central;
+    std::unique_ptr<FreedesktopNotifier> m_notifier;
+    std::unique_ptr<BleManager> m_bleManager;
+    std::unique_ptr<MainWindow> m_window;
+    bool m_shutDown = false;
+};

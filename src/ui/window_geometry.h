@@ -1,0 +1,12 @@
+#pragma once
+#include <QRect>
+#include <QSizeF>
+
+// The window starts 0.9 times as wide and 1.2 times as tall as the host's initial window
+// (1280 × 720 logical pixels), so 1152 × 864, but never larger than the screen's available
+// area: a window taller than the screen would hide its own navigation bar.
+inline constexpr QSizeF kHostInitialSize{1280.0, 720.0};
+
+[[nodiscard]] QSizeF initialWindowSize(QSizeF hostLogicalSize, QSize availableArea);
+// The window's rectangle centred in `availableArea`.
+[[nodiscard]] QRect centredWindowRect(QSizeF windowSize, QRect availableArea);
