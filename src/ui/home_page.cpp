@@ -63,6 +63,9 @@ HomePage::HomePage(QWidget* parent)
     titleLayout()->addWidget(m_title, 0, Qt::AlignVCenter | Qt::AlignLeft);
 
     buildPanel();
+    // The sizes come from the window, not the other way round: a window too small for the body
+    // cuts it off at the bottom rather than being made larger.
+    body()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     QVBoxLayout* column = bodyLayout();
     column->addSpacing(kTopGap);
     column->addWidget(m_panel, 0, Qt::AlignHCenter);

@@ -96,6 +96,7 @@ void ProgressTrack::paintEvent(QPaintEvent*) {
 PowerProgress::PowerProgress(int markSize, std::uint32_t markColor, QWidget* parent)
     : QWidget(parent), m_bar(new ProgressTrack(this)), m_markRow(new QWidget(this)) {
     auto* column = new QVBoxLayout(this);
+    column->setSizeConstraint(QLayout::SetNoConstraint);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     column->addWidget(m_bar, 0, Qt::AlignHCenter);
@@ -112,6 +113,8 @@ PowerProgress::PowerProgress(int markSize, std::uint32_t markColor, QWidget* par
         marks->addWidget(m_marks[i]);
     }
 }
+
+QSize PowerProgress::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
 void PowerProgress::refresh(qreal barWidth, qreal barHeight) {
     const int width = pixels(barWidth);

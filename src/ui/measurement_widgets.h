@@ -59,6 +59,9 @@ public:
     void refresh(qreal barWidth, qreal barHeight);
     [[nodiscard]] ProgressTrack* bar() const { return m_bar; }
     [[nodiscard]] QLabel* mark(int index) const { return m_marks.at(std::size_t(index)); }
+    // The chart screen's bar follows the window size the home screen recorded and may be wider
+    // than the chart's window: it is then cut at the edges instead of widening the window.
+    [[nodiscard]] QSize minimumSizeHint() const override;
 
 private:
     ProgressTrack* m_bar;
