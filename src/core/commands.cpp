@@ -2,7 +2,9 @@
 #include "data_process.h"
 
 namespace Command {
-QString setRange(int range) { return QStringLiteral("SRA") + QString::number(range); }
+QString setRange(int range) {
+    return QStringLiteral("SRA") + QString::number(range);
+}
 
 QString setWavelength(int nanometres) {
     // The meter reads exactly four digits: 450 nm goes out as 0450.
@@ -22,5 +24,7 @@ QString setCalibrationValue(char letter, const QString& value) {
     return QStringLiteral("ST") + QLatin1Char(letter) + value;
 }
 
-QString writeCalibration(const QString& block) { return QStringLiteral("SSS") + block; }
+QString writeCalibration(const QString& block) {
+    return QStringLiteral("SSS") + block;
+}
 } // namespace Command

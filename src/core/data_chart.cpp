@@ -24,7 +24,7 @@ void Data::createCoordinateXData(int count) {
         const double t = axis.maxX / count * i;
         coordinateXData.append((t - axis.minX) / (axis.maxX - axis.minX) * width);
     }
-    qCDebug(lcChart) << "生成的x坐标长度：" << coordinateXData.size();
+    qCDebug(lcChart).nospace() << "生成的x坐标长度：" << coordinateXData.size();
 }
 
 void Data::updatePowerPointDy(double value) {

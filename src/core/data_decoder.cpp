@@ -18,9 +18,13 @@ constexpr int kRangeQueryDelayMilliseconds = 10;
 
 // A range accepts readings up to 1.1 times its full scale (computed in double precision, so
 // 200 × 1.1 lies slightly above 220 and 220 mW still shows in mW).
-double bandLimit(int fullScale) { return double(fullScale) * 1.1; }
+double bandLimit(int fullScale) {
+    return double(fullScale) * 1.1;
+}
 
-QString wattText(double milliwatts, int decimals) { return fixedText(milliwatts, decimals, -3); }
+QString wattText(double milliwatts, int decimals) {
+    return fixedText(milliwatts, decimals, -3);
+}
 } // namespace
 
 void Data::update(const QByteArray& bytes) {
@@ -36,7 +40,8 @@ void Data::update(const QByteArray& bytes) {
         QStringDecoder decoder(QStringDecoder::Utf8);
         const QString decoded = decoder(text);
         if (decoder.hasError()) {
-            qCWarning(lcProtocol) << "notification is not valid UTF-8, dropped:" << bytes.toHex(' ');
+            qCWarning(lcProtocol) << "notification is not valid UTF-8, dropped:"
+                                  << bytes.toHex(' ');
             return;
         }
         QStringList pieces = decoded.split(QLatin1Char('\n'));
@@ -53,7 +58,9 @@ void Data::update(const QByteArray& bytes) {
     m_pendingLine = std::move(rest);
 }
 
-void Data::clearPendingLine() { m_pendingLine.clear(); }
+void Data::clearPendingLine() {
+    m_pendingLine.clear();
+}
 
 void Data::handleLine(const QString& line) {
     if (line.size() < 3) {

@@ -12,8 +12,8 @@ QString fixedText(double value, int decimals, int shift) {
 
     // Shortest round-trip form, for example "-1.005e+00".
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::scientific);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     const std::string text(buffer, result.ptr);
     const bool negative = text.front() == '-';
     const std::size_t exponentAt = text.find('e');

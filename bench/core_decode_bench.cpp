@@ -1,0 +1,72 @@
+// Throughput of the reply decoder for power lines: decoding, readout refresh, statistics, chart
+// buffers and the recording cache, all through Data::update as the link calls it.
+#include "data_process.h"
+#include "files.h"
+#include "global.h"
+#include "memory_store.h"
+#include "screen_registry.h"
+#include "timers.h"
+
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <vector>
+
+namespace {
+// The flash timers are not the subject here; they are dropped.
+class NoTimers final : public Timers {
+public:
+    void singleShot(int, std::function<void()>) override {}
+};
+
+// Power lines as the meter sends them, spread over the three bands of automatic ranging.
+std::vector<QByteArray> notifications(int linesPerNotification) {
+    const char* payloads[] = {"12.50", "187.3", "219.99", "230.0", "1543.2",
+                              "2199",  "2200",  "8765.4", "15000", "0.75"};
+    std::vector<QByteArray> result;
+    for (int start = 0; start < 10; ++start) {
+        QByteArray notification;
+        for (int i = 0; i < linesPerNotification; ++i)
+            notification += QByteArray("PO") + payloads[(start + i) % 10] + "\r\n";
+        result.push_back(notification);
+    }
+    return result;
+}
+
+void decodePowerLines(benchmark::State& state, bool accumulate) {
+    QLoggingCategory::setFilterRules(QStringLiteral("korva.*=false"));
+    Global::reset();
+    ScreenRegistry::reset();
+    QTemporaryDir dir;
+    DataStorage storage(dir.path());
+    MemoryStore store;
+    NoTimers timers;
+    Data data(storage, store, timers);
+    data.refreshDivider = 1; // every line refreshes the readout: the heaviest setting
+    data.update("MORZA-20H\r\nRA3\r\n");
+    Global::isAccumulate = accumulate;
+
+    const int linesPerNotification = int(state.range(0));
+    const std::vector<QByteArray> input = notifications(linesPerNotification);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        data.update(input[next]);
+        next = (next + 1) % input.size();
+        benchmark::DoNotOptimize(data.lisenedPoints.points.constData());
+    }
+    state.SetItemsProcessed(state.iterations() * linesPerNotification);
+    state.counters["chartPoints"] = double(data.powerPointsDy.size());
+    Global::reset();
+}
+
+void BM_DecodePowerLinesRolling(benchmark::State& state) {
+    decodePowerLines(state, false);
+}
+void BM_DecodePowerLinesAccumulating(benchmark::State& state) {
+    decodePowerLines(state, true);
+}
+} // namespace
+
+BENCHMARK(BM_DecodePowerLinesRolling)->Arg(1)->Arg(4);
+BENCHMARK(BM_DecodePowerLinesAccumulating)->Arg(1)->Arg(4);
+BENCHMARK_MAIN();

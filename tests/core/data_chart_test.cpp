@@ -1,0 +1,248 @@
+#include "data_fixture.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+using Chart = DataFixture;
+
+void addPoints(Data& data, int count, double value) {
+    for (int i = 0; i < count; ++i)
+        data.updatePowerPointDy(value);
+}
+
+// ---- Slot positions -----------------------------------------------------------------------
+
+TEST_F(Chart, SlotsSpreadOverTheWidthOneSlotShortOfTheRightEdge) {
+    EXPECT_EQ(data->coordinateXData.size(), 200); // made with the record
+    Global::size = QSizeF(500, 100);
+    console.lines.clear();
+    data->createCoordinateXData(4);
+    EXPECT_EQ(data->coordinateXData, (QList<double>{0, 125, 250, 375}));
+    EXPECT_EQ(console.lines, QStringList{QStringLiteral("korva.chart: 生成的x坐标长度：4")});
+}
+
+TEST_F(Chart, SlotsDoNotDependOnTheAxisLength) {
+    Global::coordinate.axisData = Global::axisRange2W;
+    Global::coordinate.axisData.maxX = 80;
+    data->createCoordinateXData(200);
+    EXPECT_DOUBLE_EQ(data->coordinateXData.at(199), 199 * 340.0 / 200);
+}
+
+// ---- Rolling window -----------------------------------------------------------------------
+
+TEST_F(Chart, RollingWindowHoldsAtMost198Points) {
+    for (int i = 1; i <= 198; ++i)
+        data->updatePowerPointDy(i % 7);
+    EXPECT_EQ(data->powerPointsDy.size(), 198);
+    for (int i = 199; i <= 450; ++i) {
+        data->updatePowerPointDy(i % 7);
+        ASSERT_EQ(data->powerPointsDy.size(), 198) << "after point " << i;
+    }
+    EXPECT_EQ(data->powerPointsDy.first(), (450 - 197) % 7); // the oldest went first
+    EXPECT_EQ(data->powerPointsDy.last(), 450 % 7);
+    EXPECT_EQ(Global::pointCount, 200);
+}
+
+TEST_F(Chart, AxisShrinksWhenTheLargestPointScrollsOut) {
+    data->updatePowerPointDy(15);
+    addPoints(*data, 197, 5);
+    EXPECT_EQ(Global::coordinate.axisData, Global::axisRange20mW);
+    data->updatePowerPointDy(5); // the 15 mW point leaves the window
+    EXPECT_EQ(Global::maxPointDy, 5);
+    EXPECT_EQ(Global::coordinate.axisData, Global::axisRange10mW);
+}
+
+TEST_F(Chart, AxisKeepsItsRangeWhileTheLargestPointIsShown) {
+    data->updatePowerPointDy(5);
+    data->updatePowerPointDy(15);
+    addPoints(*data, 197, 5); // drops the first 5 mW point only
+    EXPECT_EQ(Global::maxPointDy, 15);
+    EXPECT_EQ(Global::coordinate.axisData, Global::axisRange20mW);
+}
+
+TEST_F(Chart, BackToRollingDropsThePointsAddedBeyondTheCapacity) {
+    Global::isAccumulate = true;
+    addPoints(*data, 198, 1);
+    data->updatePowerPointDy(2); // beyond the capacity: waits for a second one
+    EXPECT_EQ(data->extendCount, 1);
+    Global::isAccumulate = false;
+    data->updatePowerPointDy(3);
+    EXPECT_EQ(data->extendCount, 0);
+    EXPECT_EQ(data->powerPointsDy.size(), 198);
+    EXPECT_EQ(data->powerPointsDy.count(2.0), 0);
+    EXPECT_EQ(data->powerPointsDy.last(), 3);
+}
+
+// ---- Accumulating record ------------------------------------------------------------------
+
+TEST_F(Chart, AccumulateGrowsTheCapacityByTwoForEveryTwoPoints) {
+    Global::isAccumulate = true;
+    addPoints(*data, 198, 1);
+    EXPECT_EQ(data->extendCount, 0);
+    data->updatePowerPointDy(1); // point 199
+    EXPECT_EQ(data->extendCount, 1);
+    EXPECT_EQ(Global::pointCount, 200);
+    EXPECT_EQ(Global::singleMaxX, 20.0);
+    data->updatePowerPointDy(1); // point 200
+    EXPECT_EQ(data->extendCount, 0);
+    EXPECT_EQ(Global::pointCount, 202);
+    EXPECT_DOUBLE_EQ(Global::singleMaxX, 20.2);
+    EXPECT_EQ(data->powerPointsDy.size(), 200);
+}
+
+TEST_F(Chart, AccumulateHalvesTheRecordWhenTheCapacityReaches800) {
+    Global::isAccumulate = true;
+    for (int i = 0; i < 797; ++i)
+        data->updatePowerPointDy(i);
+    EXPECT_EQ(Global::pointCount, 798);
+    EXPECT_EQ(Global::halfCount, 0);
+    console.lines.clear();
+
+    data->updatePowerPointDy(797);
+
+    EXPECT_EQ(data->powerPointsDy.size(), 398);
+    EXPECT_EQ(data->powerPointsDy.first(), 0.5);  // (0 + 1) ÷ 2
+    EXPECT_EQ(data->powerPointsDy.last(), 794.5); // (794 + 795) ÷ 2; the last pair's mean goes
+    EXPECT_EQ(Global::pointCount, 400);
+    EXPECT_EQ(Global::combinPowerCount, 2);
+    EXPECT_EQ(Global::halfCount, 1);
+    EXPECT_DOUBLE_EQ(Global::singleMaxX, 80.0);
+    EXPECT_EQ(data->coordinateXData.size(), 400);
+    EXPECT_EQ(Global::maxPointDy, 797); // not recomputed
+    EXPECT_TRUE(console.lines.contains(QStringLiteral("korva.chart: 减半后的pointCount: 400")));
+    EXPECT_TRUE(
+        console.lines.contains(QStringLiteral("korva.chart: 减半后的.powerPointsDy.length: 398")));
+}
+
+TEST_F(Chart, AfterHalvingEachPointIsTheMeanOfTwoPowerValues) {
+    Global::isAccumulate = true;
+    data->refreshDivider = 1;
+    feedLine("RA3");
+    for (int i = 0; i < 798; ++i)
+        feedLine("PO1");
+    ASSERT_EQ(Global::combinPowerCount, 2);
+    ASSERT_EQ(data->powerPointsDy.size(), 398);
+    feedLine("PO10");
+    EXPECT_EQ(data->powerPointsDy.size(), 398);
+    feedLine("PO20");
+    EXPECT_EQ(data->powerPointsDy.size(), 399);
+    EXPECT_EQ(data->powerPointsDy.last(), 15);
+    EXPECT_EQ(data->lisenedPoints.points.size(), 399);
+}
+
+// ---- Vertical axis ------------------------------------------------------------------------
+
+struct AxisCase {
+    const char* name;
+    double point;
+    const AxisData* range;
+};
+
+class AxisChoice : public Chart, public ::testing::WithParamInterface<AxisCase> {};
+
+TEST_P(AxisChoice, TakesTheSmallestRangeThatHoldsTheLargestPoint) {
+    data->updatePowerPointDy(GetParam().point);
+    EXPECT_EQ(Global::coordinate.axisData, *GetParam().range);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, AxisChoice,
+                         ::testing::Values(AxisCase{"Negative", -3, &Global::axisRange10mW},
+                                           AxisCase{"Exactly10mW", 10, &Global::axisRange10mW},
+                                           AxisCase{"Above10mW", 10.01, &Global::axisRange20mW},
+                                           AxisCase{"Exactly20mW", 20, &Global::axisRange20mW},
+                                           AxisCase{"Above20mW", 20.5, &Global::axisRange50mW},
+                                           AxisCase{"Above50mW", 51, &Global::axisRange100mW},
+                                           AxisCase{"Above100mW", 101, &Global::axisRange200mW},
+                                           AxisCase{"Above200mW", 201, &Global::axisRange500mW},
+                                           AxisCase{"Above500mW", 501, &Global::axisRange1W},
+                                           AxisCase{"Above1W", 1000.5, &Global::axisRange2W},
+                                           AxisCase{"Above2W", 2001, &Global::axisRange5W},
+                                           AxisCase{"Above5W", 5001, &Global::axisRange10W},
+                                           AxisCase{"Above10W", 10001, &Global::axisRange20W},
+                                           AxisCase{"Above20W", 20001, &Global::axisRange30W},
+                                           AxisCase{"Above30W", 30001, &Global::axisRange40W},
+                                           AxisCase{"Exactly40W", 40000, &Global::axisRange40W}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Chart, AboveTheLargestRangeTheAxisStays) {
+    data->updatePowerPointDy(300);
+    data->updatePowerPointDy(40000.5);
+    EXPECT_EQ(Global::maxPointDy, 40000.5);
+    EXPECT_EQ(Global::coordinate.axisData, Global::axisRange500mW);
+    data->updateMaxPointDy(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(Global::coordinate.axisData, Global::axisRange500mW);
+}
+
+TEST_F(Chart, ASmallerPointKeepsTheAxis) {
+    data->updatePowerPointDy(300);
+    data->updatePowerPointDy(5);
+    EXPECT_EQ(Global::maxPointDy, 300);
+    EXPECT_EQ(Global::coordinate.axisData, Global::axisRange500mW);
+}
+
+// ---- Pixel points -------------------------------------------------------------------------
+
+TEST_F(Chart, PointsAreScaledToTheChartArea) {
+    data->powerPointsDy = {0, 5, 10, -2};
+    data->updateLisenedPoints();
+    const QList<QPointF> expected{{0, 0}, {1.7, 100}, {3.4, 200}, {5.1, -40}};
+    ASSERT_EQ(data->lisenedPoints.points.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_DOUBLE_EQ(data->lisenedPoints.points.at(i).x(), expected.at(i).x()) << i;
+        EXPECT_DOUBLE_EQ(data->lisenedPoints.points.at(i).y(), expected.at(i).y()) << i;
+    }
+}
+
+TEST_F(Chart, PowerLinesBecomePixelPoints) {
+    Global::size = QSizeF(400, 100);
+    feed("PO50\r\nPO100\r\n"); // the axis grows to 100 mW with the second point
+    EXPECT_EQ(data->powerPointsDy, (QList<double>{50, 100}));
+    EXPECT_EQ(data->lisenedPoints.points, (QList<QPointF>{{0, 50}, {2, 100}}));
+}
+
+// ---- Clearing -----------------------------------------------------------------------------
+
+TEST_F(Chart, ClearChartDataResetsTheBuffersButKeepsTheCurveAndTheMode) {
+    Global::isAccumulate = true;
+    for (int i = 0; i < 12; ++i)
+        feedLine("PO300");
+    data->extendCount = 1;
+    Global::pointCount = 300;
+    Global::singleMaxX = 30;
+    Global::halfCount = 1;
+    Global::combinPowerCount = 2;
+    data->combineCount = 1;
+    data->combineSum = 7;
+    const QList<QPointF> curve = data->lisenedPoints.points;
+    ASSERT_FALSE(curve.isEmpty());
+    ASSERT_NE(recordingFile(), QByteArray());
+
+    data->clearChartData();
+
+    EXPECT_EQ(Global::maxPointDy, 0.0);
+    EXPECT_EQ(Global::pointCount, 200);
+    EXPECT_TRUE(data->powerPointsDy.isEmpty());
+    EXPECT_EQ(data->coordinateXData.size(), 200);
+    EXPECT_EQ(Global::singleMaxX, 20.0);
+    EXPECT_EQ(Global::halfCount, 0);
+    EXPECT_EQ(Global::combinPowerCount, 1);
+    EXPECT_EQ(data->combineCount, 0);
+    EXPECT_EQ(data->combineSum, 0.0);
+    EXPECT_EQ(recordingFile(), QByteArray("Duration:100\r\n"));
+    EXPECT_EQ(data->cacheCount, 0);
+    // Left as they were:
+    EXPECT_EQ(data->extendCount, 1);
+    EXPECT_TRUE(Global::isAccumulate);
+    EXPECT_EQ(Global::coordinate.axisData, Global::axisRange500mW);
+    EXPECT_EQ(data->lisenedPoints.points, curve);
+}
+
+TEST_F(Chart, ClearLisenedPointsEmptiesTheBufferForTheCurrentCapacity) {
+    addPoints(*data, 5, 1);
+    Global::pointCount = 250;
+    data->clearLisenedPoints();
+    EXPECT_TRUE(data->powerPointsDy.isEmpty());
+    EXPECT_EQ(data->coordinateXData.size(), 250);
+}
+} // namespace
