@@ -1,0 +1,98 @@
+#pragma once
+// The device-information and calibration screens and the colour page on the shared widget-test
+// fixture, with a quick password checker and the calibration screen's program-wide state reset.
+#include "calibrate.h"
+#include "change_color.h"
+#include "color_select.h"
+#include "device_info.h"
+#include "icon_button.h"
+#include "main_window.h"
+#include "password_checker.h"
+#include "rounded_button.h"
+#include "ui_fixture.h"
+
+#include <QMouseEvent>
+#include <QTest>
+
+namespace uitest {
+
+// Compares in the clear: the screens only need a yes or no, and hashing is tested on its own.
+class ClearTextPasswordChecker final : public PasswordChecker {
+public:
+    [[nodiscard]] bool matches(const QString& typed) const override {
+        ++checks;
+        return typed == password;
+    }
+    QString password = QStringLiteral("Bench-Key-77");
+    mutable int checks = 0;
+};
+
+class SettingsScreensFixture : public UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        calibrationUnlocked = false;
+        calibrationFields() = CalibrationFields{};
+        home::passwordChecker = &checker;
+    }
+    void TearDown() override {
+        window.reset();
+        home::passwordChecker = nullptr;
+        calibrationUnlocked = false;
+        calibrationFields() = CalibrationFields{};
+        UiFixture::TearDown();
+    }
+
+    DeviceInfo& showDeviceInfo() {
+        return *qobject_cast<DeviceInfo*>(&showPage(DeviceInfoPageIndex));
+    }
+    Calibrate& showCalibrate() { return *qobject_cast<Calibrate*>(&showPage(CalibratePageIndex)); }
+
+    // The program's window showing the device-information screen, for the pages opened on top.
+    DeviceInfo& showDeviceInfoInWindow() {
+        screen.reset();
+        window = std::make_unique<MainWindow>(&makeScreen);
+        window->resize(1152, 864);
+        window->show();
+        Global::currentPageIndex = DeviceInfoPageIndex;
+        window->showPage(DeviceInfoPageIndex);
+        QApplication::processEvents();
+        return *qobject_cast<DeviceInfo*>(window->currentScreen());
+    }
+    [[nodiscard]] ChangeColor* colorPage() const {
+        return window ? qobject_cast<ChangeColor*>(window->topPage()) : nullptr;
+    }
+
+    // Connects the command helpers' link, as far as the screens can tell.
+    static void setLinkUp(bool up) { Global::isConnected = up; }
+
+    // The message of each desktop notification shown.
+    [[nodiscard]] QStringList toasts() const {
+        QStringList messages;
+        for (const QString& document : notifier.documents) {
+            const qsizetype end = document.lastIndexOf(QStringLiteral("</text>"));
+            const qsizetype start = document.lastIndexOf(QStringLiteral("<text>"), end) + 6;
+            messages.append(document.mid(start, end - start));
+        }
+        return messages;
+    }
+
+    ClearTextPasswordChecker checker;
+    std::unique_ptr<MainWindow> window;
+};
+
+// A press, or a drag step with the left button held, at a point of the wheel's own square.
+inline void pressWheel(ColorSelectView* wheel, QPointF viewPoint) {
+    const QPointF at = ColorSelectView::toWidget(viewPoint);
+    QMouseEvent press(QEvent::MouseButtonPress, at, wheel->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(wheel, &press);
+}
+inline void dragWheel(ColorSelectView* wheel, QPointF viewPoint) {
+    const QPointF at = ColorSelectView::toWidget(viewPoint);
+    QMouseEvent move(QEvent::MouseMove, at, wheel->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(wheel, &move);
+}
+
+} // namespace uitest
