@@ -3,8 +3,12 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
@@ -16,9 +20,42 @@ Q_LOGGING_CATEGORY(lcNotify, "korva.notify")
 // The service picks how long a notification stays.
 constexpr int kDefaultExpiry = -1;
 
+// The notification daemon is another process and cannot read our embedded resources, so an
+// embedded icon is copied to the cache directory once and referred to there.
+QString exportedResource(const QString& resource) {
+    QString directory = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (directory.isEmpty())
+        directory = QDir::tempPath();
+    const QString target =
+        QDir(directory).filePath(QStringLiteral("notification-") + QFileInfo(resource).fileName());
+    QFile source(resource);
+    if (!source.open(QIODevice::ReadOnly)) {
+        qCWarning(lcNotify) << "notification icon" << resource << "not found; showing none";
+        return {};
+    }
+    const QByteArray bytes = source.readAll();
+    QFile existing(target);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+        return target;
+    existing.close();
+    QSaveFile copy(target);
+    if (!QDir().mkpath(directory) || !copy.open(QIODevice::WriteOnly) || copy.write(bytes) < 0 ||
+        !copy.commit()) {
+        qCWarning(lcNotify) << "notification icon could not be written to" << target
+                            << copy.errorString();
+        return {};
+    }
+    return target;
+}
+
 QString iconReference(const QString& icon) {
     if (icon.isEmpty())
         return {};
+    if (icon.startsWith(u':') || icon.startsWith(u"qrc:")) {
+        const QString file =
+            exportedResource(icon.startsWith(u':') ? icon : QStringLiteral(":") + icon.mid(4));
+        return file.isEmpty() ? QString() : QUrl::fromLocalFile(file).toString();
+    }
     const QFileInfo file(icon);
     if (file.isAbsolute() || file.exists())
         return QUrl::fromLocalFile(file.absoluteFilePath()).toString();
@@ -67,7 +104,7 @@ void FreedesktopNotifier::registerApplication(std::function<void(bool available)
 
 void FreedesktopNotifier::show(const QString& document) {
     if (m_service == Service::Missing) {
-        qCDebug(lcNotify) << "no notification service; not shown:" << document;
+        qCDebug(lcNotify) << "no notification service; a notification is not shown";
         return;
     }
     QString error;

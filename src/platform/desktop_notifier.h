@@ -24,7 +24,8 @@ public:
         QString message;
     };
 
-    // `icon`: an image file (sent as a file URI) or the name of a themed icon.
+    // `icon`: an image file or an embedded resource (":/...", sent as a file URI) or the name of
+    // a themed icon.
     explicit FreedesktopNotifier(const QString& icon = {},
                                  const QDBusConnection& bus = QDBusConnection::sessionBus(),
                                  QObject* parent = nullptr);

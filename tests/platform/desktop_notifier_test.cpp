@@ -4,11 +4,13 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QVariantMap>
 #include <gtest/gtest.h>
 
@@ -262,6 +264,35 @@ TEST(NotifierDocument, ReadsBothTextsOfTheToastDocument) {
     ASSERT_TRUE(texts.has_value());
     EXPECT_EQ(texts->title, QString());
     EXPECT_EQ(texts->message, QStringLiteral("x <y> & 'z'"));
+}
+
+TEST(NotifierIcon, EmbeddedIconIsCopiedWhereTheDaemonCanReadIt) {
+    QString resource;
+    for (QDirIterator it(QStringLiteral(":/i18n"), QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        resource = it.next();
+    ASSERT_FALSE(resource.isEmpty()) << "the test needs some embedded file";
+    QTemporaryDir cache;
+    const bool hadCache = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+
+    const FreedesktopNotifier notifier(resource,
+                                       QDBusConnection(QStringLiteral("korva-no-such-bus")));
+    const FreedesktopNotifier again(resource, QDBusConnection(QStringLiteral("korva-no-such-bus")));
+    if (hadCache)
+        qputenv("XDG_CACHE_HOME", savedCache);
+    else
+        qunsetenv("XDG_CACHE_HOME");
+
+    const QUrl url(notifier.appIcon());
+    ASSERT_TRUE(url.isLocalFile()) << notifier.appIcon().toStdString();
+    EXPECT_TRUE(url.toLocalFile().startsWith(cache.path()));
+    QFile copy(url.toLocalFile()), original(resource);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), original.readAll());
+    EXPECT_EQ(again.appIcon(), notifier.appIcon());
 }
 
 TEST(NotifierIcon, ThemedIconNamesPassUnchanged) {
