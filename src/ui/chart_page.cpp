@@ -27,7 +27,9 @@ constexpr int kButtonsRightMargin = 30;
 // Right edge of the box's rows: the box inset plus some room inside the border.
 constexpr int kRowRightMargin = 30;
 
-int pixels(qreal length) { return std::max(0, int(std::lround(length))); }
+int pixels(qreal length) {
+    return std::max(0, int(std::lround(length)));
+}
 
 // Holds the chart canvas so that its chart area is centred in the box. The canvas is wider than
 // the area (labels and arrowheads are drawn around it); the slot spans the box's whole width, so
@@ -64,8 +66,8 @@ Chart::Chart(QWidget* parent)
       m_reading(new ChartReadingRow(kRowRightMargin, m_box)),
       m_progress(new PowerProgress(14, kGrey, m_box)),
       m_statistics(new StatisticsLine(12, kGrey, 14, m_box)),
-      m_actions(new ActionButtons(kButtonsRightMargin, body())),
-      m_spinner(new BusySpinner(body())), m_wavelength(new WavelengthSelector(body())) {
+      m_actions(new ActionButtons(kButtonsRightMargin, body())), m_spinner(new BusySpinner(body())),
+      m_wavelength(new WavelengthSelector(body())) {
     // The slot positions follow the current capacity before the first build.
     if (home::data) {
         home::data->createCoordinateXData(Global::pointCount);
@@ -97,7 +99,9 @@ Chart::~Chart() {
     delete m_canvas;
 }
 
-Chart* Chart::currentInstance() { return liveScreen<Chart>(ChartPageIndex); }
+Chart* Chart::currentInstance() {
+    return liveScreen<Chart>(ChartPageIndex);
+}
 
 void Chart::buildBox() {
     m_box->setHorizontalInset(kBoxInset);
@@ -119,8 +123,7 @@ void Chart::buildBox() {
 }
 
 void Chart::connectActions() {
-    connect(m_reading->accumulateButton(), &QAbstractButton::clicked, this,
-            &Chart::setAccumulate);
+    connect(m_reading->accumulateButton(), &QAbstractButton::clicked, this, &Chart::setAccumulate);
     connect(m_actions->button(ActionButtons::Refresh), &QAbstractButton::clicked, this, [this] {
         if (home::commands)
             home::commands->setRefresh();
@@ -157,8 +160,8 @@ void Chart::rebuild() {
     const QSize content = window()->size();
     Global::chartScreenWidth = content.width();
     Global::chartScreenHeight = content.height();
-    Global::size = QSizeF(std::max(0.0, Global::chartScreenWidth - 70),
-                          Global::chartScreenHeight / 3.5);
+    Global::size =
+        QSizeF(std::max(0.0, Global::chartScreenWidth - 70), Global::chartScreenHeight / 3.5);
 
     setLabelText(m_title, S::current().appTitle());
     m_box->setFixedHeight(pixels(Global::chartScreenHeight / 1.9));

@@ -54,8 +54,8 @@ ChartReadingRow::ChartReadingRow(int rightMargin, QWidget* parent)
     field->addWidget(m_unit, 0, Qt::AlignBottom);
     // The field is 85 pixels, widened once to what "OverFlow" needs in the installed font, so
     // the row does not jump between readings.
-    m_stableFieldWidth = std::max(kFieldWidth, fieldWidthFor(QStringLiteral("OverFlow"),
-                                                             QStringLiteral("mW")));
+    m_stableFieldWidth =
+        std::max(kFieldWidth, fieldWidthFor(QStringLiteral("OverFlow"), QStringLiteral("mW")));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, rightMargin, 0);
@@ -63,10 +63,10 @@ ChartReadingRow::ChartReadingRow(int rightMargin, QWidget* parent)
     row->addStretch(1);
     row->addWidget(m_accumulate);
     row->addSpacing(10);
-    row->addWidget(m_caption);
-    row->addWidget(m_field);
-    row->addWidget(m_flash);
-    row->addWidget(m_hold);
+    // Centred on one line; the field keeps its own height so reading and unit share a baseline.
+    const QList<QWidget*> items{m_caption, m_field, m_flash, m_hold};
+    for (QWidget* item : items)
+        row->addWidget(item, 0, Qt::AlignVCenter);
     refresh();
 }
 

@@ -31,7 +31,9 @@ constexpr int kTopGap = 32;
 constexpr int kButtonsGap = 12;
 constexpr int kButtonsRightMargin = 15;
 
-int pixels(qreal length) { return std::max(0, int(std::lround(length))); }
+int pixels(qreal length) {
+    return std::max(0, int(std::lround(length)));
+}
 
 QPixmap faintLogo(qreal devicePixelRatio) {
     const QImage source(kLogoPath);
@@ -56,9 +58,8 @@ HomePage::HomePage(QWidget* parent)
       m_logo(new QLabel(m_panel)), m_reading(new ReadingLine(m_panel)),
       m_progress(new PowerProgress(14, Theme::white54, m_panel)),
       m_statistics(new StatisticsLine(12, Theme::white54, 15, m_panel)),
-      m_actions(new ActionButtons(kButtonsRightMargin, body())),
-      m_spinner(new BusySpinner(body())), m_wavelength(new WavelengthSelector(body())),
-      m_messageBar(new MessageBar(this)) {
+      m_actions(new ActionButtons(kButtonsRightMargin, body())), m_spinner(new BusySpinner(body())),
+      m_wavelength(new WavelengthSelector(body())), m_messageBar(new MessageBar(this)) {
     m_title->setAccessibleName(QStringLiteral("Title"));
     titleLayout()->addWidget(m_title, 0, Qt::AlignVCenter | Qt::AlignLeft);
 
@@ -80,7 +81,9 @@ HomePage::HomePage(QWidget* parent)
     startLink();
 }
 
-HomePage* HomePage::currentInstance() { return liveScreen<HomePage>(HomePageIndex); }
+HomePage* HomePage::currentInstance() {
+    return liveScreen<HomePage>(HomePageIndex);
+}
 
 void HomePage::buildPanel() {
     m_logo->setPixmap(faintLogo(devicePixelRatioF()));

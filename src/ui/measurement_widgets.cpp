@@ -21,7 +21,9 @@ constexpr int kMarkInset = 40;
 constexpr std::uint32_t kBoxColor = 0xFF000000;
 constexpr qreal kBoxRadius = 18;
 
-int pixels(qreal length) { return std::max(0, int(std::lround(length))); }
+int pixels(qreal length) {
+    return std::max(0, int(std::lround(length)));
+}
 } // namespace
 
 QLabel* plainLabel(const QFont& font, std::uint32_t argb, QWidget* parent) {
@@ -114,7 +116,9 @@ PowerProgress::PowerProgress(int markSize, std::uint32_t markColor, QWidget* par
     }
 }
 
-QSize PowerProgress::minimumSizeHint() const { return {0, sizeHint().height()}; }
+QSize PowerProgress::minimumSizeHint() const {
+    return {0, sizeHint().height()};
+}
 
 void PowerProgress::refresh(qreal barWidth, qreal barHeight) {
     const int width = pixels(barWidth);

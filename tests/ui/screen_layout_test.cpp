@@ -43,8 +43,8 @@ void addFrameParts(ScreenFrame& page, std::vector<Part>& parts) {
 void addCommonParts(ScreenFrame& page, std::vector<Part>& parts) {
     addFrameParts(page, parts);
     ActionButtons* actions = actionsOf(page);
-    for (auto action : {ActionButtons::Refresh, ActionButtons::Zero, ActionButtons::Clear,
-                        ActionButtons::Hold})
+    for (auto action :
+         {ActionButtons::Refresh, ActionButtons::Zero, ActionButtons::Clear, ActionButtons::Hold})
         parts.push_back({QStringLiteral("action %1").arg(action), actions->button(action)});
     PowerProgress* progress = progressOf(page);
     parts.push_back({QStringLiteral("bar"), progress->bar()});
@@ -103,8 +103,7 @@ struct LayoutCase {
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) {
-    *os << pageName(c.page) << " " << c.size.width() << "x" << c.size.height() << " "
-        << c.language;
+    *os << pageName(c.page) << " " << c.size.width() << "x" << c.size.height() << " " << c.language;
 }
 
 class ScreenLayoutTest : public UiFixture, public ::testing::WithParamInterface<LayoutCase> {
@@ -161,16 +160,16 @@ TEST_P(ScreenLayoutTest, EverythingIsVisibleInsideTheWindowApartAndUncut) {
     parts.push_back({QStringLiteral("title"), chart.titleLabel()});
     ChartReadingRow* row = chart.readingRow();
     parts.push_back({QStringLiteral("accumulate"), row->accumulateButton()});
-    for (QLabel* label : {row->caption(), row->reading(), row->unit(), row->flash(),
-                          row->holdMarker()})
+    for (QLabel* label :
+         {row->caption(), row->reading(), row->unit(), row->flash(), row->holdMarker()})
         parts.push_back({label->accessibleName(), label});
     addCommonParts(chart, parts);
     expectApart(&chart, parts);
     expectTextsFit(parts);
 
     // The chart area sits inside the box; the canvas with its labels keeps clear of the rest.
-    const QRectF box = chart.chartBox()->boxRect().translated(
-        chart.chartBox()->mapTo(&chart, QPoint(0, 0)));
+    const QRectF box =
+        chart.chartBox()->boxRect().translated(chart.chartBox()->mapTo(&chart, QPoint(0, 0)));
     const QRectF area =
         chart.canvas()->chartArea().translated(chart.canvas()->mapTo(&chart, QPoint(0, 0)));
     EXPECT_TRUE(box.contains(area));
@@ -187,20 +186,21 @@ TEST_P(ScreenLayoutTest, EverythingIsVisibleInsideTheWindowApartAndUncut) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, ScreenLayoutTest,
-    ::testing::Values(LayoutCase{HomePageIndex, QSize(1152, 864), "en"},
-                      LayoutCase{HomePageIndex, QSize(1152, 864), "zh"},
-                      LayoutCase{HomePageIndex, QSize(1920, 1080), "en"},
-                      LayoutCase{HomePageIndex, QSize(1920, 1080), "zh"},
-                      LayoutCase{ChartPageIndex, QSize(1152, 864), "en"},
-                      LayoutCase{ChartPageIndex, QSize(1152, 864), "zh"},
-                      LayoutCase{ChartPageIndex, QSize(1920, 1080), "en"},
-                      LayoutCase{ChartPageIndex, QSize(1920, 1080), "zh"}),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) {
-        return pageName(info.param.page) + "_" + std::to_string(info.param.size.width()) + "x" +
-               std::to_string(info.param.size.height()) + "_" + info.param.language;
-    });
+INSTANTIATE_TEST_SUITE_P(Windows, ScreenLayoutTest,
+                         ::testing::Values(LayoutCase{HomePageIndex, QSize(1152, 864), "en"},
+                                           LayoutCase{HomePageIndex, QSize(1152, 864), "zh"},
+                                           LayoutCase{HomePageIndex, QSize(1920, 1080), "en"},
+                                           LayoutCase{HomePageIndex, QSize(1920, 1080), "zh"},
+                                           LayoutCase{ChartPageIndex, QSize(1152, 864), "en"},
+                                           LayoutCase{ChartPageIndex, QSize(1152, 864), "zh"},
+                                           LayoutCase{ChartPageIndex, QSize(1920, 1080), "en"},
+                                           LayoutCase{ChartPageIndex, QSize(1920, 1080), "zh"}),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
+                             return pageName(info.param.page) + "_" +
+                                    std::to_string(info.param.size.width()) + "x" +
+                                    std::to_string(info.param.size.height()) + "_" +
+                                    info.param.language;
+                         });
 
 // --- The large reading
 

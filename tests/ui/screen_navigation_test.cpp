@@ -39,8 +39,8 @@ protected:
     // Runs the page fade to its end and lets the outgoing screen go.
     void finishFade() {
         if (ScreenFrame* current = window->currentScreen())
-            if (auto* fade = current->findChild<QVariantAnimation*>(QString(),
-                                                                    Qt::FindDirectChildrenOnly))
+            if (auto* fade =
+                    current->findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly))
                 fade->setCurrentTime(fade->totalDuration());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -76,8 +76,7 @@ TEST_F(NavigationTest, TappingTheShowingItemChangesNothing) {
     tap(HomePageIndex);
     EXPECT_EQ(window->currentScreen(), home);
     EXPECT_EQ(Global::currentPageIndex, HomePageIndex);
-    EXPECT_EQ(home->findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly),
-              nullptr);
+    EXPECT_EQ(home->findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly), nullptr);
 }
 
 TEST_F(NavigationTest, EveryVisitBuildsANewScreen) {
@@ -105,8 +104,7 @@ struct WavelengthCase {
     const char* command;
 };
 
-class WavelengthTest : public UiFixture, public ::testing::WithParamInterface<WavelengthCase> {
-};
+class WavelengthTest : public UiFixture, public ::testing::WithParamInterface<WavelengthCase> {};
 
 TEST_P(WavelengthTest, ConfirmSendsTheWavelengthAndQueriesItAfter100Ms) {
     HomePage& home = showHome();
