@@ -1,0 +1,102 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QPen>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QTextOption>
+
+struct AxisData;
+struct CoordinateModel;
+class QPainter;
+
+// One text of the chart with the rectangle it is drawn in, in the painter's frame (origin at the
+// bottom-left corner of the chart area, y growing downwards).
+struct ChartLabel {
+    QString text;
+    QRectF rect;
+
+    friend bool operator==(const ChartLabel&, const ChartLabel&) = default;
+};
+
+// Every text of one frame of the chart: 11 time labels, 11 power labels and the two axis titles.
+struct ChartLabels {
+    QList<ChartLabel> timeLabels;
+    QList<ChartLabel> powerLabels;
+    ChartLabel timeTitle;
+    ChartLabel powerTitle;
+};
+
+// Lays out one label at a time and draws it: single line, centred, left to right. Widths and
+// heights are those of the font's metrics, so a label drawn at its top-left corner sits exactly
+// in the rectangle the layout reported.
+class TextPainter {
+public:
+    struct Style {
+        QFont font;
+        QColor color;
+    };
+
+    TextPainter();
+
+    // Lays out text for the next paint() and returns its size.
+    QSizeF layout(const QString& text, const Style& style);
+    void paint(QPainter& canvas, QPointF topLeft) const;
+
+private:
+    QTextOption m_option;
+    QString m_text;
+    Style m_style;
+    QSizeF m_size;
+};
+
+// Draws everything of the power chart except the curve: axes with arrowheads, their titles, the
+// tick labels, the grid and the logo in the top-left corner. The vertical range is read from the
+// model at every paint, so switching Global::coordinate.axisData shows in the next frame.
+class CoordinateSystem {
+public:
+    static inline const QString kLogoPath = QStringLiteral(":/assets/images/korvalogo2.png");
+
+    explicit CoordinateSystem(CoordinateModel& model);
+
+    // The caller has moved the origin to the bottom-left corner of the chart area: the area spans
+    // x 0..W and y -H..0. Labels, titles and arrowheads are drawn outside it.
+    void paint(QPainter& canvas, QSizeF size);
+
+    [[nodiscard]] const AxisData& axisData() const;
+    // The texts of a frame and where they go; paint() draws exactly these.
+    [[nodiscard]] ChartLabels layoutLabels(QSizeF size);
+
+    // Where the logo comes from; the next paint loads it again.
+    void setImagePath(const QString& path);
+    [[nodiscard]] const QString& imagePath() const { return m_imagePath; }
+
+    QImage image;
+    bool imageLoaded = false;
+    TextPainter textPainter;
+    QPen axisPaint;
+    QPen gridPaint;
+    QColor imagePaint;
+
+    // Tick labels: white at 54 %, 11 px. Axis titles: white at 70 %, 12 px. Built at use so
+    // they follow the application font.
+    [[nodiscard]] static TextPainter::Style labelStyle();
+    [[nodiscard]] static TextPainter::Style titleStyle();
+
+private:
+    void _drawAxis(QPainter& canvas, QSizeF size, const ChartLabels& labels);
+    void _drawScale(QPainter& canvas, QSizeF size, const ChartLabels& labels);
+    void _drawImage(const QImage& logo, QPainter& canvas, QSizeF size);
+    void _loadImage();
+    void _drawLabel(QPainter& canvas, const ChartLabel& label, const TextPainter::Style& style);
+
+    CoordinateModel& m_model;
+    QString m_imagePath = kLogoPath;
+    // The logo scaled once for the device size it is drawn at; plain bilinear sampling of a
+    // 4x larger image looks ragged.
+    QImage m_scaledImage;
+};

@@ -1,0 +1,402 @@
+// The chart painters rendered into images: label layout, grid, axes, logo, curve and clipping.
+#include "chart_canvas.h"
+#include "coordinate_system.h"
+#include "global.h"
+#include "l10n.h"
+#include "painter_chart.h"
+#include "point_value.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr QSizeF kArea{400.0, 200.0};
+constexpr int kMargin = 50; // room in the image for what is drawn outside the chart area
+constexpr QRect kLogoPixels{0, 0, 120, 30};
+
+// Collects console lines while alive.
+class ConsoleCapture {
+public:
+    ConsoleCapture() { m_previous = qInstallMessageHandler(&ConsoleCapture::handle); }
+    ~ConsoleCapture() {
+        qInstallMessageHandler(m_previous);
+        lines().clear();
+    }
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+    [[nodiscard]] static QStringList& lines() {
+        static QStringList captured;
+        return captured;
+    }
+    [[nodiscard]] static qsizetype count(const QString& part) {
+        return lines().filter(part).size();
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) {
+        lines().append(message);
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
+[[nodiscard]] QStringList texts(const QList<ChartLabel>& labels) {
+    QStringList result;
+    for (const ChartLabel& label : labels)
+        result.append(label.text);
+    return result;
+}
+
+[[nodiscard]] QStringList toQStringList(const std::vector<const char*>& list) {
+    QStringList result;
+    for (const char* text : list)
+        result.append(QString::fromUtf8(text));
+    return result;
+}
+
+[[nodiscard]] bool isGrey(QRgb pixel) {
+    return qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel) && qRed(pixel) > 8;
+}
+
+[[nodiscard]] bool isGreenish(QRgb pixel) {
+    return qGreen(pixel) > 100 && qGreen(pixel) > qRed(pixel) + 60 &&
+           qGreen(pixel) > qBlue(pixel) + 60;
+}
+
+[[nodiscard]] bool isOrange(QRgb pixel) {
+    return qRed(pixel) > 100 && qRed(pixel) > qGreen(pixel) && qGreen(pixel) > qBlue(pixel) + 30;
+}
+
+[[nodiscard]] int maxChannel(const QImage& image, const QRect& rect) {
+    int result = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            result = std::max({result, qRed(pixel), qGreen(pixel), qBlue(pixel)});
+        }
+    return result;
+}
+
+[[nodiscard]] int countPixels(const QImage& image, const QRect& rect, bool (*test)(QRgb)) {
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            count += test(image.pixel(x, y)) ? 1 : 0;
+    return count;
+}
+
+class ChartPainter : public ::testing::Test {
+protected:
+    void SetUp() override { Global::reset(); }
+
+    // The chart area at (kMargin, kMargin) of a black image with room around it.
+    [[nodiscard]] QImage render(QSizeF area = kArea) {
+        QImage image(area.toSize() + QSize(2 * kMargin, 2 * kMargin), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        painter.translate(kMargin, kMargin);
+        box.paint(painter, area);
+        return image;
+    }
+
+    // The image pixel of a point of the painter's frame (origin bottom-left, y downwards).
+    [[nodiscard]] static QPoint pixelOf(double x, double y, QSizeF area = kArea) {
+        return {kMargin + static_cast<int>(std::floor(x)),
+                kMargin + static_cast<int>(std::floor(area.height() + y))};
+    }
+
+    [[nodiscard]] static QRect logoPixels() { return kLogoPixels.translated(kMargin, kMargin); }
+
+    CoordinateSystem coordinate{Global::coordinate};
+    PointValues points;
+    PainterBox box{points, coordinate};
+};
+
+// --- time labels -------------------------------------------------------------------------------
+
+struct TimeCase {
+    std::string name;
+    double singleMaxX;
+    std::vector<const char*> labels;
+};
+
+class TimeLabels : public ChartPainter, public ::testing::WithParamInterface<TimeCase> {};
+
+TEST_P(TimeLabels, EveryOtherTickIsLabelledCentredUnderIt) {
+    Global::singleMaxX = GetParam().singleMaxX;
+    const ChartLabels labels = coordinate.layoutLabels(kArea);
+
+    ASSERT_EQ(texts(labels.timeLabels), toQStringList(GetParam().labels));
+    const QFontMetricsF metrics(CoordinateSystem::labelStyle().font);
+    for (int k = 0; k < labels.timeLabels.size(); ++k) {
+        SCOPED_TRACE(k);
+        const ChartLabel& label = labels.timeLabels.at(k);
+        EXPECT_NEAR(label.rect.center().x(), kArea.width() / 20.0 * (2 * k), 1e-9);
+        EXPECT_DOUBLE_EQ(label.rect.top(), 5.0);
+        EXPECT_DOUBLE_EQ(label.rect.width(), metrics.horizontalAdvance(label.text));
+        EXPECT_DOUBLE_EQ(label.rect.height(), metrics.height());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AxisLengths, TimeLabels,
+    ::testing::Values(
+        TimeCase{"Start20s", 20.0, {"0", "2", "4", "6", "8", "10", "12", "14", "16", "18", "20"}},
+        TimeCase{"Extended20_2sRoundsToWholeSeconds",
+                 20.2,
+                 {"0", "2", "4", "6", "8", "10", "12", "14", "16", "18", "20"}},
+        TimeCase{"HalvesRoundAwayFromZero",
+                 25.0,
+                 {"0", "3", "5", "8", "10", "13", "15", "18", "20", "23", "25"}},
+        TimeCase{
+            "Halved80s", 80.0, {"0", "8", "16", "24", "32", "40", "48", "56", "64", "72", "80"}}),
+    [](const auto& info) { return info.param.name; });
+
+// --- power labels ------------------------------------------------------------------------------
+
+struct PowerCase {
+    std::string name;
+    const AxisData* range;
+    std::vector<const char*> labels;
+    const char* title;
+};
+
+class PowerLabels : public ChartPainter, public ::testing::WithParamInterface<PowerCase> {};
+
+TEST_P(PowerLabels, TenStepsRightAlignedLeftOfTheAxisAndTheUnitInTheTitle) {
+    Global::coordinate.axisData = *GetParam().range;
+    const ChartLabels labels = coordinate.layoutLabels(kArea);
+
+    ASSERT_EQ(texts(labels.powerLabels), toQStringList(GetParam().labels));
+    for (int i = 0; i < labels.powerLabels.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QRectF& rect = labels.powerLabels.at(i).rect;
+        EXPECT_NEAR(rect.right(), -6.0, 1e-9);
+        EXPECT_NEAR(rect.center().y(), -kArea.height() * i / 10.0, 1e-9);
+    }
+    EXPECT_EQ(labels.powerTitle.text, QString::fromUtf8(GetParam().title));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AxisRanges, PowerLabels,
+    ::testing::Values(
+        PowerCase{"Range10mW",
+                  &Global::axisRange10mW,
+                  {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"},
+                  "Power/ mW"},
+        PowerCase{"Range500mW",
+                  &Global::axisRange500mW,
+                  {"0", "50", "100", "150", "200", "250", "300", "350", "400", "450", "500"},
+                  "Power/ mW"},
+        PowerCase{"Range2W",
+                  &Global::axisRange2W,
+                  {"0.0", "0.2", "0.4", "0.6", "0.8", "1.0", "1.2", "1.4", "1.6", "1.8", "2.0"},
+                  "Power/ W"},
+        PowerCase{
+            "Range40W",
+            &Global::axisRange40W,
+            {"0.0", "4.0", "8.0", "12.0", "16.0", "20.0", "24.0", "28.0", "32.0", "36.0", "40.0"},
+            "Power/ W"}),
+    [](const auto& info) { return info.param.name; });
+
+// --- titles ------------------------------------------------------------------------------------
+
+TEST_F(ChartPainter, TitlesSitAboveTheEndsOfTheAxes) {
+    const ChartLabels labels = coordinate.layoutLabels(kArea);
+    const QFontMetricsF metrics(CoordinateSystem::titleStyle().font);
+    const double h = metrics.height();
+
+    EXPECT_EQ(labels.timeTitle.text, QStringLiteral("Time/s"));
+    EXPECT_EQ(labels.timeTitle.rect.topLeft(), QPointF(kArea.width() - 15.0, -h - 5.0));
+
+    const double w = metrics.horizontalAdvance(QStringLiteral("Power/ mW"));
+    EXPECT_EQ(labels.powerTitle.rect.topLeft(),
+              QPointF(w / 2.0 - 15.0, -kArea.height() - (h + 5.0)));
+    EXPECT_EQ(labels.powerTitle.rect.size(), QSizeF(w, h));
+}
+
+TEST_F(ChartPainter, TitlesFollowTheCurrentLanguage) {
+    S::load(QStringLiteral("zh"));
+    const ChartLabels labels = coordinate.layoutLabels(kArea);
+    S::resetForTests();
+
+    EXPECT_EQ(labels.timeTitle.text, QStringLiteral("时间/s"));
+    EXPECT_EQ(labels.powerTitle.text, QStringLiteral("功率/ mW"));
+}
+
+// --- pixels: grid, axes, text colours ----------------------------------------------------------
+
+TEST_F(ChartPainter, GridLinesLieOnTheTicksAndNowhereBetween) {
+    const QImage image = render();
+
+    // Vertical lines every W/20 = 20 pixels; sampled between two horizontal lines.
+    for (int i = 1; i <= 20; ++i) {
+        SCOPED_TRACE(i);
+        const QPoint on = pixelOf(20.0 * i, -110.0);
+        EXPECT_TRUE(isGrey(image.pixel(on)) || isGrey(image.pixel(on - QPoint(1, 0))));
+        EXPECT_EQ(image.pixel(pixelOf(20.0 * i - 10.0, -110.0)), qRgb(0, 0, 0));
+    }
+    // Horizontal lines every H/10 = 20 pixels; sampled between two vertical lines.
+    for (int i = 1; i <= 10; ++i) {
+        SCOPED_TRACE(i);
+        const QPoint on = pixelOf(310.0, -20.0 * i);
+        EXPECT_TRUE(isGrey(image.pixel(on)) || isGrey(image.pixel(on - QPoint(0, 1))));
+        EXPECT_EQ(image.pixel(pixelOf(310.0, -20.0 * i + 10.0)), qRgb(0, 0, 0));
+    }
+}
+
+TEST_F(ChartPainter, AxesOvershootTheAreaByFifteenPixels) {
+    const QImage image = render();
+    auto bluish = [](QRgb pixel) { return qBlue(pixel) > 40 && qBlue(pixel) > qRed(pixel) * 2; };
+
+    // Time axis along y = 0 up to W + 15, power axis along x = 0 up to -H - 15. Sampled between
+    // the two strokes of each arrowhead, which lie 2.8 pixels off the axis there.
+    for (const double across : {-1.0, 0.0}) {
+        SCOPED_TRACE(across);
+        EXPECT_TRUE(bluish(image.pixel(pixelOf(kArea.width() + 8.0, across))));
+        EXPECT_TRUE(bluish(image.pixel(pixelOf(across, -kArea.height() - 8.0))));
+    }
+    EXPECT_EQ(image.pixel(pixelOf(kArea.width() + 18.0, 0.0)), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(pixelOf(0.0, -kArea.height() - 18.0)), qRgb(0, 0, 0));
+}
+
+TEST_F(ChartPainter, LabelsAreDimmerWhiteThanTitles) {
+    const QImage image = render();
+    const ChartLabels labels = coordinate.layoutLabels(kArea);
+    const QRect label =
+        labels.powerLabels.at(5).rect.translated(kMargin, kMargin + kArea.height()).toAlignedRect();
+    const QRect title =
+        labels.timeTitle.rect.translated(kMargin, kMargin + kArea.height()).toAlignedRect();
+
+    EXPECT_GT(countPixels(image, label, isGrey), 0);
+    EXPECT_LE(maxChannel(image, label), 0x8A + 1);
+    EXPECT_GT(maxChannel(image, title), 0x8A);
+    EXPECT_LE(maxChannel(image, title), 0xB3 + 1);
+}
+
+// --- logo --------------------------------------------------------------------------------------
+
+TEST_F(ChartPainter, LogoIsDrawnPartlyTransparentInTheTopLeftCorner) {
+    ASSERT_TRUE(coordinate.imageLoaded);
+    const QImage image = render();
+
+    EXPECT_GT(countPixels(image, logoPixels(), isOrange), 100);
+    EXPECT_LE(maxChannel(image, logoPixels().adjusted(2, 2, -2, -2)), 0x96 + 20);
+    const QRect rest(pixelOf(130.0, -kArea.height()), pixelOf(kArea.width() - 1, -1.0));
+    EXPECT_EQ(countPixels(image, rest, isOrange), 0);
+}
+
+TEST_F(ChartPainter, WithoutTheLogoEverythingElseIsDrawnAndEachPaintReportsIt) {
+    const QImage withLogo = render();
+    ConsoleCapture console;
+    coordinate.setImagePath(QStringLiteral(":/assets/images/no-such-logo.png"));
+
+    const QImage first = render();
+    const QImage second = render();
+
+    EXPECT_FALSE(coordinate.imageLoaded);
+    EXPECT_EQ(ConsoleCapture::count(QStringLiteral("加载图片错误: ")), 2);
+    EXPECT_EQ(countPixels(first, logoPixels(), isOrange), 0);
+    QImage masked = withLogo;
+    QPainter(&masked).drawImage(logoPixels(), first.copy(logoPixels()));
+    EXPECT_EQ(masked, first);
+    EXPECT_EQ(second, first);
+}
+
+TEST_F(ChartPainter, ALogoLoadedDuringAPaintIsFirstDrawnInTheNextFrame) {
+    coordinate.setImagePath(CoordinateSystem::kLogoPath);
+
+    const QImage loading = render();
+    ASSERT_TRUE(coordinate.imageLoaded);
+    const QImage next = render();
+
+    EXPECT_EQ(countPixels(loading, logoPixels(), isOrange), 0);
+    EXPECT_GT(countPixels(next, logoPixels(), isOrange), 100);
+}
+
+// --- curve -------------------------------------------------------------------------------------
+
+TEST_F(ChartPainter, CurveJoinsThePointsInTheCurrentChartColour) {
+    // y counts upwards from the time axis; .5 puts a 1-pixel line on one pixel row.
+    points.points = {{20.0, 50.5}, {380.0, 50.5}};
+    const QPoint onCurve = pixelOf(200.0, -51.0);
+
+    EXPECT_EQ(render().pixel(onCurve), QColor::fromRgba(Global::powerChartColor).rgb());
+    Global::powerChartColor = 0xFF00FF00;
+    EXPECT_EQ(render().pixel(onCurve), qRgb(0, 255, 0));
+}
+
+TEST_F(ChartPainter, FewerThanTwoPointsDrawNoCurve) {
+    const QImage empty = render();
+    points.points = {{200.0, 100.5}};
+
+    EXPECT_EQ(render(), empty);
+}
+
+TEST_F(ChartPainter, CurveAboveTheAxisRangeIsCutAtTheTopOfTheArea) {
+    Global::powerChartColor = 0xFF00FF00;
+    points.points = {{100.0, 100.5}, {300.5, 100.5}, {300.5, 2 * kArea.height()}};
+    const QImage image = render();
+
+    // Drawn up to the top row of the area, nothing above it.
+    EXPECT_TRUE(isGreenish(image.pixel(pixelOf(300.5, -kArea.height()))));
+    EXPECT_EQ(countPixels(image, QRect(0, 0, image.width(), kMargin), isGreenish), 0);
+}
+
+TEST_F(ChartPainter, RepaintsForTheSamePointBufferOnly) {
+    PointValues otherPoints;
+    const PainterBox sameBuffer(points, coordinate);
+    const PainterBox otherBuffer(otherPoints, coordinate);
+
+    EXPECT_TRUE(sameBuffer.shouldRepaint(box));
+    EXPECT_FALSE(otherBuffer.shouldRepaint(box));
+}
+
+// --- canvas widget -----------------------------------------------------------------------------
+
+TEST_F(ChartPainter, CanvasTakesTheChartSizeAtRefreshAndPaintsTheBoxInItsArea) {
+    ChartCanvas canvas(points, coordinate);
+    Global::size = QSizeF(930.0, 200.0);
+    points.points = {{0.0, 10.0}, {465.0, 150.0}, {930.0, 40.0}};
+    canvas.refresh();
+
+    const QMargins margins = ChartCanvas::overflowMargins();
+    EXPECT_EQ(canvas.size(), QSize(930, 200).grownBy(margins));
+    EXPECT_EQ(canvas.chartArea(), QRectF(QPointF(margins.left(), margins.top()), Global::size));
+
+    QImage drawn(canvas.size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::black);
+    canvas.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    QImage expected(canvas.size(), QImage::Format_ARGB32);
+    expected.fill(Qt::black);
+    {
+        QPainter painter(&expected);
+        painter.translate(margins.left(), margins.top());
+        box.paint(painter, Global::size);
+    }
+    EXPECT_EQ(drawn, expected);
+}
+
+TEST_F(ChartPainter, CanvasMarginsHoldEverythingDrawnOutsideTheArea) {
+    Global::coordinate.axisData = Global::axisRange40W;
+    const ChartLabels labels = coordinate.layoutLabels(kArea);
+    const QMargins margins = ChartCanvas::overflowMargins();
+    QRectF drawn = labels.timeTitle.rect | labels.powerTitle.rect;
+    for (const ChartLabel& label : labels.timeLabels + labels.powerLabels)
+        drawn |= label.rect;
+    drawn |= QRectF(-4.0, -kArea.height() - 15.0, kArea.width() + 19.0, kArea.height() + 15.0);
+
+    const QRectF room(-margins.left(), -kArea.height() - margins.top(),
+                      kArea.width() + margins.left() + margins.right(),
+                      kArea.height() + margins.top() + margins.bottom());
+    EXPECT_TRUE(room.contains(drawn)) << "drawn " << drawn.left() << "," << drawn.top() << " "
+                                      << drawn.right() << "," << drawn.bottom();
+}
+} // namespace
