@@ -1,15 +1,8 @@
 #include "screens.h"
-#include "chart_page.h"
-#include "home_page.h"
-
-#if __has_include("calibrate.h")
 #include "calibrate.h"
-#define KORVA_HAVE_CALIBRATE 1
-#endif
-#if __has_include("device_info.h")
+#include "chart_page.h"
 #include "device_info.h"
-#define KORVA_HAVE_DEVICE_INFO 1
-#endif
+#include "home_page.h"
 
 ScreenFrame* makeScreen(int pageIndex, QWidget* parent) {
     switch (pageIndex) {
@@ -17,14 +10,10 @@ ScreenFrame* makeScreen(int pageIndex, QWidget* parent) {
         return new HomePage(parent);
     case ChartPageIndex:
         return new Chart(parent);
-#ifdef KORVA_HAVE_CALIBRATE
     case CalibratePageIndex:
         return new Calibrate(parent);
-#endif
-#ifdef KORVA_HAVE_DEVICE_INFO
     case DeviceInfoPageIndex:
         return new DeviceInfo(parent);
-#endif
     default:
         return nullptr;
     }

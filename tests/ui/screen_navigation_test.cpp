@@ -97,6 +97,18 @@ TEST_F(NavigationTest, EveryVisitBuildsANewScreen) {
     EXPECT_NE(qobject_cast<Chart*>(window->currentScreen()), nullptr);
 }
 
+TEST_F(NavigationTest, TheFactoryBuildsEachPageAndNothingForOtherIndexes) {
+    const std::unique_ptr<ScreenFrame> calibrate(makeScreen(CalibratePageIndex, nullptr));
+    const std::unique_ptr<ScreenFrame> device(makeScreen(DeviceInfoPageIndex, nullptr));
+    ASSERT_NE(calibrate, nullptr);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(calibrate->pageIndex(), CalibratePageIndex);
+    EXPECT_EQ(device->pageIndex(), DeviceInfoPageIndex);
+    EXPECT_EQ(device->rangeButtons(), nullptr);
+    EXPECT_EQ(makeScreen(4, nullptr), nullptr);
+    EXPECT_EQ(makeScreen(-1, nullptr), nullptr);
+}
+
 // --- Wavelength pop-up
 
 struct WavelengthCase {

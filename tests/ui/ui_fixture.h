@@ -74,6 +74,8 @@ protected:
         home::store = nullptr;
         home::timers = nullptr;
         ScreenRegistry::reset();
+        // Later suites expect English texts.
+        S::load(QStringLiteral("en"));
         Global::reset();
         resetHomeColors();
     }
