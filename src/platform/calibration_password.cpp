@@ -16,9 +16,8 @@ const QString kScheme = QStringLiteral("pbkdf2-sha256");
 const QLatin1Char kSeparator('$');
 
 // Hash of the factory password; the password itself is deliberately not in the program.
-const QString kFactoryHashText =
-    QStringLiteral("pbkdf2-sha256$100000$RVWuFgvz/7hX35hvuPQ+ZA==$"
-                   "NX1xOYFt1RhzXki7VM/+U+zJUi41+Sn+icSMvWPwbHQ=");
+const QString kFactoryHashText = QStringLiteral("pbkdf2-sha256$100000$RVWuFgvz/7hX35hvuPQ+ZA==$"
+                                                "NX1xOYFt1RhzXki7VM/+U+zJUi41+Sn+icSMvWPwbHQ=");
 
 std::optional<QByteArray> strictBase64(const QString& text) {
     const auto result = QByteArray::fromBase64Encoding(
@@ -29,7 +28,9 @@ std::optional<QByteArray> strictBase64(const QString& text) {
 }
 } // namespace
 
-const QString& defaultHashText() { return kFactoryHashText; }
+const QString& defaultHashText() {
+    return kFactoryHashText;
+}
 
 QString encode(const Hash& hash) {
     return kScheme + kSeparator + QString::number(hash.iterations) + kSeparator +

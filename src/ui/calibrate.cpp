@@ -33,7 +33,7 @@ const std::array<QString, Calibrate::kStCount> kStStart = {
     QStringLiteral("5.000"), QStringLiteral("10.00"), QStringLiteral("20.00")};
 
 // The meter's parameters A..G as the record last received them.
-QString Data::* const kParameters[Calibrate::kSfCount] = {
+QString Data::*const kParameters[Calibrate::kSfCount] = {
     &Data::valueFA, &Data::valueFB, &Data::valueFC, &Data::valueFD,
     &Data::valueFE, &Data::valueFF, &Data::valueFG};
 
@@ -310,12 +310,15 @@ void Calibrate::rebuild() {
     m_locked->setVisible(!calibrationUnlocked);
     m_unlocked->setVisible(calibrationUnlocked);
 
-    setTextIfChanged(m_lockedModel, QStringLiteral("     ") + s.deviceModel() + QLatin1Char(' ') + model);
-    setTextIfChanged(m_passwordLabel, QStringLiteral("    ") + s.calibratePassword() + QStringLiteral(": "));
+    setTextIfChanged(m_lockedModel,
+                     QStringLiteral("     ") + s.deviceModel() + QLatin1Char(' ') + model);
+    setTextIfChanged(m_passwordLabel,
+                     QStringLiteral("    ") + s.calibratePassword() + QStringLiteral(": "));
     m_passwordEdit->setAccessibleName(s.calibratePassword());
     m_confirm->setLabel(s.confirm());
 
-    setTextIfChanged(m_unlockedModel, QStringLiteral("  ") + s.deviceModel() + QLatin1Char(' ') + model);
+    setTextIfChanged(m_unlockedModel,
+                     QStringLiteral("  ") + s.deviceModel() + QLatin1Char(' ') + model);
     setTextIfChanged(m_power, Global::powerDisplay);
     setTextIfChanged(m_unit, QStringLiteral(" ") + Global::powerUnit);
     m_flash->setVisible(!Global::hideFlash);
@@ -359,8 +362,8 @@ void Calibrate::updateCfa() {
 
 void Calibrate::checkPassword() {
     // Never logged: the typed text goes to the checker only.
-    const bool right = home::passwordChecker &&
-                       home::passwordChecker->matches(calibrationFields().password);
+    const bool right =
+        home::passwordChecker && home::passwordChecker->matches(calibrationFields().password);
     if (!home::passwordChecker)
         qCWarning(lcCalibrateScreen) << "no password checker; the calibration screen stays locked";
     if (right) {

@@ -23,7 +23,8 @@ Pick pickAt(QPointF position, QPointF centre, double radius) {
         pick.hue += 360.0;
     pick.saturation = std::min(distance / radius, 1.0);
     const double reach = std::min(distance, radius);
-    pick.thumb = QPointF(centre.x() + reach * std::cos(angle), centre.y() + reach * std::sin(angle));
+    pick.thumb =
+        QPointF(centre.x() + reach * std::cos(angle), centre.y() + reach * std::sin(angle));
     pick.color = hsvToArgb(pick.hue, pick.saturation);
     return pick;
 }

@@ -146,8 +146,10 @@ DeviceInfo::DeviceInfo(QWidget* parent)
         m_infoValues[line]->setTextInteractionFlags(Qt::TextSelectableByMouse);
         row->addWidget(m_infoCaptions[line]);
         row->addWidget(m_infoValues[line], 1);
+        // The lines share the panel's height evenly.
+        if (line > 0)
+            lines->addStretch(1);
         lines->addLayout(row);
-        lines->addStretch(1);
     }
     column->addWidget(m_panel, 0, Qt::AlignHCenter);
 
@@ -212,8 +214,8 @@ void DeviceInfo::rebuild() {
     m_deviceName->setText(s.laserPowerMeter());
     m_deviceName->setAccessibleName(spokenName(s.deviceName()));
 
-    const QString captions[kInfoLines] = {s.deviceModel(), s.hardwareVersion(),
-                                          s.firmwareVersion(), s.serialNo(), s.temperature()};
+    const QString captions[kInfoLines] = {s.deviceModel(), s.hardwareVersion(), s.firmwareVersion(),
+                                          s.serialNo(), s.temperature()};
     const Data* data = home::data;
     const QString values[kInfoLines] = {
         data ? data->model : QString(), data ? data->hwVersion : QString(),

@@ -23,7 +23,9 @@ public:
     [[nodiscard]] QLabel* deviceNameLabel() const { return m_deviceNameCaption; }
     [[nodiscard]] QLabel* deviceNameValue() const { return m_deviceName; }
     [[nodiscard]] QWidget* panel() const { return m_panel; }
-    [[nodiscard]] QLabel* infoCaption(int line) const { return m_infoCaptions.at(std::size_t(line)); }
+    [[nodiscard]] QLabel* infoCaption(int line) const {
+        return m_infoCaptions.at(std::size_t(line));
+    }
     [[nodiscard]] QLabel* infoValue(int line) const { return m_infoValues.at(std::size_t(line)); }
     [[nodiscard]] QLabel* settingsHeading() const { return m_settingsHeading; }
     // Row 0 is the language, rows 1..3 the colours.

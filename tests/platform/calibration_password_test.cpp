@@ -16,12 +16,12 @@ class WarningCapture {
 public:
     WarningCapture() {
         s_lines = &lines;
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context,
-                                               const QString& message) {
-            if (s_lines && context.category &&
-                QByteArray(context.category) == "korva.calibration.password")
-                s_lines->append(message);
-        });
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext& context, const QString& message) {
+                if (s_lines && context.category &&
+                    QByteArray(context.category) == "korva.calibration.password")
+                    s_lines->append(message);
+            });
     }
     ~WarningCapture() {
         qInstallMessageHandler(m_previous);
@@ -55,13 +55,12 @@ TEST_P(Pbkdf2Vector, DerivesThePublishedKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sha256, Pbkdf2Vector,
-    ::testing::Values(
-        Vector{"OneIteration", "password", "salt", 1,
-               "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
-        Vector{"TwoIterations", "password", "salt", 2,
-               "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
-        Vector{"FourThousandIterations", "password", "salt", 4096,
-               "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"}),
+    ::testing::Values(Vector{"OneIteration", "password", "salt", 1,
+                             "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+                      Vector{"TwoIterations", "password", "salt", 2,
+                             "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
+                      Vector{"FourThousandIterations", "password", "salt", 4096,
+                             "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Comparison
@@ -80,16 +79,16 @@ TEST_P(ConstantTimeEqual, TellsEqualFromDifferent) {
     EXPECT_EQ(constantTimeEqual(c.b, c.a), c.equal);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bytes, ConstantTimeEqual,
-    ::testing::Values(Comparison{"Same", "abcdef", "abcdef", true},
-                      Comparison{"BothEmpty", "", "", true},
-                      Comparison{"FirstByte", "xbcdef", "abcdef", false},
-                      Comparison{"LastByte", "abcdex", "abcdef", false},
-                      Comparison{"Prefix", "abc", "abcdef", false},
-                      Comparison{"EmptyAndNot", "", "a", false},
-                      Comparison{"TrailingZero", QByteArray("abc\0", 4), "abc", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bytes, ConstantTimeEqual,
+                         ::testing::Values(Comparison{"Same", "abcdef", "abcdef", true},
+                                           Comparison{"BothEmpty", "", "", true},
+                                           Comparison{"FirstByte", "xbcdef", "abcdef", false},
+                                           Comparison{"LastByte", "abcdex", "abcdef", false},
+                                           Comparison{"Prefix", "abc", "abcdef", false},
+                                           Comparison{"EmptyAndNot", "", "a", false},
+                                           Comparison{"TrailingZero", QByteArray("abc\0", 4), "abc",
+                                                      false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- The hash text
 TEST(CalibrationPasswordHash, EncodesAndDecodesEveryPart) {
@@ -129,19 +128,20 @@ struct Malformed {
 
 class MalformedHashText : public ::testing::TestWithParam<Malformed> {};
 
-TEST_P(MalformedHashText, IsRejected) { EXPECT_FALSE(decode(GetParam().text)); }
+TEST_P(MalformedHashText, IsRejected) {
+    EXPECT_FALSE(decode(GetParam().text));
+}
 
 const QString kKey32 = QStringLiteral("NX1xOYFt1RhzXki7VM/+U+zJUi41+Sn+icSMvWPwbHQ=");
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, MalformedHashText,
     ::testing::Values(
-        Malformed{"Empty", QString()},
-        Malformed{"PlainPassword", QStringLiteral("secret")},
+        Malformed{"Empty", QString()}, Malformed{"PlainPassword", QStringLiteral("secret")},
         Malformed{"OtherScheme", QStringLiteral("pbkdf2-sha1$1000$c2FsdA==$") + kKey32},
         Malformed{"MissingPart", QStringLiteral("pbkdf2-sha256$1000$") + kKey32},
-        Malformed{"ExtraPart", QStringLiteral("pbkdf2-sha256$1000$c2FsdA==$") + kKey32 +
-                                   QStringLiteral("$x")},
+        Malformed{"ExtraPart",
+                  QStringLiteral("pbkdf2-sha256$1000$c2FsdA==$") + kKey32 + QStringLiteral("$x")},
         Malformed{"IterationsNotANumber", QStringLiteral("pbkdf2-sha256$many$c2FsdA==$") + kKey32},
         Malformed{"ZeroIterations", QStringLiteral("pbkdf2-sha256$0$c2FsdA==$") + kKey32},
         Malformed{"TooManyIterations",
@@ -211,12 +211,11 @@ TEST_P(RefusedAttempt, IsRefused) {
     EXPECT_FALSE(checker.matches(GetParam().typed));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Typed, RefusedAttempt,
-    ::testing::Values(Attempt{"OtherCase", QStringLiteral("PLUMB4602")},
-                      Attempt{"TrailingSpace", QStringLiteral("plumb4602 ")},
-                      Attempt{"LeadingSpace", QStringLiteral(" plumb4602")},
-                      Attempt{"Prefix", QStringLiteral("plumb460")},
-                      Attempt{"Empty", QString()}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Typed, RefusedAttempt,
+                         ::testing::Values(Attempt{"OtherCase", QStringLiteral("PLUMB4602")},
+                                           Attempt{"TrailingSpace", QStringLiteral("plumb4602 ")},
+                                           Attempt{"LeadingSpace", QStringLiteral(" plumb4602")},
+                                           Attempt{"Prefix", QStringLiteral("plumb460")},
+                                           Attempt{"Empty", QString()}),
+                         [](const auto& info) { return std::string(info.param.name); });
 } // namespace

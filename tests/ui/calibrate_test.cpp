@@ -22,9 +22,9 @@ protected:
     }
     void fillParameters() {
         const QStringList values = {"1.1", "2.2", "3.3", "4.4", "5.5", "6.6", "7.7"};
-        QString Data::* const fields[] = {&Data::valueFA, &Data::valueFB, &Data::valueFC,
-                                           &Data::valueFD, &Data::valueFE, &Data::valueFF,
-                                           &Data::valueFG};
+        QString Data::*const fields[] = {&Data::valueFA, &Data::valueFB, &Data::valueFC,
+                                         &Data::valueFD, &Data::valueFE, &Data::valueFF,
+                                         &Data::valueFG};
         for (int i = 0; i < 7; ++i)
             data.get()->*fields[i] = values[i];
     }
@@ -79,12 +79,12 @@ TEST_P(WrongPassword, IsRefusedWithANotificationAndKeepsTheEntry) {
     EXPECT_EQ(screen.focusWidget(), screen.focusHolder());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Typed, WrongPassword,
-    ::testing::Values(WrongCase{"OtherCase", QStringLiteral("bench-key-77")},
-                      WrongCase{"TrailingSpace", QStringLiteral("Bench-Key-77 ")},
-                      WrongCase{"Empty", QString()}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Typed, WrongPassword,
+                         ::testing::Values(WrongCase{"OtherCase", QStringLiteral("bench-key-77")},
+                                           WrongCase{"TrailingSpace",
+                                                     QStringLiteral("Bench-Key-77 ")},
+                                           WrongCase{"Empty", QString()}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CalibrateScreen, WithoutACheckerTheScreenStaysLocked) {
     home::passwordChecker = nullptr;
@@ -219,8 +219,7 @@ TEST_F(CalibrateScreen, SfReloadAfterLeavingTheScreenSetsTheFieldText) {
 TEST_F(CalibrateScreen, OpeningShowsTheReportedParameters) {
     fillParameters();
     Calibrate& screen = showUnlocked();
-    EXPECT_EQ(sfTexts(screen),
-              (QStringList{"1.1", "2.2", "3.3", "4.4", "5.5", "6.6", "7.7"}));
+    EXPECT_EQ(sfTexts(screen), (QStringList{"1.1", "2.2", "3.3", "4.4", "5.5", "6.6", "7.7"}));
 }
 
 TEST_F(CalibrateScreen, DisconnectWhileShowingEmptiesTheSfFields) {
@@ -255,8 +254,8 @@ TEST_F(CalibrateScreen, ReadingRowUsesItsFixedColourAndShowsFlashAndHold) {
 
 TEST_F(CalibrateScreen, ClearForgetsTheRememberedMeterAndSendsNothing) {
     setLinkUp(true);
-    bleManager->connectedDevice = ScanResult{QStringLiteral("AA:BB:CC:DD:EE:FF"),
-                                             QStringLiteral("KORVA Meter"), -40};
+    bleManager->connectedDevice =
+        ScanResult{QStringLiteral("AA:BB:CC:DD:EE:FF"), QStringLiteral("KORVA Meter"), -40};
     Calibrate& screen = showUnlocked();
     screen.clearButton()->click();
     EXPECT_FALSE(bleManager->connectedDevice);
@@ -288,8 +287,8 @@ TEST_P(TableTransfer, WriteDataSendsSssAndTheTableAsItIs) {
     data->calibrateData = QStringLiteral("CC0,1.000\r\nCC1,0.998\r\n");
     Calibrate& screen = showUnlocked();
     screen.writeButton()->click();
-    EXPECT_EQ(written, linkUp ? QList<QByteArray>{"SSSCC0,1.000\r\nCC1,0.998\r\n"}
-                              : QList<QByteArray>{});
+    EXPECT_EQ(written,
+              linkUp ? QList<QByteArray>{"SSSCC0,1.000\r\nCC1,0.998\r\n"} : QList<QByteArray>{});
     EXPECT_EQ(toasts(), linkUp ? QStringList{QStringLiteral("Calibration Data sent successfully!")}
                                : QStringList{});
 }

@@ -60,15 +60,14 @@ TEST_P(WheelThumb, SitsWhereTheFullBrightnessColourWould) {
     EXPECT_NEAR(thumb.y(), c.thumb.y(), 0.05);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Colours, WheelThumb,
-    ::testing::Values(ThumbCase{"DarkBlue", 0xFF000080, {28.76, 220.0}},
-                      ThumbCase{"Blue", 0xFF0000FF, {28.76, 220.0}},
-                      ThumbCase{"Grey", 0xFF808080, {150, 150}},
-                      ThumbCase{"White", 0xFFFFFFFF, {150, 150}},
-                      ThumbCase{"Black", 0xFF000000, {150, 150}},
-                      ThumbCase{"Red", 0xFFFF0000, {150, 10}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Colours, WheelThumb,
+                         ::testing::Values(ThumbCase{"DarkBlue", 0xFF000080, {28.76, 220.0}},
+                                           ThumbCase{"Blue", 0xFF0000FF, {28.76, 220.0}},
+                                           ThumbCase{"Grey", 0xFF808080, {150, 150}},
+                                           ThumbCase{"White", 0xFFFFFFFF, {150, 150}},
+                                           ThumbCase{"Black", 0xFF000000, {150, 150}},
+                                           ThumbCase{"Red", 0xFFFF0000, {150, 10}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WheelThumb, DefaultDigitColourIsOnTheRimAbout16DegreesClockwise) {
     const QPointF thumb = colorwheel::thumbFor(0xFFFE4400);
@@ -103,13 +102,14 @@ TEST_P(WheelPaint, MatchesTheMapping) {
     EXPECT_LE(std::min(difference, 360 - difference), 6) << pixel.name().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Samples, WheelPaint,
-    ::testing::Values(PaintCase{"Top", {150, 14}, 0}, PaintCase{"Right", {286, 150}, 90},
-                      PaintCase{"Bottom", {150, 286}, 180}, PaintCase{"Left", {14, 150}, 270},
-                      PaintCase{"UpperRight", {150 + 96, 150 - 96}, 45},
-                      PaintCase{"NearCentre", {150, 152}, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Samples, WheelPaint,
+                         ::testing::Values(PaintCase{"Top", {150, 14}, 0},
+                                           PaintCase{"Right", {286, 150}, 90},
+                                           PaintCase{"Bottom", {150, 286}, 180},
+                                           PaintCase{"Left", {14, 150}, 270},
+                                           PaintCase{"UpperRight", {150 + 96, 150 - 96}, 45},
+                                           PaintCase{"NearCentre", {150, 152}, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WheelPaint, ThumbIsRingedInWhiteAndFilledWithTheColour) {
     ColorSelectView wheel(0xFF0000FF);
@@ -156,7 +156,8 @@ struct RowCase {
     const char* title;
 };
 
-class ColorPageRow : public SettingsScreensFixture, public ::testing::WithParamInterface<RowCase> {};
+class ColorPageRow : public SettingsScreensFixture,
+                     public ::testing::WithParamInterface<RowCase> {};
 
 TEST_P(ColorPageRow, ConfirmAppliesAndSavesExactlyTheSwatchColour) {
     const RowCase& c = GetParam();
@@ -202,10 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RowCase{"Digits", DeviceInfo::DigitalRow, "digitalColor",
                               &Global::powerDigitalColor, "Select the color of power digital"},
                       RowCase{"Progress", DeviceInfo::ProgressRow, "progressColor",
-                              &Global::powerProgressColor,
-                              "Select the color of power progess bar"},
-                      RowCase{"Curve", DeviceInfo::ChartRow, "chartColor",
-                              &Global::powerChartColor, "Select the color of power curves"}),
+                              &Global::powerProgressColor, "Select the color of power progess bar"},
+                      RowCase{"Curve", DeviceInfo::ChartRow, "chartColor", &Global::powerChartColor,
+                              "Select the color of power curves"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using ColorPage = SettingsScreensFixture;

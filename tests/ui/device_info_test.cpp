@@ -96,7 +96,8 @@ TEST_P(LanguageSwitch, ChangesEveryTextAtOnceAndSavesTheCode) {
     EXPECT_EQ(info.titleLabel()->text(), QString::fromUtf8(c.title));
     EXPECT_EQ(info.settingsLabel(0)->text(), QString::fromUtf8(c.languageLabel));
     for (int row = DeviceInfo::DigitalRow; row <= DeviceInfo::ChartRow; ++row)
-        EXPECT_EQ(info.changeButton(DeviceInfo::ColorRow(row))->text(), QString::fromUtf8(c.change));
+        EXPECT_EQ(info.changeButton(DeviceInfo::ColorRow(row))->text(),
+                  QString::fromUtf8(c.change));
     EXPECT_EQ(info.restoreButton()->text(), QString::fromUtf8(c.restore));
     EXPECT_EQ(info.versionLabel()->text(), QString::fromUtf8(c.version));
     EXPECT_EQ(Global::refreshLabel, QString::fromUtf8(c.refresh));
@@ -109,14 +110,15 @@ TEST_P(LanguageSwitch, ChangesEveryTextAtOnceAndSavesTheCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, LanguageSwitch,
-    ::testing::Values(
-        LanguageCase{"EnglishToChinese", "en", true, "zh", "设备信息", "     语     言: ", "修 改",
-                     "恢复默认", "App版本:  1.1.0", "中速", "设 备"},
-        LanguageCase{"ChineseToEnglish", "zh", false, "en", "Device Information",
-                     "     Language: ", "Change", "Restore Default", "App Version:  1.1.0",
-                     "Medium", "Device"},
-        LanguageCase{"EnglishAgain", "en", false, "en", "Device Information", "     Language: ",
-                     "Change", "Restore Default", "App Version:  1.1.0", "Medium", "Device"}),
+    ::testing::Values(LanguageCase{"EnglishToChinese", "en", true, "zh", "设备信息",
+                                   "     语     言: ", "修 改", "恢复默认", "App版本:  1.1.0",
+                                   "中速", "设 备"},
+                      LanguageCase{"ChineseToEnglish", "zh", false, "en", "Device Information",
+                                   "     Language: ", "Change", "Restore Default",
+                                   "App Version:  1.1.0", "Medium", "Device"},
+                      LanguageCase{"EnglishAgain", "en", false, "en", "Device Information",
+                                   "     Language: ", "Change", "Restore Default",
+                                   "App Version:  1.1.0", "Medium", "Device"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceInfoScreen, ChineseReachesEveryMessageOnTheScreen) {
@@ -159,8 +161,7 @@ TEST_F(DeviceInfoScreen, RestoreDefaultResetsColoursAtOnceEmptiesTheStoreAndKeep
 }
 
 // --- Every control and value can be named by assistive technology.
-class AccessibleNames : public SettingsScreensFixture,
-                        public ::testing::WithParamInterface<int> {};
+class AccessibleNames : public SettingsScreensFixture, public ::testing::WithParamInterface<int> {};
 
 TEST_P(AccessibleNames, EveryControlAndValueHasOne) {
     calibrationUnlocked = true;

@@ -34,8 +34,8 @@ protected:
 
     void save(QWidget* widget, const QString& screenName) {
         QApplication::processEvents();
-        const QString path = QDir(m_folder).filePath(QStringLiteral("u3_%1_%2.png")
-                                                         .arg(screenName, GetParam()));
+        const QString path =
+            QDir(m_folder).filePath(QStringLiteral("u3_%1_%2.png").arg(screenName, GetParam()));
         EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
     }
 
