@@ -1,5 +1,6 @@
 #include "application.h"
 #include "ble_manage.h"
+#include "calibration_password.h"
 #include "data_process.h"
 #include "desktop_notifier.h"
 #include "files.h"
@@ -24,7 +25,8 @@
 Application::Application(const Options& options)
     : m_timerContext(std::make_unique<QObject>()),
       m_timers(std::make_unique<QtTimers>(m_timerContext.get())),
-      m_store(std::make_unique<SettingsStore>()) {
+      m_store(std::make_unique<SettingsStore>()),
+      m_passwordChecker(std::make_unique<CalibrationPassword>(*m_store)) {
     AppLocalizationDelegate::load(systemLanguage());
     Global::reset();
     ScreenRegistry::setTimers(m_timers.get());
@@ -46,6 +48,7 @@ Application::Application(const Options& options)
     home::commands = &m_bleManager->commands();
     home::store = m_store.get();
     home::timers = m_timers.get();
+    home::passwordChecker = m_passwordChecker.get();
 
     m_window = std::make_unique<MainWindow>(&makeScreen);
     m_window->setWindowIcon(QIcon(QStringLiteral(":/assets/images/korva.png")));
@@ -62,6 +65,7 @@ Application::~Application() {
     home::dataStorage = nullptr;
     home::store = nullptr;
     home::timers = nullptr;
+    home::passwordChecker = nullptr;
 }
 
 void Application::show() {

@@ -4,6 +4,7 @@
 
 class BleCentral;
 class BleManager;
+class CalibrationPassword;
 class Data;
 class DataStorage;
 class FreedesktopNotifier;
@@ -45,6 +46,7 @@ private:
     std::unique_ptr<QObject> m_timerContext;
     std::unique_ptr<QtTimers> m_timers;
     std::unique_ptr<SettingsStore> m_store;
+    std::unique_ptr<CalibrationPassword> m_passwordChecker;
     std::unique_ptr<DataStorage> m_dataStorage;
     std::unique_ptr<Data> m_data;
     std::unique_ptr<BleCentral> m_central;

@@ -94,7 +94,10 @@ private:
 
 class ChartPainter : public ::testing::Test {
 protected:
-    void SetUp() override { Global::reset(); }
+    void SetUp() override {
+        S::load(QStringLiteral("en"));
+        Global::reset();
+    }
 
     // The chart area at (kMargin, kMargin) of a black image with room around it.
     [[nodiscard]] QImage render(QSizeF area = kArea) {
