@@ -52,6 +52,10 @@ void apply(QApplication& app) {
 
 QFont font(int pixelSize, int weight) {
     QFont f = QApplication::font();
+    // Latin text and figures in one face whatever the language (a CJK system font would
+    // otherwise take over the digits, without a bold weight); Chinese falls back to a CJK face.
+    f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei"),
+                   QStringLiteral("Noto Sans CJK SC"), f.family()});
     f.setPixelSize(pixelSize);
     f.setWeight(QFont::Weight(weight));
     return f;
