@@ -79,8 +79,9 @@ void Data::handleLine(const QString& line) {
         const QString digits = payload.startsWith(QLatin1Char('0')) ? payload.mid(1) : payload;
         bool ok = false;
         const int nanometres = digits.toInt(&ok, 10);
-        if (!ok) {
-            qCWarning(lcProtocol) << "wavelength reply is not a number, ignored:" << payload;
+        // A negative wavelength is no reading, and the lowest ones would overflow the index.
+        if (!ok || nanometres < 0) {
+            qCWarning(lcProtocol) << "wavelength reply is not a wavelength, ignored:" << payload;
             return;
         }
         Global::waveLengthIndex = nanometres - 400;

@@ -109,7 +109,11 @@ INSTANTIATE_TEST_SUITE_P(Payloads, Wavelength,
                                            WavelengthCase{"NotANumberIsIgnored", "0abc", 123},
                                            WavelengthCase{"DecimalIsIgnored", "0450.5", 123},
                                            WavelengthCase{"EmptyIsIgnored", "", 123},
-                                           WavelengthCase{"LoneZeroIsIgnored", "0", 123}),
+                                           WavelengthCase{"LoneZeroIsIgnored", "0", 123},
+                                           WavelengthCase{"NegativeIsIgnored", "-0100", 123},
+                                           WavelengthCase{"LowestIntIsIgnored", "-2147483648", 123},
+                                           WavelengthCase{"HighestIntIsKept", "2147483647",
+                                                          2147483647 - 400}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Model table --------------------------------------------------------------------------
