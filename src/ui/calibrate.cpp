@@ -106,15 +106,7 @@ CalibrationFields& calibrationFields() {
 Calibrate::Calibrate(QWidget* parent)
     : ScreenFrame(CalibratePageIndex, /*withRangeButtons=*/true, parent),
       m_title(makeLabel(this, 16, Theme::white70)), m_focusHolder(new QWidget(this)) {
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(10);
-    auto* logo = new QLabel(this);
-    logo->setPixmap(QPixmap(QStringLiteral(":/assets/images/korvalogo2.png"))
-                        .scaledToHeight(22, Qt::SmoothTransformation));
-    logo->setAccessibleName(QStringLiteral("KORVA"));
-    titleRow->addWidget(logo);
-    titleRow->addWidget(m_title, 1);
-    titleLayout()->addLayout(titleRow);
+    setLogoTitle(m_title);
 
     // Attached to no control: it only takes the focus away from the entries.
     m_focusHolder->setFocusPolicy(Qt::StrongFocus);

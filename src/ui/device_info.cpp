@@ -98,15 +98,7 @@ DeviceInfo::DeviceInfo(QWidget* parent)
       m_version(makeLabel(this, 13, Theme::white70)),
       m_restore(new RoundedButton(QString(), buttonStyle({160, 40}), this)) {
     // Title bar: the logo and the screen's name.
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(10);
-    auto* logo = new QLabel(this);
-    logo->setPixmap(QPixmap(QStringLiteral(":/assets/images/korvalogo2.png"))
-                        .scaledToHeight(22, Qt::SmoothTransformation));
-    logo->setAccessibleName(QStringLiteral("KORVA"));
-    titleRow->addWidget(logo);
-    titleRow->addWidget(m_title, 1);
-    titleLayout()->addLayout(titleRow);
+    setLogoTitle(m_title);
 
     // The body scrolls when the window is too low for it.
     auto* scroll = new QScrollArea(body());

@@ -1,8 +1,8 @@
 #include "icon_button.h"
+#include "button_box.h"
 #include "theme.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 IconButton::IconButton(char16_t icon, const Style& style, QWidget* parent)
     : QAbstractButton(parent), m_icon(icon), m_style(style) {
@@ -34,15 +34,7 @@ void IconButton::setLabelColor(std::uint32_t argb) {
     update();
 }
 
-void IconButton::setLabel(const QString& label) {
-    if (text() == label)
-        return;
-    const bool namedByLabel = accessibleName().isEmpty() || accessibleName() == text();
-    setText(label);
-    if (namedByLabel)
-        setAccessibleName(label);
-    update();
-}
+void IconButton::setLabel(const QString& label) { setButtonLabel(*this, label); }
 
 void IconButton::setStyle(const Style& style) {
     m_style = style;
@@ -52,23 +44,7 @@ void IconButton::setStyle(const Style& style) {
 
 void IconButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(box, m_style.radius, m_style.radius);
-    if (m_style.background)
-        painter.fillPath(shape, Theme::color(m_style.background));
-    // Pressed and hovered feedback, as a light veil over the box.
-    if (isEnabled() && (isDown() || underMouse()))
-        painter.fillPath(shape, QColor(255, 255, 255, isDown() ? 40 : 18));
-    if (m_style.border) {
-        painter.setPen(QPen(Theme::color(m_style.border), 1.0));
-        painter.drawPath(shape);
-    }
-    if (hasFocus()) {
-        painter.setPen(QPen(QColor(255, 255, 255, 90), 1.0, Qt::DotLine));
-        painter.drawPath(shape);
-    }
+    paintButtonBox(painter, *this, m_style.radius, m_style.background, m_style.border);
 
     // Icon over label, centred as one column of minimal height, 1 pixel apart.
     const QFont iconFont = Theme::iconFont(m_style.iconSize);

@@ -5,7 +5,10 @@
 #include "range_buttons.h"
 #include "theme.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 namespace {
@@ -70,6 +73,18 @@ void ScreenFrame::naviGoto(int index) {
     if (index == m_pageIndex || index < 0 || index > 3)
         return;
     emit navigateRequested(index);
+}
+
+void ScreenFrame::setLogoTitle(QWidget* title) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    auto* logo = new QLabel(m_titleBar);
+    logo->setPixmap(QPixmap(QStringLiteral(":/assets/images/korvalogo2.png"))
+                        .scaledToHeight(22, Qt::SmoothTransformation));
+    logo->setAccessibleName(QStringLiteral("KORVA"));
+    row->addWidget(logo);
+    row->addWidget(title, 1);
+    m_titleLayout->addLayout(row);
 }
 
 void ScreenFrame::resizeEvent(QResizeEvent* event) {

@@ -6,6 +6,7 @@
 class ConnectButton;
 class NavigationBar;
 class QVBoxLayout;
+class QWidget;
 class RangeButtons;
 
 // The frame every main screen shares: a title bar, the screen's body, the floating connect
@@ -44,6 +45,8 @@ protected:
     [[nodiscard]] QVBoxLayout* titleLayout() const { return m_titleLayout; }
     [[nodiscard]] QVBoxLayout* bodyLayout() const { return m_bodyLayout; }
     [[nodiscard]] QWidget* body() const { return m_body; }
+    // A title bar of the logo (22 high) followed by `title`.
+    void setLogoTitle(QWidget* title);
     // Refreshes the screen's own widgets from the shared values.
     virtual void rebuild() = 0;
     void resizeEvent(QResizeEvent* event) override;

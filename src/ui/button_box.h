@@ -1,0 +1,11 @@
+#pragma once
+#include <QAbstractButton>
+#include <cstdint>
+
+// Paints the rounded box of our push buttons: fill, pressed and hovered veil, border and the
+// focus outline.
+void paintButtonBox(QPainter& painter, const QAbstractButton& button, qreal radius,
+                    std::uint32_t background, std::uint32_t border);
+
+// Sets a button's label; the accessible name follows it unless one was set explicitly.
+void setButtonLabel(QAbstractButton& button, const QString& label);
