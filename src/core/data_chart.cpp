@@ -24,11 +24,20 @@ void Data::createCoordinateXData(int count) {
         const double t = axis.maxX / count * i;
         coordinateXData.append((t - axis.minX) / (axis.maxX - axis.minX) * width);
     }
+    m_slotKey = {count, axis.minX, axis.maxX, width};
     qCDebug(lcChart).nospace() << "生成的x坐标长度：" << coordinateXData.size();
 }
 
+void Data::ensureCoordinateXData(int count) {
+    const AxisData& axis = Global::coordinate.axisData;
+    const SlotKey key{count, axis.minX, axis.maxX, Global::size.width()};
+    if (key == m_slotKey && coordinateXData.size() == count)
+        return;
+    createCoordinateXData(count);
+}
+
 void Data::updatePowerPointDy(double value) {
-    createCoordinateXData(Global::pointCount);
+    ensureCoordinateXData(Global::pointCount);
     if (Global::isAccumulate) {
         powerPointsDy.append(value);
         // The capacity and the time axis grow by two points for every two points beyond it.

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -113,6 +114,25 @@ private:
     void flashIndicator();
     void applyModel(const QString& name);
     void applySavedSettings();
+    // createCoordinateXData, unless the slots were last made for the same count, axis and width.
+    void ensureCoordinateXData(int count);
+    [[nodiscard]] bool powerMarksAre(const std::array<QString, 5>& marks) const;
+
+    // What coordinateXData was last made from: every chart point asks for the slots, and they
+    // change only with the capacity, the time axis or the chart width.
+    struct SlotKey {
+        int count = -1;
+        double minX = 0.0;
+        double maxX = 0.0;
+        double width = 0.0;
+        friend bool operator==(const SlotKey&, const SlotKey&) = default;
+    };
+    SlotKey m_slotKey;
+    // The scale marks last written and what they were made from: automatic ranging asks for them
+    // at every display refresh, and they change only with the band or the model.
+    QString m_marksCode;
+    int m_marksFullScale = 0;
+    std::array<QString, 5> m_marks;
 
     DataStorage& m_storage;
     KeyValueStore& m_store;

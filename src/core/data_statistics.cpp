@@ -47,7 +47,20 @@ void Data::resetStatistics() {
     avgCount = 0;
 }
 
+bool Data::powerMarksAre(const std::array<QString, 5>& marks) const {
+    return powerMark0 == marks[0] && powerMark1 == marks[1] && powerMark2 == marks[2] &&
+           powerMark3 == marks[3] && powerMark4 == marks[4];
+}
+
 void Data::updatePowerMark(const QString& code) {
+    const int fullScale = code == u"0"   ? Global::fullScale0
+                          : code == u"1" ? Global::fullScale1
+                          : code == u"2" ? Global::fullScale2
+                                         : 0;
+    // The same band of the same model gives the same texts: formatting them again is wasted.
+    if (!m_marksCode.isEmpty() && code == m_marksCode && fullScale == m_marksFullScale &&
+        powerMarksAre(m_marks))
+        return;
     if (code == u"0") {
         const double fs = Global::fullScale0;
         powerMark1 = fixedText(fs / 4, 0);
@@ -70,6 +83,9 @@ void Data::updatePowerMark(const QString& code) {
         return;
     }
     powerMark0 = QStringLiteral("0");
+    m_marksCode = code;
+    m_marksFullScale = fullScale;
+    m_marks = {powerMark0, powerMark1, powerMark2, powerMark3, powerMark4};
 }
 
 void Data::updateRangeButton() {
