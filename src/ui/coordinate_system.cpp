@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 #include <cstdint>
 
 Q_LOGGING_CATEGORY(lcChartPainter, "korva.ui.chart")
@@ -131,15 +132,73 @@ ChartLabels CoordinateSystem::layoutLabels(QSizeF size) {
 }
 
 void CoordinateSystem::paint(QPainter& canvas, QSizeF size) {
-    const ChartLabels labels = layoutLabels(size);
-    _drawAxis(canvas, size, labels);
-    _drawScale(canvas, size, labels);
     // A logo that turns up now is first drawn in the next frame.
     if (!imageLoaded) {
+        const ChartLabels labels = layoutLabels(size);
+        _drawAxis(canvas, size, labels);
+        _drawScale(canvas, size, labels);
         _loadImage();
         return;
     }
+    if (!_drawCachedStatic(canvas, size))
+        _drawStatic(canvas, size);
+}
+
+void CoordinateSystem::_drawStatic(QPainter& canvas, QSizeF size) {
+    const ChartLabels labels = layoutLabels(size);
+    _drawAxis(canvas, size, labels);
+    _drawScale(canvas, size, labels);
     _drawImage(image, canvas, size);
+}
+
+bool CoordinateSystem::_drawCachedStatic(QPainter& canvas, QSizeF size) {
+    // Only an unscaled canvas on whole pixels, drawn over at full opacity, gives the same pixels
+    // from the layer as from drawing directly.
+    const QTransform transform = canvas.deviceTransform();
+    QPaintDevice* device = canvas.device();
+    if (!device || transform.type() > QTransform::TxTranslate || canvas.opacity() != 1.0 ||
+        canvas.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        device->devicePixelRatioF() != 1.0 || transform.dx() != std::floor(transform.dx()) ||
+        transform.dy() != std::floor(transform.dy()))
+        return false;
+
+    const AxisData& axis = axisData();
+    LayerKey key{axis,
+                 Global::singleMaxX,
+                 size,
+                 S::current().time(),
+                 S::current().power(),
+                 labelStyle().font,
+                 titleStyle().font,
+                 axisPaint,
+                 gridPaint,
+                 imagePaint,
+                 image.cacheKey(),
+                 QPoint(int(transform.dx()), int(transform.dy())),
+                 QSize(device->width(), device->height()),
+                 int(canvas.renderHints().toInt())};
+    if (!m_layerKey || !(*m_layerKey == key)) {
+        // The layer spans what the chart draws (labels and arrowheads reach outside the area)
+        // within the device.
+        const QRect area = QRectF(key.origin - QPointF(0.0, size.height()), size).toAlignedRect();
+        const QRect bounds =
+            area.adjusted(-200, -60, 200, 60) & QRect(QPoint(0, 0), key.deviceSize);
+        m_layer =
+            QImage(bounds.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        m_layer.fill(Qt::transparent);
+        m_layerTopLeft = bounds.topLeft();
+        QPainter layer(&m_layer);
+        layer.setRenderHints(canvas.renderHints());
+        layer.translate(key.origin - m_layerTopLeft);
+        _drawStatic(layer, size);
+        layer.end();
+        m_layerKey = std::move(key);
+    }
+    canvas.save();
+    canvas.resetTransform();
+    canvas.drawImage(m_layerTopLeft, m_layer);
+    canvas.restore();
+    return true;
 }
 
 void CoordinateSystem::_drawAxis(QPainter& canvas, QSizeF size, const ChartLabels& labels) {

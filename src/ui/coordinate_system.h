@@ -1,4 +1,6 @@
 #pragma once
+#include "axis_range.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -9,8 +11,8 @@
 #include <QSizeF>
 #include <QString>
 #include <QTextOption>
+#include <optional>
 
-struct AxisData;
 struct CoordinateModel;
 class QPainter;
 
@@ -94,8 +96,36 @@ private:
     void _loadImage();
     void _drawLabel(QPainter& canvas, const ChartLabel& label, const TextPainter::Style& style);
 
+    // Everything the static layer depends on; a frame whose key matches reuses the layer.
+    struct LayerKey {
+        AxisData axis;
+        double singleMaxX = 0.0;
+        QSizeF size;
+        QString timeTitle;
+        QString powerTitle;
+        QFont labelFont;
+        QFont titleFont;
+        QPen axisPen;
+        QPen gridPen;
+        QColor imagePaint;
+        qint64 imageKey = 0;
+        QPoint origin; // device pixel of the chart area's bottom-left corner
+        QSize deviceSize;
+        int renderHints = 0;
+        friend bool operator==(const LayerKey&, const LayerKey&) = default;
+    };
+    void _drawStatic(QPainter& canvas, QSizeF size);
+    // Draws the static layer through the cache; false when the canvas cannot take it as one
+    // image (scaled, faded or composed differently) and it must be drawn directly.
+    bool _drawCachedStatic(QPainter& canvas, QSizeF size);
+
     CoordinateModel& m_model;
     QString m_imagePath = kLogoPath;
+    // Axes, grid, labels and logo change only with the axis range, the time length, the size or
+    // the language, while the curve changes with every reading: they are kept as one image.
+    QImage m_layer;
+    QPoint m_layerTopLeft;
+    std::optional<LayerKey> m_layerKey;
     // The logo scaled once for the device size it is drawn at; plain bilinear sampling of a
     // 4x larger image looks ragged.
     QImage m_scaledImage;
