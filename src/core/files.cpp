@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 DataStorage::DataStorage(QString directory) : m_directory(std::move(directory)) {
@@ -75,6 +76,11 @@ bool DataStorage::writeFile(const QString& text) {
                                << "bytes for the next write";
         return false;
     }
+    // The directory may have gone (or been in the way) since the restart; once it can be made
+    // again, the kept readings reach the file.
+    const QFileInfo info(m_filePath);
+    if (!info.dir().exists())
+        QDir().mkpath(info.absolutePath());
     QFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         qCWarning(lcRecording) << "could not open" << m_filePath << ":" << file.errorString()

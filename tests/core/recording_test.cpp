@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 
 namespace {
 class Recording : public DataFixture {
@@ -95,6 +96,64 @@ TEST_F(Recording, TheIncompleteBlockIsWrittenAtExit) {
     data->flushCache(); // nothing twice
     EXPECT_EQ(recordingFile(), payloads(13));
 }
+
+// Faults in place from the first reading on, which even root cannot write through, and how each
+// is lifted again.
+struct StorageFault {
+    const char* name;
+    std::function<bool(const QString& directory, const QString& file)> apply;
+    std::function<bool(const QString& directory, const QString& file)> lift;
+};
+
+class RecordingFaults : public Recording, public ::testing::WithParamInterface<StorageFault> {
+protected:
+    void SetUp() override {
+        Recording::SetUp();
+        // A directory of its own, so that the fault may take the directory itself.
+        data.reset();
+        storage = std::make_unique<DataStorage>(dir.filePath(QStringLiteral("recording")));
+        data = std::make_unique<Data>(*storage, store, clock);
+    }
+    void TearDown() override {
+        QFile::remove(directory()); // a file left in place of the directory
+        Recording::TearDown();
+    }
+    [[nodiscard]] QString directory() const { return QFileInfo(storage->filePath()).path(); }
+};
+
+TEST_P(RecordingFaults, KeepEveryReadingUntilTheFileCanBeWrittenAgain) {
+    ASSERT_TRUE(GetParam().apply(directory(), storage->filePath()));
+    feedPowers(25);
+    EXPECT_TRUE(console.contains(QStringLiteral("could not")))
+        << console.lines.join('\n').toStdString();
+    EXPECT_GT(storage->pendingBytes(), 0);
+
+    ASSERT_TRUE(GetParam().lift(directory(), storage->filePath()));
+    feedPowers(10, 26);
+    data->flushCache();
+    EXPECT_EQ(recordingFile(), payloads(35));
+    EXPECT_EQ(storage->pendingBytes(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RecordingFaults,
+    ::testing::Values(StorageFault{
+                          "DiskFull",
+                          [](const QString&, const QString& file) {
+                              return QFile::remove(file) &&
+                                     QFile::link(QStringLiteral("/dev/full"), file);
+                          },
+                          [](const QString&, const QString& file) { return QFile::remove(file); }},
+                      StorageFault{"DirectoryReplacedByAFile",
+                                   [](const QString& directory, const QString&) {
+                                       QFile blocker(directory);
+                                       return QDir(directory).removeRecursively() &&
+                                              blocker.open(QIODevice::WriteOnly);
+                                   },
+                                   [](const QString& directory, const QString&) {
+                                       return QFile::remove(directory);
+                                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Recording, AnUnwritableDirectoryLeavesAConsoleLineAndNoCrash) {
     DataStorage nowhere(QStringLiteral("/proc/korva-does-not-exist"));

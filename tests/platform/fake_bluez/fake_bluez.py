@@ -48,7 +48,8 @@ METER_CHARACTERISTIC_UUID = "0000fff1-0000-1000-8000-00805f9b34fb"
 CCCD_UUID = "00002902-0000-1000-8000-00805f9b34fb"
 
 # Answers of the meter to the queries the tests send.
-ANSWERS = {b"CMO\r\n": b"MOKORVA-20H\r\n"}
+DEFAULT_ANSWERS = {b"CMO\r\n": b"MOKORVA-20H\r\n"}
+ANSWERS = dict(DEFAULT_ANSWERS)
 
 
 def byte_array(data):
@@ -173,6 +174,8 @@ class Device(BluezObject):
             "UUIDs": dbus.Array([METER_SERVICE_UUID], signature="s"),
         })
         self.adapter = adapter
+        self.connect_delay_ms = 0
+        self.connect_error = ""
 
     def resolve_services(self):
         if self.properties["Connected"]:
@@ -183,12 +186,25 @@ class Device(BluezObject):
         self.set("ServicesResolved", dbus.Boolean(False))
         self.set("Connected", dbus.Boolean(False))
 
-    @dbus.service.method(DEVICE)
-    def Connect(self):
+    @dbus.service.method(DEVICE, async_callbacks=("reply", "error"))
+    def Connect(self, reply, error):
         if not self.adapter.properties["Powered"]:
-            raise failed("NotReady", "Resource Not Ready")
-        self.set("Connected", dbus.Boolean(True))
-        GLib.timeout_add(50, self.resolve_services)
+            error(failed("NotReady", "Resource Not Ready"))
+            return
+        if self.connect_error:
+            error(failed(self.connect_error, "Scripted connect failure"))
+            return
+
+        def complete():
+            self.set("Connected", dbus.Boolean(True))
+            GLib.timeout_add(50, self.resolve_services)
+            reply()
+            return False
+
+        if self.connect_delay_ms:
+            GLib.timeout_add(self.connect_delay_ms, complete)
+        else:
+            complete()
 
     @dbus.service.method(DEVICE)
     def Disconnect(self):
@@ -211,6 +227,8 @@ class Adapter(BluezObject):
         })
         self.root = root
         self.filter = {}
+        self.connect_delay_ms = 0
+        self.connect_error = ""
 
     def show_meter(self):
         if self.properties["Discovering"]:
@@ -272,6 +290,8 @@ class Root(dbus.service.Object):
         if self.meter:
             return
         device = self.add(Device(self.bus, self.adapter))
+        device.connect_delay_ms = self.adapter.connect_delay_ms
+        device.connect_error = self.adapter.connect_error
         service = self.add(BluezObject(self.bus, SERVICE_PATH, SERVICE, {
             "UUID": METER_SERVICE_UUID,
             "Device": dbus.ObjectPath(DEVICE_PATH),
@@ -316,6 +336,51 @@ class Root(dbus.service.Object):
     @dbus.service.method(CONTROL, in_signature="b")
     def SetPowered(self, on):
         self.adapter.power(bool(on))
+
+    @dbus.service.method(CONTROL, in_signature="us")
+    def SetConnect(self, delay_ms, error):
+        """How the meter's next connections go: after delay_ms, or failing with the BlueZ
+        error name `error` when it is not empty."""
+        self.adapter.connect_delay_ms = int(delay_ms)
+        self.adapter.connect_error = str(error)
+        if self.meter:
+            self.meter[0].connect_delay_ms = int(delay_ms)
+            self.meter[0].connect_error = str(error)
+
+    @dbus.service.method(CONTROL, in_signature="b")
+    def SetSilent(self, silent):
+        """A silent meter answers no query."""
+        ANSWERS.clear()
+        if not silent:
+            ANSWERS.update(DEFAULT_ANSWERS)
+
+    @dbus.service.method(CONTROL, in_signature="ay", byte_arrays=True)
+    def Notify(self, data):
+        """One notification with exactly these bytes (while notifications are on)."""
+        if self.meter and self.meter[2].notifying():
+            self.meter[2].notify(bytes(data))
+
+    @dbus.service.method(CONTROL, in_signature="uu")
+    def Flood(self, per_second, seconds):
+        """Power lines at per_second for `seconds`, sent in bursts every 10 ms."""
+        total = int(per_second) * int(seconds)
+        burst = max(1, int(per_second) // 100)
+        self.flooded = 0
+
+        def send():
+            if not self.meter or not self.meter[2].notifying():
+                return False
+            for _ in range(min(burst, total - self.flooded)):
+                self.flooded += 1
+                self.meter[2].notify(b"PO%d.5\r\n" % (self.flooded % 200))
+            return self.flooded < total
+
+        GLib.timeout_add(10, send)
+
+    @dbus.service.method(CONTROL, out_signature="u")
+    def Flooded(self):
+        """How many power lines the current flood has sent."""
+        return getattr(self, "flooded", 0)
 
     @dbus.service.method(CONTROL, out_signature="as")
     def Writes(self):
