@@ -1,9 +1,11 @@
 // The program's entry: options, the application object, the window.
 #include "application.h"
+#include "measurement_aids.h"
 #include "theme.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 
 namespace {
 // --help and --version print and quit: they must work without a display.
@@ -18,6 +20,8 @@ void useOffscreenForInfoOptions(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     useOffscreenForInfoOptions(argc, argv);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("korva"));
@@ -38,6 +42,7 @@ int main(int argc, char** argv) {
 
     Theme::apply(app);
     Application application(Application::Options{parser.isSet(simulate), {}});
+    measurement::reportFirstFrame(application.window(), sinceStart);
     application.show();
     const int status = QApplication::exec();
     application.shutdown();

@@ -8,6 +8,7 @@
 #include "home.h"
 #include "l10n.h"
 #include "main_window.h"
+#include "measurement_aids.h"
 #include "qt_ble_central.h"
 #include "qt_timers.h"
 #include "screen_registry.h"
@@ -33,10 +34,13 @@ Application::Application(const Options& options)
 
     m_dataStorage = std::make_unique<DataStorage>(options.dataDirectory);
     m_data = std::make_unique<Data>(*m_dataStorage, *m_store, *m_timers);
-    if (options.simulate)
-        m_central = std::make_unique<SimulatedMeter>(*m_timers);
-    else
+    if (options.simulate) {
+        SimulatedMeterOptions meterOptions;
+        meterOptions.readingsPerSecond = measurement::simulatedRate(meterOptions.readingsPerSecond);
+        m_central = std::make_unique<SimulatedMeter>(*m_timers, meterOptions);
+    } else {
         m_central = std::make_unique<QtBleCentral>();
+    }
     m_notifier = std::make_unique<FreedesktopNotifier>(QStringLiteral(":/assets/images/korva.png"));
     // Without a notification service the program runs on; the notifier says so on the console.
     m_notifier->registerApplication();
@@ -79,6 +83,7 @@ void Application::show() {
     m_window->raise();
     m_window->activateWindow();
     m_window->showPage(HomePageIndex);
+    measurement::startChartRun(*m_window, *m_bleManager);
 }
 
 void Application::shutdown() {

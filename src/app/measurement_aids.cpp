@@ -1,0 +1,55 @@
+#include "measurement_aids.h"
+
+#include "ble_manage.h"
+#include "main_window.h"
+#include "screen_registry.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLoggingCategory>
+#include <QWidget>
+
+Q_LOGGING_CATEGORY(lcStartup, "korva.app.startup")
+
+namespace measurement {
+namespace {
+// Watches the whole application until the first widget of the window paints, then goes away.
+class FirstFrameProbe final : public QObject {
+public:
+    FirstFrameProbe(QWidget& window, const QElapsedTimer& sinceStart)
+        : QObject(&window), m_window(window), m_sinceStart(sinceStart) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == &m_window) {
+            qCInfo(lcStartup) << "first frame painted after" << m_sinceStart.elapsed() << "ms";
+            qApp->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+    QElapsedTimer m_sinceStart;
+};
+} // namespace
+
+int simulatedRate(int fallback) {
+    bool ok = false;
+    const int rate = qEnvironmentVariableIntValue("KORVA_SIMULATED_RATE", &ok);
+    return ok && rate > 0 ? rate : fallback;
+}
+
+void startChartRun(MainWindow& window, BleManager& bleManager) {
+    if (qEnvironmentVariableIntValue("KORVA_MEASURE_CHART") != 1)
+        return;
+    bleManager.autoConnectBle();
+    window.showPage(ChartPageIndex);
+}
+
+void reportFirstFrame(MainWindow& window, const QElapsedTimer& sinceStart) {
+    qApp->installEventFilter(new FirstFrameProbe(window, sinceStart));
+}
+
+} // namespace measurement
