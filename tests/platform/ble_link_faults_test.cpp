@@ -11,6 +11,7 @@
 #include "qt_timers.h"
 #include "screen_registry.h"
 
+#include "fake_bluez_environment.h"
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
@@ -22,57 +23,15 @@
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/prctl.h>
 
 namespace {
+using namespace fakebluez;
 
-constexpr int kEventTimeoutMs = 15000;
 const QString kMeterAddress = QStringLiteral("C0:FF:EE:00:00:01");
-
-constexpr char kBusConfig[] = R"(<!DOCTYPE busconfig PUBLIC
- "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <listen>unix:dir=%1</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-  </policy>
-</busconfig>
-)";
-
-std::unique_ptr<QProcess> startChild(const QString& program, const QStringList& arguments) {
-    auto process = std::make_unique<QProcess>();
-    process->setProgram(program);
-    process->setArguments(arguments);
-    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    process->start();
-    return process;
-}
-
-void stopChild(QProcess& process) {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
-
-QString readLine(QProcess& process, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!process.canReadLine() && !deadline.hasExpired()) {
-        if (!process.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            break;
-    }
-    return process.canReadLine() ? QString::fromUtf8(process.readLine()).trimmed() : QString();
-}
 
 long residentKiB() {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -96,41 +55,14 @@ public:
 
 class BleLinkFaults : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        s_busDir = std::make_unique<QTemporaryDir>();
-        const QString config = s_busDir->filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly)) {
-            s_busError = QStringLiteral("cannot write ") + config;
-            return;
-        }
-        file.write(QString::fromLatin1(kBusConfig).arg(s_busDir->path()).toUtf8());
-        file.close();
-        s_bus = startChild(QStringLiteral("dbus-daemon"),
-                           {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                            QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-        const QString address = readLine(*s_bus, kEventTimeoutMs);
-        if (address.isEmpty()) {
-            s_busError = QStringLiteral("dbus-daemon did not start");
-            return;
-        }
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", address.toUtf8());
-        qputenv("BLUETOOTH_FORCE_DBUS_LE_VERSION", "5.66");
-        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-            qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
-    }
-    static void TearDownTestSuite() {
-        if (s_bus)
-            stopChild(*s_bus);
-        s_bus.reset();
-        s_busDir.reset();
-    }
+    static void SetUpTestSuite() { PrivateSystemBus::start(); }
+
+    static void TearDownTestSuite() { PrivateSystemBus::stop(); }
 
     void SetUp() override {
-        ASSERT_TRUE(s_busError.isEmpty()) << s_busError.toStdString();
-        m_fake = startChild(QStringLiteral("/usr/bin/python3"), {QStringLiteral(KORVA_FAKE_BLUEZ)});
-        ASSERT_EQ(readLine(*m_fake, kEventTimeoutMs).toStdString(), "ready")
-            << m_fake->readAllStandardError().toStdString();
+        ASSERT_TRUE(PrivateSystemBus::error().isEmpty()) << PrivateSystemBus::error().toStdString();
+        const QString fakeError = startFakeBluez(m_fake);
+        ASSERT_TRUE(fakeError.isEmpty()) << fakeError.toStdString();
         ASSERT_TRUE(m_dir.isValid());
         Global::reset();
         ScreenRegistry::reset();
@@ -153,14 +85,6 @@ protected:
             stopChild(*m_fake);
     }
 
-    static QDBusMessage callFake(const QString& method, const QVariantList& arguments = {}) {
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), QStringLiteral("/"),
-                                           QStringLiteral("org.korva.FakeBluez"), method);
-        call.setArguments(arguments);
-        return QDBusConnection::systemBus().call(call, QDBus::Block, kEventTimeoutMs);
-    }
-
     void initialize() {
         m_manager->init();
         ASSERT_TRUE(QTest::qWaitFor([&] { return m_manager->isInitialized; }, kEventTimeoutMs));
@@ -177,10 +101,6 @@ protected:
     [[nodiscard]] qsizetype writes() const {
         return callFake(QStringLiteral("Writes")).arguments().value(0).toStringList().size();
     }
-
-    static inline std::unique_ptr<QTemporaryDir> s_busDir;
-    static inline std::unique_ptr<QProcess> s_bus;
-    static inline QString s_busError;
 
     std::unique_ptr<QProcess> m_fake;
     QTemporaryDir m_dir;

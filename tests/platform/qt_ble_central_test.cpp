@@ -3,6 +3,7 @@
 // D-Bus events, with generous limits.
 #include "qt_ble_central.h"
 
+#include "fake_bluez_environment.h"
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -15,65 +16,20 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/prctl.h>
 #include <vector>
 
 namespace {
-
-constexpr int kEventTimeoutMs = 15000;
+using namespace fakebluez;
 
 const QString kMeterName = QStringLiteral("KORVA Meter 01");
 const QString kMeterAddress = QStringLiteral("C0:FF:EE:00:00:01");
 const QString kMeterService = QStringLiteral("0000fff0-0000-1000-8000-00805f9b34fb");
 const QString kMeterPath = QStringLiteral("/org/bluez/hci0/dev_C0_FF_EE_00_00_01");
 const QString kCharacteristicPath = kMeterPath + QStringLiteral("/service000a/char000b");
-
-// A system bus that allows everything, like a developer machine's, but ours alone.
-constexpr char kBusConfig[] = R"(<!DOCTYPE busconfig PUBLIC
- "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <listen>unix:dir=%1</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-  </policy>
-</busconfig>
-)";
-
-// Children die with the test process, also when ctest kills it on a timeout.
-std::unique_ptr<QProcess> startChild(const QString& program, const QStringList& arguments) {
-    auto process = std::make_unique<QProcess>();
-    process->setProgram(program);
-    process->setArguments(arguments);
-    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    process->start();
-    return process;
-}
-
-void stopChild(QProcess& process) {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
-
-QString readLine(QProcess& process, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!process.canReadLine() && !deadline.hasExpired()) {
-        if (!process.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            break;
-    }
-    return process.canReadLine() ? QString::fromUtf8(process.readLine()).trimmed() : QString();
-}
 
 [[nodiscard]] bool waitFor(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, kEventTimeoutMs);
@@ -86,46 +42,14 @@ std::string str(const QStringList& list) {
 class QtBleCentralTest : public ::testing::Test {
 protected:
     // One private bus per process: Qt connects to the system bus once and keeps it.
-    static void SetUpTestSuite() {
-        s_busDir = std::make_unique<QTemporaryDir>();
-        const QString config = s_busDir->filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly)) {
-            s_busError = QStringLiteral("cannot write ") + config;
-            return;
-        }
-        file.write(QString::fromLatin1(kBusConfig).arg(s_busDir->path()).toUtf8());
-        file.close();
+    static void SetUpTestSuite() { PrivateSystemBus::start(); }
 
-        s_bus = startChild(QStringLiteral("dbus-daemon"),
-                           {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                            QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-        const QString address = readLine(*s_bus, kEventTimeoutMs);
-        if (address.isEmpty()) {
-            s_busError = QStringLiteral("dbus-daemon did not start: ") +
-                         QString::fromUtf8(s_bus->readAllStandardError()) + s_bus->errorString();
-            return;
-        }
-        // Before Qt Bluetooth's first use: Qt reads both once and keeps them.
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", address.toUtf8());
-        qputenv("BLUETOOTH_FORCE_DBUS_LE_VERSION", "5.66");
-        // Nothing here may autostart a session bus of its own.
-        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-            qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
-    }
-
-    static void TearDownTestSuite() {
-        if (s_bus)
-            stopChild(*s_bus);
-        s_bus.reset();
-        s_busDir.reset();
-    }
+    static void TearDownTestSuite() { PrivateSystemBus::stop(); }
 
     void SetUp() override {
-        ASSERT_TRUE(s_busError.isEmpty()) << s_busError.toStdString();
-        m_fake = startChild(QStringLiteral("/usr/bin/python3"), {QStringLiteral(KORVA_FAKE_BLUEZ)});
-        ASSERT_EQ(readLine(*m_fake, kEventTimeoutMs).toStdString(), "ready")
-            << m_fake->readAllStandardError().toStdString();
+        ASSERT_TRUE(PrivateSystemBus::error().isEmpty()) << PrivateSystemBus::error().toStdString();
+        const QString fakeError = startFakeBluez(m_fake);
+        ASSERT_TRUE(fakeError.isEmpty()) << fakeError.toStdString();
 
         m_central = std::make_unique<QtBleCentral>();
         QtBleCentral* central = m_central.get();
@@ -208,14 +132,6 @@ protected:
             << line.toStdString() << " in " << str(m_log);
     }
 
-    // The fake's control interface and properties, through the same private bus.
-    static QDBusMessage callFake(const QString& method, const QVariantList& arguments = {}) {
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), QStringLiteral("/"),
-                                           QStringLiteral("org.korva.FakeBluez"), method);
-        call.setArguments(arguments);
-        return QDBusConnection::systemBus().call(call, QDBus::Block, kEventTimeoutMs);
-    }
     static QVariant fakeProperty(const QString& path, const QString& interface,
                                  const QString& name) {
         QDBusMessage call = QDBusMessage::createMethodCall(
@@ -228,10 +144,6 @@ protected:
             return {};
         return reply.arguments().constFirst().value<QDBusVariant>().variant();
     }
-
-    static inline std::unique_ptr<QTemporaryDir> s_busDir;
-    static inline std::unique_ptr<QProcess> s_bus;
-    static inline QString s_busError;
 
     std::unique_ptr<QProcess> m_fake;
     std::unique_ptr<QtBleCentral> m_central;
