@@ -124,24 +124,7 @@ void Chart::buildBox() {
 
 void Chart::connectActions() {
     connect(m_reading->accumulateButton(), &QAbstractButton::clicked, this, &Chart::setAccumulate);
-    connect(m_actions->button(ActionButtons::Refresh), &QAbstractButton::clicked, this, [this] {
-        if (home::commands)
-            home::commands->setRefresh();
-        outerSetState();
-    });
-    connect(m_actions->button(ActionButtons::Zero), &QAbstractButton::clicked, this, [] {
-        if (home::commands)
-            home::commands->setZero();
-    });
-    connect(m_actions->button(ActionButtons::Clear), &QAbstractButton::clicked, this, [this] {
-        if (home::data) {
-            home::data->resetStatistics();
-            home::data->clearChartData();
-        }
-        outerSetState();
-    });
-    connect(m_actions->button(ActionButtons::Hold), &QAbstractButton::clicked, this,
-            [this] { hold(!Global::isHold); });
+    m_actions->wire(*this, [this] { hold(!Global::isHold); });
 }
 
 void Chart::hold(bool value) {

@@ -108,23 +108,7 @@ void HomePage::buildPanel() {
 }
 
 void HomePage::connectActions() {
-    connect(m_actions->button(ActionButtons::Refresh), &QAbstractButton::clicked, this, [this] {
-        if (home::commands)
-            home::commands->setRefresh();
-        outerSetState();
-    });
-    connect(m_actions->button(ActionButtons::Zero), &QAbstractButton::clicked, this, [] {
-        if (home::commands)
-            home::commands->setZero();
-    });
-    connect(m_actions->button(ActionButtons::Clear), &QAbstractButton::clicked, this, [this] {
-        onResetMax();
-        if (home::data)
-            home::data->clearChartData();
-        outerSetState();
-    });
-    connect(m_actions->button(ActionButtons::Hold), &QAbstractButton::clicked, this,
-            [this] { hold(!Global::isHold); });
+    m_actions->wire(*this, [this] { hold(!Global::isHold); });
 }
 
 void HomePage::startLink() {

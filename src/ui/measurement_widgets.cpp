@@ -2,10 +2,12 @@
 #include "data_process.h"
 #include "global.h"
 #include "home.h"
+#include "command_helpers.h"
 #include "home_colors.h"
 #include "icon_button.h"
 #include "l10n.h"
 #include "material_icons.h"
+#include "screen_registry.h"
 #include "theme.h"
 
 #include <QHBoxLayout>
@@ -194,4 +196,24 @@ void ActionButtons::refresh() {
     m_buttons[Clear]->setLabel(s.clear());
     m_buttons[Hold]->setLabel(s.hold());
     m_buttons[Hold]->setColor(colorHoldBt);
+}
+
+void ActionButtons::wire(ScreenState& screen, std::function<void()> toggleHold) {
+    connect(button(Refresh), &QAbstractButton::clicked, this, [&screen] {
+        if (home::commands)
+            home::commands->setRefresh();
+        screen.outerSetState();
+    });
+    connect(button(Zero), &QAbstractButton::clicked, this, [] {
+        if (home::commands)
+            home::commands->setZero();
+    });
+    connect(button(Clear), &QAbstractButton::clicked, this, [&screen] {
+        if (home::data) {
+            home::data->resetStatistics();
+            home::data->clearChartData();
+        }
+        screen.outerSetState();
+    });
+    connect(button(Hold), &QAbstractButton::clicked, this, std::move(toggleHold));
 }

@@ -1,7 +1,10 @@
 #pragma once
 #include <QWidget>
+#include <functional>
 #include <array>
 #include <cstdint>
+
+class ScreenState;
 
 class IconButton;
 class QLabel;
@@ -93,6 +96,9 @@ public:
 
     explicit ActionButtons(int rightMargin, QWidget* parent = nullptr);
     void refresh();
+    // Refresh rate, Zero and Clear act on the shared values and then rebuild `screen`; Hold
+    // calls `toggleHold` (each screen has its own hold colour).
+    void wire(ScreenState& screen, std::function<void()> toggleHold);
     [[nodiscard]] IconButton* button(Action action) const {
         return m_buttons.at(std::size_t(action));
     }
