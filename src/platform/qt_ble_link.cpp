@@ -129,21 +129,27 @@ void QtBleLink::characteristics(const QString& service, BleCentral::ListDone don
     });
 }
 
+QLowEnergyCharacteristic QtBleLink::characteristicOf(QLowEnergyService* found, const QString& error,
+                                                     const QString& characteristic,
+                                                     const BleCentral::Done& done) {
+    if (!found) {
+        deliver(done, error);
+        return {};
+    }
+    const QLowEnergyCharacteristic target = found->characteristic(QBluetoothUuid(characteristic));
+    if (!target.isValid())
+        deliver(done, QStringLiteral("%1 has no characteristic %2").arg(m_address, characteristic));
+    return target;
+}
+
 void QtBleLink::subscribe(const QString& service, const QString& characteristic,
                           BleCentral::Done done) {
     withService(service, [this, characteristic, done](QLowEnergyService* found,
                                                       const QString& error) {
-        if (!found) {
-            deliver(done, error);
-            return;
-        }
         const QLowEnergyCharacteristic target =
-            found->characteristic(QBluetoothUuid(characteristic));
-        if (!target.isValid()) {
-            deliver(done,
-                    QStringLiteral("%1 has no characteristic %2").arg(m_address, characteristic));
+            characteristicOf(found, error, characteristic, done);
+        if (!target.isValid())
             return;
-        }
         // Notifications are switched on by writing the client characteristic configuration;
         // BlueZ turns that write into StartNotify.
         const QLowEnergyDescriptor cccd =
@@ -162,17 +168,10 @@ void QtBleLink::writeWithoutResponse(const QString& service, const QString& char
                                      const QByteArray& bytes, BleCentral::Done done) {
     withService(service, [this, characteristic, bytes, done](QLowEnergyService* found,
                                                              const QString& error) {
-        if (!found) {
-            deliver(done, error);
-            return;
-        }
         const QLowEnergyCharacteristic target =
-            found->characteristic(QBluetoothUuid(characteristic));
-        if (!target.isValid()) {
-            deliver(done,
-                    QStringLiteral("%1 has no characteristic %2").arg(m_address, characteristic));
+            characteristicOf(found, error, characteristic, done);
+        if (!target.isValid())
             return;
-        }
         found->writeCharacteristic(target, bytes, QLowEnergyService::WriteWithoutResponse);
         // Qt confirms nothing for a write without response; a later failure only reaches the log.
         deliver(done, {});

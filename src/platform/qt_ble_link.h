@@ -73,6 +73,11 @@ private:
     // Runs `then` with the service once its details are known, creating and discovering it first
     // when needed; with a null service and an error text when that fails.
     void withService(const QString& service, ServiceReady then);
+    // The characteristic of a found service, or an invalid one after answering `done` with the
+    // error (no service, or no such characteristic).
+    QLowEnergyCharacteristic characteristicOf(QLowEnergyService* found, const QString& error,
+                                              const QString& characteristic,
+                                              const BleCentral::Done& done);
     [[nodiscard]] std::vector<ServiceReady> takeWaiting(QLowEnergyService* service);
     void failServiceWork(QLowEnergyService* service, const QString& error);
     void failAllServiceWork(const QString& error);

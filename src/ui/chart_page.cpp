@@ -21,7 +21,6 @@
 namespace {
 constexpr std::uint32_t kGrey = 0xFF9E9E9E;
 // Keeps the chart box clear of the connect button, which reaches into the body.
-constexpr int kTopGap = 32;
 constexpr int kButtonsGap = 20;
 constexpr int kButtonsRightMargin = 30;
 // Right edge of the box's rows: the box inset plus some room inside the border.
@@ -78,16 +77,8 @@ Chart::Chart(QWidget* parent)
     titleLayout()->addWidget(m_title, 0, Qt::AlignVCenter | Qt::AlignLeft);
 
     buildBox();
-    // The sizes come from the window, not the other way round: a window too small for the body
-    // cuts it off at the bottom rather than being made larger.
-    body()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    QVBoxLayout* column = bodyLayout();
-    column->addSpacing(kTopGap);
-    column->addWidget(m_box);
-    column->addSpacing(kButtonsGap);
-    column->addWidget(m_actions);
-    column->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    column->addWidget(m_wavelength, 1);
+    layOutMeasuringBody(*body(), *bodyLayout(), m_box, {}, kButtonsGap, m_actions, m_spinner,
+                        m_wavelength);
     m_spinner->hide();
 
     connectActions();

@@ -27,7 +27,6 @@ const QString kLogoPath = QStringLiteral(":/assets/images/korvalogo2.png");
 constexpr int kLogoHeight = 32;
 constexpr qreal kLogoOpacity = 0.6;
 // Keeps the panel clear of the connect button, which reaches into the body.
-constexpr int kTopGap = 32;
 constexpr int kButtonsGap = 12;
 constexpr int kButtonsRightMargin = 15;
 
@@ -64,16 +63,8 @@ HomePage::HomePage(QWidget* parent)
     titleLayout()->addWidget(m_title, 0, Qt::AlignVCenter | Qt::AlignLeft);
 
     buildPanel();
-    // The sizes come from the window, not the other way round: a window too small for the body
-    // cuts it off at the bottom rather than being made larger.
-    body()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    QVBoxLayout* column = bodyLayout();
-    column->addSpacing(kTopGap);
-    column->addWidget(m_panel, 0, Qt::AlignHCenter);
-    column->addSpacing(kButtonsGap);
-    column->addWidget(m_actions);
-    column->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    column->addWidget(m_wavelength, 1);
+    layOutMeasuringBody(*body(), *bodyLayout(), m_panel, Qt::AlignHCenter, kButtonsGap, m_actions,
+                        m_spinner, m_wavelength);
     m_spinner->hide();
 
     connectActions();

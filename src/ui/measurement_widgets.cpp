@@ -1,14 +1,16 @@
 #include "measurement_widgets.h"
+#include "busy_spinner.h"
+#include "command_helpers.h"
 #include "data_process.h"
 #include "global.h"
 #include "home.h"
-#include "command_helpers.h"
 #include "home_colors.h"
 #include "icon_button.h"
 #include "l10n.h"
 #include "material_icons.h"
 #include "screen_registry.h"
 #include "theme.h"
+#include "wavelength_selector.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -216,4 +218,17 @@ void ActionButtons::wire(ScreenState& screen, std::function<void()> toggleHold) 
         screen.outerSetState();
     });
     connect(button(Hold), &QAbstractButton::clicked, this, std::move(toggleHold));
+}
+
+void layOutMeasuringBody(QWidget& body, QVBoxLayout& column, QWidget* box,
+                         Qt::Alignment boxAlignment, int buttonsGap, ActionButtons* actions,
+                         BusySpinner* spinner, WavelengthSelector* wavelength) {
+    constexpr int kTopGap = 32; // room for the connect button over the title bar's edge
+    body.setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    column.addSpacing(kTopGap);
+    column.addWidget(box, 0, boxAlignment);
+    column.addSpacing(buttonsGap);
+    column.addWidget(actions);
+    column.addWidget(spinner, 0, Qt::AlignHCenter);
+    column.addWidget(wavelength, 1);
 }

@@ -1,10 +1,13 @@
 #pragma once
 #include <QWidget>
-#include <functional>
 #include <array>
 #include <cstdint>
+#include <functional>
 
+class BusySpinner;
+class QVBoxLayout;
 class ScreenState;
+class WavelengthSelector;
 
 class IconButton;
 class QLabel;
@@ -106,3 +109,10 @@ public:
 private:
     std::array<IconButton*, 4> m_buttons{};
 };
+
+// The body column of the measuring screens: a top gap for the connect button, the reading box,
+// the action buttons, the spinner and the wavelength selector filling the rest. The body is cut
+// off at the bottom of a small window rather than making the window larger.
+void layOutMeasuringBody(QWidget& body, QVBoxLayout& column, QWidget* box,
+                         Qt::Alignment boxAlignment, int buttonsGap, ActionButtons* actions,
+                         BusySpinner* spinner, WavelengthSelector* wavelength);
