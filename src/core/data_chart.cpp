@@ -111,15 +111,19 @@ void Data::halfPoint() {
 }
 
 void Data::updateLisenedPoints() {
-    lisenedPoints.points.clear();
     const AxisData& axis = Global::coordinate.axisData;
     const double height = Global::size.height();
     const qsizetype count = std::min(powerPointsDy.size(), coordinateXData.size());
-    lisenedPoints.points.reserve(count);
-    for (qsizetype i = 0; i < count; ++i) {
-        const double y = (powerPointsDy.at(i) - axis.minY) / (axis.maxY - axis.minY) * height;
-        lisenedPoints.points.append(QPointF(coordinateXData.at(i), y));
-    }
+    // Rebuilt after every chart point: written in place, without a check per append, and with
+    // one division for the whole curve (a pixel position may differ in its last bit).
+    const double pixelsPerMilliwatt = height / (axis.maxY - axis.minY);
+    QList<QPointF>& points = lisenedPoints.points;
+    points.resize(count);
+    QPointF* const out = points.data();
+    const double* const values = powerPointsDy.constData();
+    const double* const positions = coordinateXData.constData();
+    for (qsizetype i = 0; i < count; ++i)
+        out[i] = QPointF(positions[i], (values[i] - axis.minY) * pixelsPerMilliwatt);
 }
 
 void Data::clearLisenedPoints() {

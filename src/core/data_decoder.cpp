@@ -8,6 +8,7 @@
 #include "timers.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -30,53 +31,62 @@ QString wattText(double milliwatts, int decimals) {
 void Data::update(const QByteArray& bytes) {
     // The meter's lines may be cut anywhere by the link, even inside a multi-byte character, so
     // the text after the last LF waits (as bytes) for the rest of its line.
-    QByteArray text = m_pendingLine + bytes;
+    const QByteArray text = m_pendingLine.isEmpty() ? bytes : m_pendingLine + bytes;
     m_pendingLine.clear();
-    const qsizetype lastLineFeed = text.lastIndexOf('\n');
-    QByteArray rest = text.mid(lastLineFeed + 1);
-    text.truncate(lastLineFeed + 1);
+    const qsizetype complete = text.lastIndexOf('\n') + 1;
 
-    if (!text.isEmpty()) {
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString decoded = decoder(text);
-        if (decoder.hasError()) {
-            qCWarning(lcProtocol) << "notification is not valid UTF-8, dropped:"
-                                  << bytes.toHex(' ');
-            return;
+    if (complete > 0) {
+        const QByteArrayView lines = QByteArrayView(text).first(complete);
+        QString decoded;
+        // Readings are plain ASCII, which is valid UTF-8 as it stands.
+        if (std::all_of(lines.begin(), lines.end(), [](char c) { return uchar(c) < 0x80; })) {
+            decoded = QString::fromLatin1(lines);
+        } else {
+            QStringDecoder decoder(QStringDecoder::Utf8);
+            decoded = decoder(lines);
+            if (decoder.hasError()) {
+                qCWarning(lcProtocol)
+                    << "notification is not valid UTF-8, dropped:" << bytes.toHex(' ');
+                return;
+            }
         }
-        QStringList pieces = decoded.split(QLatin1Char('\n'));
-        pieces.removeLast(); // empty: the text ends with LF
-        for (const QString& piece : pieces)
-            handleLine(piece);
+        for (qsizetype start = 0; start < decoded.size();) {
+            const qsizetype lineFeed = decoded.indexOf(QLatin1Char('\n'), start);
+            handleLine(QStringView(decoded).sliced(start, lineFeed - start));
+            start = lineFeed + 1;
+        }
     }
 
-    if (rest.size() > kMaxPendingLine) {
+    const qsizetype restSize = text.size() - complete;
+    if (restSize > kMaxPendingLine) {
         qCWarning(lcProtocol) << "reply line longer than" << kMaxPendingLine
-                              << "bytes without an end; dropped" << rest.size() << "bytes";
+                              << "bytes without an end; dropped" << restSize << "bytes";
         return;
     }
-    m_pendingLine = std::move(rest);
+    if (restSize > 0)
+        m_pendingLine = text.sliced(complete);
 }
 
 void Data::clearPendingLine() {
     m_pendingLine.clear();
 }
 
-void Data::handleLine(const QString& line) {
+void Data::handleLine(QStringView line) {
     if (line.size() < 3) {
         qCInfo(lcProtocol) << "reply line too short, ignored:" << line;
         return;
     }
-    const QStringView code = QStringView(line).left(2);
+    const QStringView code = line.first(2);
     // The last character is the CR; a line that lost it loses its last character instead.
-    const QString payload = line.mid(2, line.size() - 3);
+    const QStringView payload = line.sliced(2, line.size() - 3);
 
     if (code == u"PO") {
         handlePower(payload);
     } else if (code == u"TP") {
-        temperatureText = payload + QStringLiteral(" \u00B0C");
+        temperatureText = payload.toString() + QStringLiteral(" \u00B0C");
     } else if (code == u"WA") {
-        const QString digits = payload.startsWith(QLatin1Char('0')) ? payload.mid(1) : payload;
+        const QStringView digits =
+            payload.startsWith(QLatin1Char('0')) ? payload.sliced(1) : payload;
         bool ok = false;
         const int nanometres = digits.toInt(&ok, 10);
         // A negative wavelength is no reading, and the lowest ones would overflow the index.
@@ -86,56 +96,57 @@ void Data::handleLine(const QString& line) {
         }
         Global::waveLengthIndex = nanometres - 400;
     } else if (code == u"RA") {
-        rangeCode = payload;
-        updatePowerMark(payload);
+        rangeCode = payload.toString();
+        updatePowerMark(rangeCode);
         updateRangeButton();
         selectOuterSetState();
     } else if (code == u"MO") {
-        model = payload;
-        applyModel(payload);
+        model = payload.toString();
+        applyModel(model);
     } else if (code == u"VE") {
-        hwVersion = payload;
+        hwVersion = payload.toString();
     } else if (code == u"BD") {
-        fwVersion = payload;
+        fwVersion = payload.toString();
     } else if (code == u"XN") {
-        serialNumber = payload;
+        serialNumber = payload.toString();
     } else if (code == u"CC") {
-        calibrateData += payload + QStringLiteral("\r\n");
+        calibrateData += payload;
+        calibrateData += QStringLiteral("\r\n");
         selectOuterSetState();
     } else if (code == u"FA") {
-        valueFA = payload;
+        valueFA = payload.toString();
     } else if (code == u"FB") {
-        valueFB = payload;
+        valueFB = payload.toString();
     } else if (code == u"FC") {
-        valueFC = payload;
+        valueFC = payload.toString();
     } else if (code == u"FD") {
-        valueFD = payload;
+        valueFD = payload.toString();
     } else if (code == u"FE") {
-        valueFE = payload;
+        valueFE = payload.toString();
     } else if (code == u"FF") {
-        valueFF = payload;
+        valueFF = payload.toString();
     } else if (code == u"FG") {
-        valueFG = payload;
+        valueFG = payload.toString();
     } else {
         qCInfo(lcProtocol) << "unknown reply code, line ignored:" << line;
     }
 }
 
-void Data::handlePower(const QString& payload) {
+void Data::handlePower(QStringView payload) {
     if (Global::isHold)
         return;
 
     // A payload that is no finite number would poison the statistics and the chart; it is not
     // recorded either, so the file holds only readings.
-    bool ok = false;
-    const double value = payload.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) {
+    const std::optional<double> parsed = readDecimal(payload);
+    const double value = parsed.value_or(0.0);
+    if (!parsed || !std::isfinite(value)) {
         qCWarning(lcProtocol) << "power reply is not a number, dropped:" << payload;
         return;
     }
 
-    powerText = payload;
-    cacheData(payload);
+    powerText = payload.toString();
+    cacheData(powerText);
 
     ++refreshCount;
     if (refreshCount == refreshDivider) {

@@ -108,15 +108,14 @@ public:
     bool removeSavedKey();
 
 private:
-    void handleLine(const QString& line);
-    void handlePower(const QString& payload);
+    void handleLine(QStringView line);
+    void handlePower(QStringView payload);
     void refreshDisplay(double value);
     void flashIndicator();
     void applyModel(const QString& name);
     void applySavedSettings();
     // createCoordinateXData, unless the slots were last made for the same count, axis and width.
     void ensureCoordinateXData(int count);
-    [[nodiscard]] bool powerMarksAre(const std::array<QString, 5>& marks) const;
 
     // What coordinateXData was last made from: every chart point asks for the slots, and they
     // change only with the capacity, the time axis or the chart width.
@@ -128,11 +127,12 @@ private:
         friend bool operator==(const SlotKey&, const SlotKey&) = default;
     };
     SlotKey m_slotKey;
-    // The scale marks last written and what they were made from: automatic ranging asks for them
-    // at every display refresh, and they change only with the band or the model.
-    QString m_marksCode;
-    int m_marksFullScale = 0;
-    std::array<QString, 5> m_marks;
+    // The scale marks of each band (0, 1, 2) and the full scale they were made for.
+    struct BandMarks {
+        int fullScale = 0;
+        std::array<QString, 5> marks;
+    };
+    std::array<BandMarks, 3> m_bandMarks;
 
     DataStorage& m_storage;
     KeyValueStore& m_store;

@@ -4,13 +4,14 @@
 #include "logging.h"
 
 void Data::cacheData(const QString& text) {
-    cacheText += text + QLatin1Char(',');
+    cacheText += text;
+    cacheText += QLatin1Char(',');
     ++cacheCount;
     if (cacheCount == 10) {
         m_storage.writeFile(cacheText);
         qCDebug(lcRecording).noquote() << "写入数据" << cacheText;
         cacheCount = 0;
-        cacheText.clear();
+        cacheText.resize(0); // keeps its memory for the next block
     }
 }
 

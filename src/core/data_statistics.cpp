@@ -14,10 +14,10 @@ std::optional<QString> Data::statisticsText(double value) {
         return std::nullopt;
     // Unlike the readout, the bands end at the full scales themselves, boundary included.
     if (value <= Global::fullScale0)
-        return fixedText(value, 2) + QStringLiteral("mW");
+        return fixedText(value, 2, 0, "mW");
     if (value <= Global::fullScale1)
-        return fixedText(value, 3, -3) + QStringLiteral("W");
-    return fixedText(value, 2, -3) + QStringLiteral("W");
+        return fixedText(value, 3, -3, "W");
+    return fixedText(value, 2, -3, "W");
 }
 
 void Data::updateAvg(double value) {
@@ -47,45 +47,33 @@ void Data::resetStatistics() {
     avgCount = 0;
 }
 
-bool Data::powerMarksAre(const std::array<QString, 5>& marks) const {
-    return powerMark0 == marks[0] && powerMark1 == marks[1] && powerMark2 == marks[2] &&
-           powerMark3 == marks[3] && powerMark4 == marks[4];
-}
-
 void Data::updatePowerMark(const QString& code) {
-    const int fullScale = code == u"0"   ? Global::fullScale0
-                          : code == u"1" ? Global::fullScale1
-                          : code == u"2" ? Global::fullScale2
-                                         : 0;
-    // The same band of the same model gives the same texts: formatting them again is wasted.
-    if (!m_marksCode.isEmpty() && code == m_marksCode && fullScale == m_marksFullScale &&
-        powerMarksAre(m_marks))
+    const int band = code == u"0" ? 0 : code == u"1" ? 1 : code == u"2" ? 2 : -1;
+    if (band < 0)
         return;
-    if (code == u"0") {
-        const double fs = Global::fullScale0;
-        powerMark1 = fixedText(fs / 4, 0);
-        powerMark2 = fixedText(fs / 2, 0);
-        powerMark3 = fixedText(fs * 3 / 4, 0);
-        powerMark4 = QString::number(Global::fullScale0) + QStringLiteral("mW");
-    } else if (code == u"1") {
-        const double fs = Global::fullScale1;
-        powerMark1 = fixedText(fs / 4000, 2);
-        powerMark2 = fixedText(fs / 2000, 2);
-        powerMark3 = fixedText(fs * 3 / 4000, 2);
-        powerMark4 = shortestRealText(fs / 1000) + QStringLiteral(" W");
-    } else if (code == u"2") {
-        const double fs = Global::fullScale2;
-        powerMark1 = fixedText(fs / 4000, 1);
-        powerMark2 = fixedText(fs / 2000, 1);
-        powerMark3 = fixedText(fs * 3 / 4000, 1);
-        powerMark4 = shortestRealText(fs / 1000) + QStringLiteral(" W");
-    } else {
-        return;
+    const int fullScales[] = {Global::fullScale0, Global::fullScale1, Global::fullScale2};
+    const int fullScale = fullScales[band];
+    // Automatic ranging asks for the marks at every display refresh, and a beam near a band
+    // edge switches bands often: the texts of each band are made once per model.
+    BandMarks& cached = m_bandMarks[static_cast<std::size_t>(band)];
+    if (cached.fullScale != fullScale || cached.marks[0].isEmpty()) {
+        const double fs = fullScale;
+        if (band == 0) {
+            cached.marks = {QStringLiteral("0"), fixedText(fs / 4, 0), fixedText(fs / 2, 0),
+                            fixedText(fs * 3 / 4, 0),
+                            QString::number(fullScale) + QStringLiteral("mW")};
+        } else {
+            const int decimals = band == 1 ? 2 : 1;
+            cached.marks = {QStringLiteral("0"), fixedText(fs / 4000, decimals),
+                            fixedText(fs / 2000, decimals), fixedText(fs * 3 / 4000, decimals),
+                            shortestRealText(fs / 1000) + QStringLiteral(" W")};
+        }
+        cached.fullScale = fullScale;
     }
-    powerMark0 = QStringLiteral("0");
-    m_marksCode = code;
-    m_marksFullScale = fullScale;
-    m_marks = {powerMark0, powerMark1, powerMark2, powerMark3, powerMark4};
+    QString* const fields[] = {&powerMark0, &powerMark1, &powerMark2, &powerMark3, &powerMark4};
+    for (std::size_t i = 0; i < cached.marks.size(); ++i)
+        if (!fields[i]->isSharedWith(cached.marks[i]))
+            *fields[i] = cached.marks[i];
 }
 
 void Data::updateRangeButton() {

@@ -1,55 +1,113 @@
 #include "decimal_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <string>
+#include <cstring>
 
-QString fixedText(double value, int decimals, int shift) {
+namespace {
+// Longest shortest-form significand of a double: 17 digits.
+constexpr int kMaxSignificantDigits = 17;
+// Room for the widest finite double (309 integer digits) with a few decimals and a unit; only
+// absurd numbers of decimals take the slow path through QString.
+constexpr int kMaxTextLength = 352;
+} // namespace
+
+QString fixedText(double value, int decimals, int shift, std::string_view unit) {
     if (!std::isfinite(value))
-        return QString::number(value);
+        return QString::number(value) + QLatin1String(unit.data(), qsizetype(unit.size()));
     if (decimals < 0)
         decimals = 0;
 
-    // Shortest round-trip form, for example "-1.005e+00".
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    const std::string text(buffer, result.ptr);
-    const bool negative = text.front() == '-';
-    const std::size_t exponentAt = text.find('e');
-    std::string digits;
-    for (std::size_t i = negative ? 1 : 0; i < exponentAt; ++i)
-        if (text[i] != '.')
-            digits += text[i];
-    const int exponent = std::stoi(text.substr(exponentAt + 1));
+    // Shortest round-trip form, for example "-1.005e+00". Every reading and statistic passes
+    // through here, so the work stays in stack buffers.
+    char scientific[32];
+    const auto converted = std::to_chars(scientific, scientific + sizeof scientific, value,
+                                         std::chars_format::scientific);
+    const char* const end = converted.ptr;
+    const char* c = scientific;
+    const bool negative = *c == '-';
+    if (negative)
+        ++c;
+    char digits[kMaxSignificantDigits + 1];
+    int digitCount = 0;
+    for (; *c != 'e'; ++c)
+        if (*c != '.')
+            digits[digitCount++] = *c;
+    ++c; // 'e'
+    const bool negativeExponent = *c == '-';
+    if (*c == '-' || *c == '+')
+        ++c;
+    int exponent = 0;
+    for (; c < end; ++c)
+        exponent = exponent * 10 + (*c - '0');
+    if (negativeExponent)
+        exponent = -exponent;
 
     // value = 0.<digits> × 10^(exponent + 1); `kept` digits stay left of the rounding position.
     const long long kept = static_cast<long long>(exponent) + 1 + shift + decimals;
-    std::string rounded;
-    bool roundUp = false;
-    if (kept >= 0) {
-        const auto keep = static_cast<std::size_t>(kept);
-        rounded = digits.substr(0, std::min(keep, digits.size()));
-        rounded.resize(keep, '0');
-        roundUp = keep < digits.size() && digits[keep] >= '5';
-    }
-    if (roundUp) {
-        std::size_t i = rounded.size();
-        for (; i > 0 && rounded[i - 1] == '9'; --i)
-            rounded[i - 1] = '0';
-        if (i == 0)
-            rounded.insert(rounded.begin(), '1');
-        else
-            ++rounded[i - 1];
-    }
-    if (rounded.size() < static_cast<std::size_t>(decimals) + 1)
-        rounded.insert(0, static_cast<std::size_t>(decimals) + 1 - rounded.size(), '0');
+    const long long width = std::max<long long>(kept, 0) + 1; // room for a carry
+    if (width + decimals + 3 + static_cast<long long>(unit.size()) > kMaxTextLength)
+        return QString::number(value * std::pow(10.0, shift), 'f', decimals) +
+               QLatin1String(unit.data(), qsizetype(unit.size()));
 
-    const std::size_t integerDigits = rounded.size() - static_cast<std::size_t>(decimals);
-    std::string out = rounded.substr(0, integerDigits);
-    if (decimals > 0)
-        out += '.' + rounded.substr(integerDigits);
-    if (negative && rounded.find_first_not_of('0') != std::string::npos)
-        out.insert(out.begin(), '-');
-    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+    // rounded = the kept digits, padded with zeros, with a leading slot for a carry.
+    char rounded[kMaxTextLength];
+    int roundedCount = 0;
+    rounded[roundedCount++] = '0';
+    for (long long i = 0; i < kept; ++i)
+        rounded[roundedCount++] = i < digitCount ? digits[i] : '0';
+    if (kept >= 0 && kept < digitCount && digits[kept] >= '5') {
+        int i = roundedCount;
+        for (; rounded[i - 1] == '9'; --i)
+            rounded[i - 1] = '0';
+        ++rounded[i - 1];
+    }
+    // Drop the carry slot when unused, then pad with zeros to at least one digit before the
+    // point: "5" with two decimals is "0.05".
+    const char* first = rounded[0] == '0' ? rounded + 1 : rounded;
+    const int count = static_cast<int>(rounded + roundedCount - first);
+    const int padding = std::max(0, decimals + 1 - count);
+    char all[kMaxTextLength];
+    std::memset(all, '0', static_cast<std::size_t>(padding));
+    std::memcpy(all + padding, first, static_cast<std::size_t>(count));
+    const int total = padding + count;
+
+    char out[kMaxTextLength];
+    int length = 0;
+    if (negative && std::any_of(all, all + total, [](char c) { return c != '0'; }))
+        out[length++] = '-';
+    const int integerDigits = total - decimals;
+    std::memcpy(out + length, all, static_cast<std::size_t>(integerDigits));
+    length += integerDigits;
+    if (decimals > 0) {
+        out[length++] = '.';
+        std::memcpy(out + length, all + integerDigits, static_cast<std::size_t>(decimals));
+        length += decimals;
+    }
+    std::memcpy(out + length, unit.data(), unit.size());
+    length += static_cast<int>(unit.size());
+    return QString::fromLatin1(out, length);
+}
+
+std::optional<double> readDecimal(QStringView text) {
+    // Plain decimals: an optional minus sign, digits and at most one point.
+    char plain[64];
+    bool isPlain = !text.isEmpty() && text.size() <= qsizetype(sizeof plain);
+    for (qsizetype i = 0; isPlain && i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        isPlain = (c >= u'0' && c <= u'9') || c == u'.' || (c == u'-' && i == 0);
+        plain[i] = static_cast<char>(c);
+    }
+    if (isPlain) {
+        double value = 0.0;
+        const char* const end = plain + text.size();
+        const auto [ptr, error] = std::from_chars(plain, end, value);
+        if (error == std::errc() && ptr == end)
+            return value;
+        // Out of range or malformed ("-", "1.2.3"): the general reader decides.
+    }
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
 }

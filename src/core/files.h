@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QFile;
 
 // The recording file "pointData.txt" in the application data directory: every accepted power
 // payload, each followed by ",", appended in blocks of ten. The file restarts at program start,
@@ -9,6 +12,9 @@ class DataStorage {
 public:
     // `directory` empty: the platform's application data directory.
     explicit DataStorage(QString directory = {});
+    ~DataStorage();
+    DataStorage(const DataStorage&) = delete;
+    DataStorage& operator=(const DataStorage&) = delete;
 
     // Restarts the file: an existing file is replaced by the header line "Duration:100" CR LF,
     // a missing one is created empty. Values not yet written belong to the discarded run.
@@ -23,10 +29,17 @@ public:
     static constexpr qsizetype kMaxPendingBytes = 1024 * 1024;
 
     // Called at every restart, so the owner of the value cache can discard the old run's values.
-    void setRestartListener(std::function<void()> listener) { m_restartListener = std::move(listener); }
+    void setRestartListener(std::function<void()> listener) {
+        m_restartListener = std::move(listener);
+    }
 
 private:
+    // The recording file, opened (again) when needed; false with a console line when it cannot be.
+    bool openForAppending();
+    [[nodiscard]] bool openFileIsLinked() const;
+
     QString m_directory;
+    std::unique_ptr<QFile> m_file;
     QString m_filePath;
     QByteArray m_pending;
     std::function<void()> m_restartListener;

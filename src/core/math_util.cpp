@@ -17,9 +17,19 @@ double pairMax(double a, double b) {
 
 double max(const QList<double>& list) {
     Q_ASSERT(!list.isEmpty());
-    double result = list.first();
-    for (qsizetype i = 1; i < list.size(); ++i)
-        result = pairMax(result, list.at(i));
+    // The fold of pairMax, with its cases ordered for speed: the chart rescans its whole window
+    // whenever the largest point scrolls out.
+    const double* value = list.constData();
+    const double* const end = value + list.size();
+    double result = *value++;
+    for (; value < end && !std::isnan(result); ++value) {
+        if (*value > result)
+            result = *value;
+        else if (*value != result)
+            result = std::isnan(*value) ? *value : result;
+        else
+            result = pairMax(result, *value);
+    }
     return result;
 }
 } // namespace MathUtil

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 using Statistics = DataFixture;
@@ -21,6 +22,7 @@ struct FixedCase {
 };
 
 class FixedText : public ::testing::TestWithParam<FixedCase> {};
+const std::string kHugeText = "1" + std::string(300, '0'); // 1e300 has this shortest form
 
 TEST_P(FixedText, RoundsHalvesAwayFromZero) {
     const FixedCase& c = GetParam();
@@ -41,8 +43,41 @@ INSTANTIATE_TEST_SUITE_P(
         FixedCase{"NoDecimals", 2.5, 0, 0, "3"}, FixedCase{"TinyIsZero", 1e-30, 2, 0, "0.00"},
         FixedCase{"NegativeZeroHasNoSign", -0.001, 2, 0, "0.00"},
         FixedCase{"Large", 1e20, 1, 0, "100000000000000000000.0"},
-        FixedCase{"ShiftUp", 1.5, 0, 3, "1500"}, FixedCase{"Infinity", kInf, 2, 0, "inf"}),
+        FixedCase{"ShiftUp", 1.5, 0, 3, "1500"}, FixedCase{"Infinity", kInf, 2, 0, "inf"},
+        FixedCase{"Huge", 1e300, 0, 0, kHugeText.c_str()}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FixedTextUnit, FollowsTheNumber) {
+    EXPECT_EQ(fixedText(2225, 2, -3, "W"), QStringLiteral("2.23W"));
+    EXPECT_EQ(fixedText(-0.001, 2, 0, "mW"), QStringLiteral("0.00mW"));
+    EXPECT_EQ(fixedText(kInf, 2, 0, "mW"), QStringLiteral("infmW"));
+}
+
+// ---- Reading decimals ---------------------------------------------------------------------
+
+class ReadDecimal : public ::testing::TestWithParam<const char*> {};
+
+// The fast path for plain decimals must read exactly what the general reader reads.
+TEST_P(ReadDecimal, AgreesWithTheGeneralReader) {
+    const QString text = QString::fromUtf8(GetParam());
+    bool ok = false;
+    const double expected = text.toDouble(&ok);
+    const std::optional<double> read = readDecimal(text);
+    ASSERT_EQ(read.has_value(), ok);
+    if (ok) {
+        EXPECT_EQ(std::signbit(*read), std::signbit(expected));
+        if (!std::isnan(expected)) {
+            EXPECT_EQ(*read, expected);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ReadDecimal,
+    ::testing::Values("12.50", "0.75", "-3.5", "-0", "007", "1.", ".5", "0.1", "2225",
+                      "9007199254740993", "0.30000000000000004", "", "-", ".", "-.", "1.2.3", "1-2",
+                      " 12.5", "12.5 ", "+5", "1e3", "1E-2", "inf", "nan", "12,5", "0x10",
+                      "1234567890123456789012345678901234567890123456789012345678901234567890"));
 
 // ---- Statistics texts ---------------------------------------------------------------------
 

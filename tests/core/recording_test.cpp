@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -74,6 +75,39 @@ TEST_F(Recording, ABlockThatCannotBeWrittenIsKeptAndWrittenWithTheNext) {
     EXPECT_EQ(recordingFile(), payloads(20, 11));
     EXPECT_EQ(storage->pendingBytes(), 0);
 }
+
+// The file stays open between blocks; what happens to it at its path in the meantime decides
+// where the next block goes.
+struct PathChange {
+    const char* name;
+    std::function<bool(const QString& file)> apply;
+    const char* contentBefore; // what the file at the path holds before the next block
+};
+
+class RecordingPathChange : public Recording, public ::testing::WithParamInterface<PathChange> {};
+
+TEST_P(RecordingPathChange, TheNextBlockGoesToTheFileAtThePath) {
+    feedPowers(10);
+    ASSERT_TRUE(GetParam().apply(storage->filePath()));
+    feedPowers(10, 11);
+    EXPECT_EQ(recordingFile(), GetParam().contentBefore + payloads(10, 11));
+    EXPECT_EQ(storage->pendingBytes(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RecordingPathChange,
+    ::testing::Values(PathChange{"Deleted", [](const QString& file) { return QFile::remove(file); },
+                                 ""},
+                      PathChange{"ReplacedByAnotherFile",
+                                 [](const QString& file) {
+                                     QFile other(file + QStringLiteral(".new"));
+                                     return other.open(QIODevice::WriteOnly) &&
+                                            other.write("kept,") == 5 && other.flush() &&
+                                            ::rename(QFile::encodeName(other.fileName()),
+                                                     QFile::encodeName(file)) == 0;
+                                 },
+                                 "kept,"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Recording, KeptTextIsBoundedDroppingTheOldestWholeValues) {
     QFile::remove(storage->filePath());
