@@ -1,6 +1,7 @@
 #include "measurement_aids.h"
 
 #include "ble_manage.h"
+#include "global.h"
 #include "main_window.h"
 #include "screen_registry.h"
 
@@ -45,6 +46,8 @@ void startChartRun(MainWindow& window, BleManager& bleManager) {
     if (qEnvironmentVariableIntValue("KORVA_MEASURE_CHART") != 1)
         return;
     bleManager.autoConnectBle();
+    // As a tap on the navigation bar does: the screen showing is the one the data refreshes.
+    Global::currentPageIndex = ChartPageIndex;
     window.showPage(ChartPageIndex);
 }
 

@@ -1,12 +1,15 @@
 #include "chart_canvas.h"
 
+#include "coordinate_system.h"
 #include "global.h"
+#include "l10n.h"
+#include "point_value.h"
 
 #include <QPainter>
 #include <cmath>
 
 ChartCanvas::ChartCanvas(PointValues& points, CoordinateSystem& coordinate, QWidget* parent)
-    : QWidget(parent), m_box(points, coordinate) {
+    : QWidget(parent), m_points(points), m_coordinate(coordinate), m_box(points, coordinate) {
     // No background of its own (autoFillBackground stays off): the chart box shows through.
     resizeToChartSize();
 }
@@ -24,7 +27,17 @@ QRectF ChartCanvas::chartArea() const {
 
 void ChartCanvas::refresh() {
     resizeToChartSize();
+    FrameInputs inputs = currentInputs();
+    if (inputs == m_shown)
+        return;
+    m_shown = std::move(inputs);
     update();
+}
+
+ChartCanvas::FrameInputs ChartCanvas::currentInputs() const {
+    // The point list is shared, not copied, until the next chart point rewrites it.
+    return {m_points.points,         m_coordinate.axisData(), Global::singleMaxX,  m_chartSize,
+            Global::powerChartColor, S::current().time(),     S::current().power()};
 }
 
 void ChartCanvas::resizeToChartSize() {

@@ -1,8 +1,13 @@
 #pragma once
 #include "painter_chart.h"
 
+#include "axis_range.h"
+
+#include <QList>
 #include <QMargins>
+#include <QPointF>
 #include <QWidget>
+#include <cstdint>
 
 class CoordinateSystem;
 class PointValues;
@@ -22,15 +27,31 @@ public:
     // The chart area inside the widget.
     [[nodiscard]] QRectF chartArea() const;
 
-    // Takes the current Global::size and repaints.
+    // Takes the current Global::size and repaints when anything the chart shows has changed.
     void refresh();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Everything a frame is drawn from. The screen refreshes at every reading and twice per
+    // flash of the data indicator; the chart repaints only when one of these has changed.
+    struct FrameInputs {
+        QList<QPointF> points;
+        AxisData axis;
+        double singleMaxX = 0.0;
+        QSizeF chartSize;
+        std::uint32_t curveColor = 0;
+        QString timeTitle;
+        QString powerTitle;
+        friend bool operator==(const FrameInputs&, const FrameInputs&) = default;
+    };
+    [[nodiscard]] FrameInputs currentInputs() const;
     void resizeToChartSize();
 
+    PointValues& m_points;
+    CoordinateSystem& m_coordinate;
     PainterBox m_box;
     QSizeF m_chartSize;
+    FrameInputs m_shown;
 };

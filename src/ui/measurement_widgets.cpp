@@ -54,7 +54,10 @@ void setLabelText(QLabel* label, const QString& text) {
 PanelBox::PanelBox(QWidget* parent) : QWidget(parent) {}
 
 void PanelBox::setHorizontalInset(qreal inset) {
+    if (inset == m_inset)
+        return;
     m_inset = inset;
+    m_shape = QPixmap();
     update();
 }
 
@@ -63,7 +66,20 @@ QRectF PanelBox::boxRect() const {
 }
 
 void PanelBox::paintEvent(QPaintEvent*) {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_shape.size() != pixels || m_shape.devicePixelRatio() != ratio) {
+        m_shape = QPixmap(pixels);
+        m_shape.setDevicePixelRatio(ratio);
+        m_shape.fill(Qt::transparent);
+        QPainter shape(&m_shape);
+        paintShape(shape);
+    }
     QPainter painter(this);
+    painter.drawPixmap(QPointF(0, 0), m_shape);
+}
+
+void PanelBox::paintShape(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = boxRect().adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;

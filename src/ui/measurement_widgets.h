@@ -1,4 +1,5 @@
 #pragma once
+#include <QPixmap>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -32,7 +33,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The box is painted once per size into m_shape; the live chart and readings above it
+    // repaint parts of it many times a second, and then only those parts are copied.
+    void paintShape(QPainter& painter) const;
+
     qreal m_inset = 0;
+    QPixmap m_shape;
 };
 
 // The progress bar: a dark track filled to a fraction in the progress colour. The fraction is

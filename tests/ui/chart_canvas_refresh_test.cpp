@@ -1,0 +1,91 @@
+// The chart canvas repaints at a screen refresh only when something it shows has changed: the
+// screen refreshes at every reading and twice per flash of the data indicator.
+#include "axis_range.h"
+#include "chart_canvas.h"
+#include "coordinate_system.h"
+#include "global.h"
+#include "l10n.h"
+#include "point_value.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+// Counts the paint events a widget receives.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+struct Change {
+    const char* name;
+    std::function<void(PointValues&)> apply;
+};
+
+class ChartCanvasRefresh : public ::testing::TestWithParam<Change> {
+protected:
+    void SetUp() override {
+        S::load(QStringLiteral("en"));
+        Global::reset();
+        Global::size = QSizeF(400.0, 150.0);
+        points.points = {{0.0, 10.0}, {200.0, 90.0}, {400.0, 40.0}};
+        canvas.installEventFilter(&counter);
+        canvas.refresh();
+        canvas.show();
+        settle();
+        ASSERT_GT(counter.paints, 0);
+        counter.paints = 0;
+    }
+    void TearDown() override {
+        S::load(QStringLiteral("en"));
+        Global::reset();
+    }
+
+    static void settle() {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
+    PointValues points;
+    CoordinateSystem coordinate{Global::coordinate};
+    ChartCanvas canvas{points, coordinate};
+    PaintCounter counter;
+};
+
+TEST_F(ChartCanvasRefresh, NothingChangedNoRepaint) {
+    canvas.refresh();
+    settle();
+    EXPECT_EQ(counter.paints, 0);
+}
+
+TEST_P(ChartCanvasRefresh, AChangeRepaintsOnce) {
+    GetParam().apply(points);
+    canvas.refresh();
+    canvas.refresh();
+    settle();
+    EXPECT_EQ(counter.paints, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ChartCanvasRefresh,
+    ::testing::Values(
+        Change{"NewPoint", [](PointValues& p) { p.points.append(QPointF(400.0, 70.0)); }},
+        Change{"MovedPoint", [](PointValues& p) { p.points[1].setY(91.0); }},
+        Change{"AxisRange",
+               [](PointValues&) { Global::coordinate.axisData = Global::axisRange20mW; }},
+        Change{"TimeAxis", [](PointValues&) { Global::singleMaxX = 40.4; }},
+        Change{"ChartSize", [](PointValues&) { Global::size = QSizeF(420.0, 150.0); }},
+        Change{"CurveColour", [](PointValues&) { Global::powerChartColor = 0xFF00FF00; }},
+        Change{"Language", [](PointValues&) { S::load(QStringLiteral("zh")); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+} // namespace
