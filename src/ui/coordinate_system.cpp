@@ -3,11 +3,13 @@
 #include "global.h"
 #include "l10n.h"
 
-#include <QFontMetricsF>
 #include <QImageReader>
+#include <QLineF>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextOption>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -47,26 +49,114 @@ TextPainter::Style textStyle(int pixelSize, std::uint32_t argb) {
     font.setPixelSize(pixelSize);
     return {font, QColor::fromRgba(argb)};
 }
+
+// rect, in device pixels, as an image of its pixels in color with antialiased edges.
+QImage rectPixels(const QRectF& rect, QRect pixels, QRgb color) {
+    // How much of pixel i the span from..to covers.
+    auto cover = [](double from, double to, int i) {
+        return std::clamp(std::min(to, i + 1.0) - std::max(from, double(i)), 0.0, 1.0);
+    };
+    auto scaled = [](QRgb premultiplied, double coverage) {
+        return qRgba(
+            qRound(qRed(premultiplied) * coverage), qRound(qGreen(premultiplied) * coverage),
+            qRound(qBlue(premultiplied) * coverage), qRound(qAlpha(premultiplied) * coverage));
+    };
+    const QRgb premultiplied = qPremultiply(color);
+    QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    QList<QRgb> fullRow(pixels.width());
+    for (int x = 0; x < pixels.width(); ++x)
+        fullRow[x] = scaled(premultiplied, cover(rect.left(), rect.right(), pixels.left() + x));
+    for (int y = 0; y < pixels.height(); ++y) {
+        const double rowCover = cover(rect.top(), rect.bottom(), pixels.top() + y);
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < pixels.width(); ++x)
+            line[x] = rowCover == 1.0 ? fullRow[x] : scaled(fullRow[x], rowCover);
+    }
+    return image;
+}
+
+// Draws a horizontal or vertical line. A solid, flat-capped one is filled as a rectangle: the
+// raster engine blends a rectangle a scanline at a time, a stroked line pixel by pixel. Like the
+// stroker, a line thinner than a device pixel is drawn one device pixel wide and fainter by as
+// much.
+void drawStraightLine(QPainter& canvas, QLineF line, const QPen& pen) {
+    const bool vertical = line.x1() == line.x2();
+    if ((!vertical && line.y1() != line.y2()) || pen.style() != Qt::SolidLine ||
+        pen.capStyle() != Qt::FlatCap || pen.isCosmetic() ||
+        pen.brush().style() != Qt::SolidPattern || !canvas.testRenderHint(QPainter::Antialiasing)) {
+        canvas.setPen(pen);
+        canvas.drawLine(line);
+        return;
+    }
+    const QTransform transform = canvas.deviceTransform();
+    const double devicePerUnit = vertical ? std::hypot(transform.m11(), transform.m12())
+                                          : std::hypot(transform.m21(), transform.m22());
+    double width = pen.widthF();
+    QColor color = pen.color();
+    if (width * devicePerUnit < 1.0) {
+        color.setAlphaF(color.alphaF() * float(width * devicePerUnit));
+        width = 1.0 / devicePerUnit;
+    }
+    const double half = width / 2.0;
+    const QRectF rect =
+        vertical
+            ? QRectF(QPointF(line.x1() - half, line.y1()), QPointF(line.x1() + half, line.y2()))
+            : QRectF(QPointF(line.x1(), line.y1() - half), QPointF(line.x2(), line.y1() + half));
+    // fillRect() hands a batch of more than a few dozen scanlines to Qt's thread pool, which for
+    // the few pixels of a tall, narrow line costs far more than blending them here. Blended as an
+    // image, the same pixels go through in one call.
+    if (vertical && transform.type() <= QTransform::TxTranslate) {
+        const QRectF device = rect.normalized().translated(transform.dx(), transform.dy());
+        const QRect pixels = device.toAlignedRect();
+        if (!pixels.isEmpty())
+            canvas.drawImage(QPointF(pixels.topLeft()) - QPointF(transform.dx(), transform.dy()),
+                             rectPixels(device, pixels, color.rgba()));
+        return;
+    }
+    canvas.fillRect(rect.normalized(), color);
+}
 } // namespace
 
-TextPainter::TextPainter() {
-    m_option.setAlignment(Qt::AlignCenter);
-    m_option.setTextDirection(Qt::LeftToRight);
-    m_option.setWrapMode(QTextOption::NoWrap);
-}
-
 QSizeF TextPainter::layout(const QString& text, const Style& style) {
-    m_text = text;
-    m_style = style;
-    const QFontMetricsF metrics(style.font);
-    m_size = QSizeF(metrics.horizontalAdvance(text), metrics.height());
-    return m_size;
+    _useFont(style.font);
+    return _text(text).size;
 }
 
-void TextPainter::paint(QPainter& canvas, QPointF topLeft) const {
-    canvas.setFont(m_style.font);
-    canvas.setPen(m_style.color);
-    canvas.drawText(QRectF(topLeft, m_size), m_text, m_option);
+void TextPainter::begin(QPainter& canvas, const Style& style) {
+    _useFont(style.font);
+    canvas.setFont(m_font);
+    canvas.setPen(style.color);
+}
+
+void TextPainter::draw(QPainter& canvas, const QString& text, QPointF topLeft) {
+    canvas.drawStaticText(topLeft, _text(text).glyphs);
+}
+
+void TextPainter::_useFont(const QFont& font) {
+    if (m_metrics && font == m_font)
+        return;
+    m_font = font;
+    m_metrics.emplace(m_font);
+    m_texts.clear();
+}
+
+const TextPainter::Text& TextPainter::_text(const QString& text) {
+    // Each axis length and range brings its own numbers; a bound keeps a long session from
+    // collecting all of them.
+    constexpr qsizetype kMaxTexts = 256;
+    auto found = m_texts.constFind(text);
+    if (found != m_texts.constEnd())
+        return *found;
+    if (m_texts.size() >= kMaxTexts)
+        m_texts.clear();
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    QStaticText glyphs(text);
+    glyphs.setTextFormat(Qt::PlainText);
+    glyphs.setTextOption(option);
+    return *m_texts.insert(
+        text, {glyphs, QSizeF(m_metrics->horizontalAdvance(text), m_metrics->height())});
 }
 
 CoordinateSystem::CoordinateSystem(CoordinateModel& model)
@@ -102,27 +192,29 @@ ChartLabels CoordinateSystem::layoutLabels(QSizeF size) {
 
     const TextPainter::Style title = titleStyle();
     const QString timeTitle = S::current().time() + QStringLiteral("/s");
-    const QSizeF timeSize = textPainter.layout(timeTitle, title);
+    const QSizeF timeSize = titleText.layout(timeTitle, title);
     labels.timeTitle = {timeTitle,
                         QRectF(QPointF(width - 15.0, -timeSize.height() - 5.0), timeSize)};
     const QString powerTitle = S::current().power() + QStringLiteral("/ ") + axis.unit;
-    const QSizeF powerSize = textPainter.layout(powerTitle, title);
+    const QSizeF powerSize = titleText.layout(powerTitle, title);
     labels.powerTitle = {powerTitle, QRectF(QPointF(powerSize.width() / 2.0 - 15.0,
                                                     -height - (powerSize.height() + 5.0)),
                                             powerSize)};
 
     const TextPainter::Style label = labelStyle();
+    labels.timeLabels.reserve(kTickCount / 2 + 1);
     for (int i = 0; i <= kTickCount; i += 2) {
         // 'f' formatting rounds exact halves away from zero, as the labels should.
         const QString text = QString::number(tickTime(i), 'f', 0);
-        const QSizeF textSize = textPainter.layout(text, label);
+        const QSizeF textSize = labelText.layout(text, label);
         const QPointF topLeft(tickX(i, width) - textSize.width() / 2.0, 5.0);
         labels.timeLabels.append({text, QRectF(topLeft, textSize)});
     }
 
+    labels.powerLabels.reserve(kPowerSteps + 1);
     for (int i = 0; i <= kPowerSteps; ++i) {
         const QString text = QString::number(tickValue(axis, i), 'f', axis.fractionDigits);
-        const QSizeF textSize = textPainter.layout(text, label);
+        const QSizeF textSize = labelText.layout(text, label);
         const double y = tickY(axis, i, height);
         labels.powerLabels.append(
             {text,
@@ -141,14 +233,28 @@ void CoordinateSystem::paint(QPainter& canvas, QSizeF size) {
         return;
     }
     if (!_drawCachedStatic(canvas, size))
-        _drawStatic(canvas, size);
+        _drawStatic(canvas, size, layoutLabels(size));
 }
 
-void CoordinateSystem::_drawStatic(QPainter& canvas, QSizeF size) {
-    const ChartLabels labels = layoutLabels(size);
+void CoordinateSystem::_drawStatic(QPainter& canvas, QSizeF size, const ChartLabels& labels) {
     _drawAxis(canvas, size, labels);
     _drawScale(canvas, size, labels);
     _drawImage(image, canvas, size);
+}
+
+QRectF CoordinateSystem::_staticBounds(QSizeF size, const ChartLabels& labels) const {
+    // Arrowheads reach 4 across the axes; glyphs may stick out of their advance a little, and
+    // antialiasing and wide pens reach beyond the geometry.
+    const double spill = 4.0 + std::max({axisPaint.widthF(), gridPaint.widthF(),
+                                         labelStyle().font.pixelSize() / 4.0});
+    QRectF bounds(-4.0, -size.height() - kAxisOverhang, size.width() + kAxisOverhang + 4.0,
+                  size.height() + kAxisOverhang);
+    bounds |= labels.timeTitle.rect | labels.powerTitle.rect;
+    for (const ChartLabel& label : labels.timeLabels)
+        bounds |= label.rect;
+    for (const ChartLabel& label : labels.powerLabels)
+        bounds |= label.rect;
+    return bounds.adjusted(-spill, -spill, spill, spill);
 }
 
 bool CoordinateSystem::_drawCachedStatic(QPainter& canvas, QSizeF size) {
@@ -178,19 +284,20 @@ bool CoordinateSystem::_drawCachedStatic(QPainter& canvas, QSizeF size) {
                  QSize(device->width(), device->height()),
                  int(canvas.renderHints().toInt())};
     if (!m_layerKey || !(*m_layerKey == key)) {
-        // The layer spans what the chart draws (labels and arrowheads reach outside the area)
-        // within the device.
-        const QRect area = QRectF(key.origin - QPointF(0.0, size.height()), size).toAlignedRect();
-        const QRect bounds =
-            area.adjusted(-200, -60, 200, 60) & QRect(QPoint(0, 0), key.deviceSize);
-        m_layer =
-            QImage(bounds.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        // The layer spans what the chart draws, within the device: labels and arrowheads reach
+        // outside the area. Its pixels are reused when the size stays.
+        const ChartLabels labels = layoutLabels(size);
+        const QRect bounds = _staticBounds(size, labels).translated(key.origin).toAlignedRect() &
+                             QRect(QPoint(0, 0), key.deviceSize);
+        const QSize layerSize = bounds.size().expandedTo(QSize(1, 1));
+        if (m_layer.size() != layerSize)
+            m_layer = QImage(layerSize, QImage::Format_ARGB32_Premultiplied);
         m_layer.fill(Qt::transparent);
         m_layerTopLeft = bounds.topLeft();
         QPainter layer(&m_layer);
         layer.setRenderHints(canvas.renderHints());
         layer.translate(key.origin - m_layerTopLeft);
-        _drawStatic(layer, size);
+        _drawStatic(layer, size, labels);
         layer.end();
         m_layerKey = std::move(key);
     }
@@ -204,49 +311,54 @@ bool CoordinateSystem::_drawCachedStatic(QPainter& canvas, QSizeF size) {
 void CoordinateSystem::_drawAxis(QPainter& canvas, QSizeF size, const ChartLabels& labels) {
     const double width = size.width();
     const double height = size.height();
-    QPainterPath path;
     const QPointF timeEnd(width + kAxisOverhang, 0.0);
-    path.moveTo(0.0, 0.0);
-    path.lineTo(timeEnd);
-    path.lineTo(timeEnd + QPointF(-10.0, -4.0));
-    path.moveTo(timeEnd);
-    path.lineTo(timeEnd + QPointF(-10.0, 4.0));
     const QPointF powerEnd(0.0, -height - kAxisOverhang);
-    path.moveTo(0.0, 0.0);
-    path.lineTo(powerEnd);
-    path.lineTo(powerEnd + QPointF(-4.0, 10.0));
-    path.moveTo(powerEnd);
-    path.lineTo(powerEnd + QPointF(4.0, 10.0));
+    // A hairline is stroked segment by segment, so the axes can be filled on their own and only
+    // the arrowheads stroked. A wider pen joins the segments and blends their overlaps once: then
+    // the whole outline is stroked as one path.
+    const QTransform transform = canvas.deviceTransform();
+    const bool hairline =
+        axisPaint.widthF() * std::max(std::hypot(transform.m11(), transform.m12()),
+                                      std::hypot(transform.m21(), transform.m22())) <=
+        1.0;
+    QPainterPath path;
+    auto addAxis = [&](QPointF end, QPointF tail, QPointF otherTail) {
+        if (hairline) {
+            drawStraightLine(canvas, QLineF(QPointF(0.0, 0.0), end), axisPaint);
+            path.moveTo(end);
+        } else {
+            path.moveTo(0.0, 0.0);
+            path.lineTo(end);
+        }
+        path.lineTo(end + tail);
+        path.moveTo(end);
+        path.lineTo(end + otherTail);
+    };
+    addAxis(timeEnd, QPointF(-10.0, -4.0), QPointF(-10.0, 4.0));
+    addAxis(powerEnd, QPointF(-4.0, 10.0), QPointF(4.0, 10.0));
     canvas.strokePath(path, axisPaint);
 
-    const TextPainter::Style title = titleStyle();
-    _drawLabel(canvas, labels.timeTitle, title);
-    _drawLabel(canvas, labels.powerTitle, title);
+    titleText.begin(canvas, titleStyle());
+    for (const ChartLabel* title : {&labels.timeTitle, &labels.powerTitle})
+        titleText.draw(canvas, title->text, title->rect.topLeft());
 }
 
 void CoordinateSystem::_drawScale(QPainter& canvas, QSizeF size, const ChartLabels& labels) {
     const double width = size.width();
     const double height = size.height();
-    const TextPainter::Style label = labelStyle();
+    labelText.begin(canvas, labelStyle());
+    for (const ChartLabel& label : labels.timeLabels)
+        labelText.draw(canvas, label.text, label.rect.topLeft());
+    for (const ChartLabel& label : labels.powerLabels)
+        labelText.draw(canvas, label.text, label.rect.topLeft());
     for (int i = 0; i <= kTickCount; ++i) {
         const double x = tickX(i, width);
-        if (i % 2 == 0)
-            _drawLabel(canvas, labels.timeLabels.at(i / 2), label);
-        canvas.setPen(gridPaint);
-        canvas.drawLine(QPointF(x, 0.0), QPointF(x, -height));
+        drawStraightLine(canvas, QLineF(x, 0.0, x, -height), gridPaint);
     }
     for (int i = 0; i <= kPowerSteps; ++i) {
-        _drawLabel(canvas, labels.powerLabels.at(i), label);
         const double y = tickY(axisData(), i, height);
-        canvas.setPen(gridPaint);
-        canvas.drawLine(QPointF(0.0, y), QPointF(width, y));
+        drawStraightLine(canvas, QLineF(0.0, y, width, y), gridPaint);
     }
-}
-
-void CoordinateSystem::_drawLabel(QPainter& canvas, const ChartLabel& label,
-                                  const TextPainter::Style& style) {
-    textPainter.layout(label.text, style);
-    textPainter.paint(canvas, label.rect.topLeft());
 }
 
 void CoordinateSystem::_drawImage(const QImage& logo, QPainter& canvas, QSizeF size) {

@@ -3,14 +3,16 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPen>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <QStaticText>
 #include <QString>
-#include <QTextOption>
 #include <optional>
 
 struct CoordinateModel;
@@ -33,9 +35,10 @@ struct ChartLabels {
     ChartLabel powerTitle;
 };
 
-// Lays out one label at a time and draws it: single line, centred, left to right. Widths and
-// heights are those of the font's metrics, so a label drawn at its top-left corner sits exactly
-// in the rectangle the layout reported.
+// Lays out single-line texts, left to right, and draws them. Widths are the font's advances and
+// heights its line height, so a text drawn at its top-left corner sits exactly in the rectangle
+// its layout reported. The chart shows the same few numbers and titles frame after frame, so each
+// text is shaped once per font and kept.
 class TextPainter {
 public:
     struct Style {
@@ -43,17 +46,24 @@ public:
         QColor color;
     };
 
-    TextPainter();
-
-    // Lays out text for the next paint() and returns its size.
+    // The size text takes in style's font.
     QSizeF layout(const QString& text, const Style& style);
-    void paint(QPainter& canvas, QPointF topLeft) const;
+    // Sets canvas up for texts in style; draw() then draws them.
+    void begin(QPainter& canvas, const Style& style);
+    void draw(QPainter& canvas, const QString& text, QPointF topLeft);
 
 private:
-    QTextOption m_option;
-    QString m_text;
-    Style m_style;
-    QSizeF m_size;
+    struct Text {
+        QStaticText glyphs;
+        QSizeF size;
+    };
+    void _useFont(const QFont& font);
+    const Text& _text(const QString& text);
+
+    // The font of the kept texts, kept itself for the glyphs it has already looked up.
+    QFont m_font;
+    std::optional<QFontMetricsF> m_metrics;
+    QHash<QString, Text> m_texts;
 };
 
 // Draws everything of the power chart except the curve: axes with arrowheads, their titles, the
@@ -79,7 +89,8 @@ public:
 
     QImage image;
     bool imageLoaded = false;
-    TextPainter textPainter;
+    TextPainter labelText;
+    TextPainter titleText;
     QPen axisPaint;
     QPen gridPaint;
     QColor imagePaint;
@@ -94,7 +105,6 @@ private:
     void _drawScale(QPainter& canvas, QSizeF size, const ChartLabels& labels);
     void _drawImage(const QImage& logo, QPainter& canvas, QSizeF size);
     void _loadImage();
-    void _drawLabel(QPainter& canvas, const ChartLabel& label, const TextPainter::Style& style);
 
     // Everything the static layer depends on; a frame whose key matches reuses the layer.
     struct LayerKey {
@@ -114,7 +124,9 @@ private:
         int renderHints = 0;
         friend bool operator==(const LayerKey&, const LayerKey&) = default;
     };
-    void _drawStatic(QPainter& canvas, QSizeF size);
+    void _drawStatic(QPainter& canvas, QSizeF size, const ChartLabels& labels);
+    // What _drawStatic() may touch, in the painter's frame.
+    [[nodiscard]] QRectF _staticBounds(QSizeF size, const ChartLabels& labels) const;
     // Draws the static layer through the cache; false when the canvas cannot take it as one
     // image (scaled, faded or composed differently) and it must be drawn directly.
     bool _drawCachedStatic(QPainter& canvas, QSizeF size);
