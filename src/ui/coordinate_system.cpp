@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextOption>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -50,8 +51,17 @@ TextPainter::Style textStyle(int pixelSize, std::uint32_t argb) {
     return {font, QColor::fromRgba(argb)};
 }
 
-// rect, in device pixels, as an image of its pixels in color with antialiased edges.
-QImage rectPixels(const QRectF& rect, QRect pixels, QRgb color) {
+// Fills rect, given in device pixels of a canvas that is only translated, with color and
+// antialiased edges: each pixel takes the colour scaled by how much of it the rectangle covers.
+// The raster engine sets up every scanline on its own and hands batches of them to its thread
+// pool, which for a tall rectangle a pixel or two wide costs far more than its pixels. So into
+// premultiplied pixels with nothing in the way (no clip, no fading, plain source over) the pixels
+// are blended here with the engine's own arithmetic, and elsewhere drawn as an image, which gives
+// the same pixels.
+void fillDeviceRect(QPainter& canvas, const QRectF& rect, QRgb color) {
+    const QRect pixels = rect.toAlignedRect();
+    if (pixels.isEmpty())
+        return;
     // How much of pixel i the span from..to covers.
     auto cover = [](double from, double to, int i) {
         return std::clamp(std::min(to, i + 1.0) - std::max(from, double(i)), 0.0, 1.0);
@@ -61,18 +71,59 @@ QImage rectPixels(const QRectF& rect, QRect pixels, QRgb color) {
             qRound(qRed(premultiplied) * coverage), qRound(qGreen(premultiplied) * coverage),
             qRound(qBlue(premultiplied) * coverage), qRound(qAlpha(premultiplied) * coverage));
     };
-    const QRgb premultiplied = qPremultiply(color);
-    QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-    QList<QRgb> fullRow(pixels.width());
-    for (int x = 0; x < pixels.width(); ++x)
-        fullRow[x] = scaled(premultiplied, cover(rect.left(), rect.right(), pixels.left() + x));
-    for (int y = 0; y < pixels.height(); ++y) {
-        const double rowCover = cover(rect.top(), rect.bottom(), pixels.top() + y);
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < pixels.width(); ++x)
-            line[x] = rowCover == 1.0 ? fullRow[x] : scaled(fullRow[x], rowCover);
+    // The pixels of the first row, of the last and of every row between, which are covered fully.
+    const int width = pixels.width();
+    QVarLengthArray<QRgb, 8> first(width), middle(width), last(width);
+    const double firstCover = cover(rect.top(), rect.bottom(), pixels.top());
+    const double lastCover = cover(rect.top(), rect.bottom(), pixels.bottom());
+    for (int x = 0; x < width; ++x) {
+        middle[x] =
+            scaled(qPremultiply(color), cover(rect.left(), rect.right(), pixels.left() + x));
+        first[x] = scaled(middle[x], firstCover);
+        last[x] = scaled(middle[x], lastCover);
     }
-    return image;
+    auto rowAt = [&](int y) {
+        return y == pixels.top() ? first.constData()
+                                 : (y == pixels.bottom() ? last.constData() : middle.constData());
+    };
+
+    QPaintDevice* device = canvas.device();
+    auto* target =
+        device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    if (!target || target->format() != QImage::Format_ARGB32_Premultiplied ||
+        !target->isDetached() || canvas.hasClipping() || canvas.opacity() != 1.0 ||
+        canvas.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < pixels.height(); ++y)
+            std::copy_n(rowAt(pixels.top() + y), width, reinterpret_cast<QRgb*>(image.scanLine(y)));
+        // The canvas is only translated.
+        const QTransform transform = canvas.deviceTransform();
+        canvas.drawImage(QPointF(pixels.topLeft()) - QPointF(transform.dx(), transform.dy()),
+                         image);
+        return;
+    }
+    // Each channel times alpha / 255, two at a time, rounded as the engine rounds.
+    auto multiply = [](QRgb pixel, uint alpha) {
+        uint redBlue = (pixel & 0xFF00FFu) * alpha;
+        redBlue = ((redBlue + ((redBlue >> 8) & 0xFF00FFu) + 0x800080u) >> 8) & 0xFF00FFu;
+        uint alphaGreen = ((pixel >> 8) & 0xFF00FFu) * alpha;
+        alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0xFF00FFu) + 0x800080u) & 0xFF00FF00u;
+        return alphaGreen | redBlue;
+    };
+    const QRect visible = pixels & target->rect();
+    const qsizetype stride = target->bytesPerLine() / qsizetype(sizeof(QRgb));
+    QRgb* to = reinterpret_cast<QRgb*>(target->bits()) + visible.top() * stride + visible.left();
+    const int skip = visible.left() - pixels.left();
+    for (int y = visible.top(); y <= visible.bottom(); ++y, to += stride) {
+        const QRgb* from = rowAt(y) + skip;
+        for (int x = 0; x < visible.width(); ++x) {
+            const QRgb source = from[x];
+            if (qAlpha(source) == 255 || to[x] == 0)
+                to[x] = source;
+            else if (source != 0)
+                to[x] = source + multiply(to[x], 255u - qAlpha(source));
+        }
+    }
 }
 
 // Draws a horizontal or vertical line. A solid, flat-capped one is filled as a rectangle: the
@@ -102,15 +153,11 @@ void drawStraightLine(QPainter& canvas, QLineF line, const QPen& pen) {
         vertical
             ? QRectF(QPointF(line.x1() - half, line.y1()), QPointF(line.x1() + half, line.y2()))
             : QRectF(QPointF(line.x1(), line.y1() - half), QPointF(line.x2(), line.y1() + half));
-    // fillRect() hands a batch of more than a few dozen scanlines to Qt's thread pool, which for
-    // the few pixels of a tall, narrow line costs far more than blending them here. Blended as an
-    // image, the same pixels go through in one call.
+    // A wide, low rectangle is a few long scanlines, which fillRect() blends fast; a tall, narrow
+    // one is not (see fillDeviceRect()).
     if (vertical && transform.type() <= QTransform::TxTranslate) {
-        const QRectF device = rect.normalized().translated(transform.dx(), transform.dy());
-        const QRect pixels = device.toAlignedRect();
-        if (!pixels.isEmpty())
-            canvas.drawImage(QPointF(pixels.topLeft()) - QPointF(transform.dx(), transform.dy()),
-                             rectPixels(device, pixels, color.rgba()));
+        fillDeviceRect(canvas, rect.normalized().translated(transform.dx(), transform.dy()),
+                       color.rgba());
         return;
     }
     canvas.fillRect(rect.normalized(), color);
