@@ -51,17 +51,14 @@ TextPainter::Style textStyle(int pixelSize, std::uint32_t argb) {
     return {font, QColor::fromRgba(argb)};
 }
 
-// Fills rect, given in device pixels of a canvas that is only translated, with color and
-// antialiased edges: each pixel takes the colour scaled by how much of it the rectangle covers.
-// The raster engine sets up every scanline on its own and hands batches of them to its thread
-// pool, which for a tall rectangle a pixel or two wide costs far more than its pixels. So into
+// Fills rects, given in device pixels of a canvas that is only translated, with color and
+// antialiased edges: each pixel takes the colour scaled by how much of it a rectangle covers. The
+// raster engine sets up every scanline on its own and hands batches of them to its thread pool,
+// which for tall rectangles a pixel or two wide costs far more than their pixels. So into
 // premultiplied pixels with nothing in the way (no clip, no fading, plain source over) the pixels
-// are blended here with the engine's own arithmetic, and elsewhere drawn as an image, which gives
-// the same pixels.
-void fillDeviceRect(QPainter& canvas, const QRectF& rect, QRgb color) {
-    const QRect pixels = rect.toAlignedRect();
-    if (pixels.isEmpty())
-        return;
+// are blended here, row by row across all rectangles, with the engine's own arithmetic; elsewhere
+// each rectangle is drawn as an image, which gives the same pixels.
+void fillDeviceRects(QPainter& canvas, const QList<QRectF>& rects, QRgb color) {
     // How much of pixel i the span from..to covers.
     auto cover = [](double from, double to, int i) {
         return std::clamp(std::min(to, i + 1.0) - std::max(from, double(i)), 0.0, 1.0);
@@ -71,21 +68,29 @@ void fillDeviceRect(QPainter& canvas, const QRectF& rect, QRgb color) {
             qRound(qRed(premultiplied) * coverage), qRound(qGreen(premultiplied) * coverage),
             qRound(qBlue(premultiplied) * coverage), qRound(qAlpha(premultiplied) * coverage));
     };
-    // The pixels of the first row, of the last and of every row between, which are covered fully.
-    const int width = pixels.width();
-    QVarLengthArray<QRgb, 8> first(width), middle(width), last(width);
-    const double firstCover = cover(rect.top(), rect.bottom(), pixels.top());
-    const double lastCover = cover(rect.top(), rect.bottom(), pixels.bottom());
-    for (int x = 0; x < width; ++x) {
-        middle[x] =
-            scaled(qPremultiply(color), cover(rect.left(), rect.right(), pixels.left() + x));
-        first[x] = scaled(middle[x], firstCover);
-        last[x] = scaled(middle[x], lastCover);
-    }
-    auto rowAt = [&](int y) {
-        return y == pixels.top() ? first.constData()
-                                 : (y == pixels.bottom() ? last.constData() : middle.constData());
+    // The pixels of a rectangle's first row, of its last and of every row between, which it
+    // covers fully.
+    struct Pixels {
+        QRect rect;
+        QVarLengthArray<QRgb, 4> first, middle, last;
+        const QRgb* row(int y) const {
+            return (y == rect.top() ? first : (y == rect.bottom() ? last : middle)).constData();
+        }
     };
+    QVarLengthArray<Pixels, 32> all;
+    for (const QRectF& rect : rects) {
+        Pixels pixels{rect.toAlignedRect(), {}, {}, {}};
+        if (pixels.rect.isEmpty())
+            continue;
+        const double firstCover = cover(rect.top(), rect.bottom(), pixels.rect.top());
+        const double lastCover = cover(rect.top(), rect.bottom(), pixels.rect.bottom());
+        for (int x = pixels.rect.left(); x <= pixels.rect.right(); ++x) {
+            pixels.middle.append(scaled(qPremultiply(color), cover(rect.left(), rect.right(), x)));
+            pixels.first.append(scaled(pixels.middle.back(), firstCover));
+            pixels.last.append(scaled(pixels.middle.back(), lastCover));
+        }
+        all.append(std::move(pixels));
+    }
 
     QPaintDevice* device = canvas.device();
     auto* target =
@@ -93,13 +98,15 @@ void fillDeviceRect(QPainter& canvas, const QRectF& rect, QRgb color) {
     if (!target || target->format() != QImage::Format_ARGB32_Premultiplied ||
         !target->isDetached() || canvas.hasClipping() || canvas.opacity() != 1.0 ||
         canvas.compositionMode() != QPainter::CompositionMode_SourceOver) {
-        QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < pixels.height(); ++y)
-            std::copy_n(rowAt(pixels.top() + y), width, reinterpret_cast<QRgb*>(image.scanLine(y)));
-        // The canvas is only translated.
         const QTransform transform = canvas.deviceTransform();
-        canvas.drawImage(QPointF(pixels.topLeft()) - QPointF(transform.dx(), transform.dy()),
-                         image);
+        for (const Pixels& pixels : all) {
+            QImage image(pixels.rect.size(), QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < image.height(); ++y)
+                std::copy_n(pixels.row(pixels.rect.top() + y), image.width(),
+                            reinterpret_cast<QRgb*>(image.scanLine(y)));
+            canvas.drawImage(
+                QPointF(pixels.rect.topLeft()) - QPointF(transform.dx(), transform.dy()), image);
+        }
         return;
     }
     // Each channel times alpha / 255, two at a time, rounded as the engine rounds.
@@ -110,57 +117,78 @@ void fillDeviceRect(QPainter& canvas, const QRectF& rect, QRgb color) {
         alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0xFF00FFu) + 0x800080u) & 0xFF00FF00u;
         return alphaGreen | redBlue;
     };
-    const QRect visible = pixels & target->rect();
+    QRect rows;
+    for (const Pixels& pixels : all)
+        rows |= pixels.rect;
+    rows &= target->rect();
     const qsizetype stride = target->bytesPerLine() / qsizetype(sizeof(QRgb));
-    QRgb* to = reinterpret_cast<QRgb*>(target->bits()) + visible.top() * stride + visible.left();
-    const int skip = visible.left() - pixels.left();
-    for (int y = visible.top(); y <= visible.bottom(); ++y, to += stride) {
-        const QRgb* from = rowAt(y) + skip;
-        for (int x = 0; x < visible.width(); ++x) {
-            const QRgb source = from[x];
-            if (qAlpha(source) == 255 || to[x] == 0)
-                to[x] = source;
-            else if (source != 0)
-                to[x] = source + multiply(to[x], 255u - qAlpha(source));
+    // Row by row, so that memory is walked forwards.
+    for (int y = rows.top(); y <= rows.bottom(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(target->bits()) + y * stride;
+        for (const Pixels& pixels : all) {
+            if (y < pixels.rect.top() || y > pixels.rect.bottom())
+                continue;
+            const QRgb* from = pixels.row(y);
+            const int left = std::max(pixels.rect.left(), rows.left());
+            const int right = std::min(pixels.rect.right(), rows.right());
+            for (int x = left; x <= right; ++x) {
+                const QRgb source = from[x - pixels.rect.left()];
+                QRgb& to = line[x];
+                if (qAlpha(source) == 255 || to == 0)
+                    to = source;
+                else if (source != 0)
+                    to = source + multiply(to, 255u - qAlpha(source));
+            }
         }
     }
 }
 
-// Draws a horizontal or vertical line. A solid, flat-capped one is filled as a rectangle: the
+// Draws horizontal and vertical lines. Solid, flat-capped ones are filled as rectangles: the
 // raster engine blends a rectangle a scanline at a time, a stroked line pixel by pixel. Like the
 // stroker, a line thinner than a device pixel is drawn one device pixel wide and fainter by as
-// much.
-void drawStraightLine(QPainter& canvas, QLineF line, const QPen& pen) {
-    const bool vertical = line.x1() == line.x2();
-    if ((!vertical && line.y1() != line.y2()) || pen.style() != Qt::SolidLine ||
+// much. On a canvas that is only translated the vertical ones are drawn after the others.
+void drawStraightLines(QPainter& canvas, const QList<QLineF>& lines, const QPen& pen) {
+    auto straight = [](const QLineF& line) {
+        return line.x1() == line.x2() || line.y1() == line.y2();
+    };
+    if (!std::all_of(lines.begin(), lines.end(), straight) || pen.style() != Qt::SolidLine ||
         pen.capStyle() != Qt::FlatCap || pen.isCosmetic() ||
         pen.brush().style() != Qt::SolidPattern || !canvas.testRenderHint(QPainter::Antialiasing)) {
         canvas.setPen(pen);
-        canvas.drawLine(line);
+        canvas.drawLines(lines);
         return;
     }
     const QTransform transform = canvas.deviceTransform();
-    const double devicePerUnit = vertical ? std::hypot(transform.m11(), transform.m12())
-                                          : std::hypot(transform.m21(), transform.m22());
-    double width = pen.widthF();
-    QColor color = pen.color();
-    if (width * devicePerUnit < 1.0) {
-        color.setAlphaF(color.alphaF() * float(width * devicePerUnit));
-        width = 1.0 / devicePerUnit;
+    const bool translated = transform.type() <= QTransform::TxTranslate;
+    QList<QRectF> tall; // in device pixels, drawn after the others
+    QColor tallColor;
+    for (const QLineF& line : lines) {
+        const bool vertical = line.x1() == line.x2();
+        const double devicePerUnit = vertical ? std::hypot(transform.m11(), transform.m12())
+                                              : std::hypot(transform.m21(), transform.m22());
+        double width = pen.widthF();
+        QColor color = pen.color();
+        if (width * devicePerUnit < 1.0) {
+            color.setAlphaF(color.alphaF() * float(width * devicePerUnit));
+            width = 1.0 / devicePerUnit;
+        }
+        const double half = width / 2.0;
+        const QRectF rect = (vertical ? QRectF(QPointF(line.x1() - half, line.y1()),
+                                               QPointF(line.x1() + half, line.y2()))
+                                      : QRectF(QPointF(line.x1(), line.y1() - half),
+                                               QPointF(line.x2(), line.y1() + half)))
+                                .normalized();
+        // A wide, low rectangle is a few long scanlines, which fillRect() blends fast; tall,
+        // narrow ones are not (see fillDeviceRects()).
+        if (vertical && translated) {
+            tall.append(rect.translated(transform.dx(), transform.dy()));
+            tallColor = color;
+        } else {
+            canvas.fillRect(rect, color);
+        }
     }
-    const double half = width / 2.0;
-    const QRectF rect =
-        vertical
-            ? QRectF(QPointF(line.x1() - half, line.y1()), QPointF(line.x1() + half, line.y2()))
-            : QRectF(QPointF(line.x1(), line.y1() - half), QPointF(line.x2(), line.y1() + half));
-    // A wide, low rectangle is a few long scanlines, which fillRect() blends fast; a tall, narrow
-    // one is not (see fillDeviceRect()).
-    if (vertical && transform.type() <= QTransform::TxTranslate) {
-        fillDeviceRect(canvas, rect.normalized().translated(transform.dx(), transform.dy()),
-                       color.rgba());
-        return;
-    }
-    canvas.fillRect(rect.normalized(), color);
+    if (!tall.isEmpty())
+        fillDeviceRects(canvas, tall, tallColor.rgba());
 }
 } // namespace
 
@@ -371,7 +399,7 @@ void CoordinateSystem::_drawAxis(QPainter& canvas, QSizeF size, const ChartLabel
     QPainterPath path;
     auto addAxis = [&](QPointF end, QPointF tail, QPointF otherTail) {
         if (hairline) {
-            drawStraightLine(canvas, QLineF(QPointF(0.0, 0.0), end), axisPaint);
+            drawStraightLines(canvas, {QLineF(QPointF(0.0, 0.0), end)}, axisPaint);
             path.moveTo(end);
         } else {
             path.moveTo(0.0, 0.0);
@@ -398,14 +426,18 @@ void CoordinateSystem::_drawScale(QPainter& canvas, QSizeF size, const ChartLabe
         labelText.draw(canvas, label.text, label.rect.topLeft());
     for (const ChartLabel& label : labels.powerLabels)
         labelText.draw(canvas, label.text, label.rect.topLeft());
+    QList<QLineF> lines;
     for (int i = 0; i <= kTickCount; ++i) {
         const double x = tickX(i, width);
-        drawStraightLine(canvas, QLineF(x, 0.0, x, -height), gridPaint);
+        lines.append(QLineF(x, 0.0, x, -height));
     }
+    drawStraightLines(canvas, lines, gridPaint);
+    lines.clear();
     for (int i = 0; i <= kPowerSteps; ++i) {
         const double y = tickY(axisData(), i, height);
-        drawStraightLine(canvas, QLineF(0.0, y, width, y), gridPaint);
+        lines.append(QLineF(0.0, y, width, y));
     }
+    drawStraightLines(canvas, lines, gridPaint);
 }
 
 void CoordinateSystem::_drawImage(const QImage& logo, QPainter& canvas, QSizeF size) {
