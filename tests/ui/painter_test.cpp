@@ -100,12 +100,14 @@ protected:
     }
 
     // The chart area at (kMargin, kMargin) of a black image with room around it.
-    [[nodiscard]] QImage render(QSizeF area = kArea) {
-        QImage image(area.toSize() + QSize(2 * kMargin, 2 * kMargin), QImage::Format_ARGB32);
+    [[nodiscard]] QImage render(QSizeF area = kArea) { return render(box, area); }
+    [[nodiscard]] static QImage render(PainterBox& painter, QSizeF area,
+                                       QImage::Format format = QImage::Format_ARGB32) {
+        QImage image(area.toSize() + QSize(2 * kMargin, 2 * kMargin), format);
         image.fill(Qt::black);
-        QPainter painter(&image);
-        painter.translate(kMargin, kMargin);
-        box.paint(painter, area);
+        QPainter canvas(&image);
+        canvas.translate(kMargin, kMargin);
+        painter.paint(canvas, area);
         return image;
     }
 
@@ -283,6 +285,68 @@ TEST_F(ChartPainter, LabelsAreDimmerWhiteThanTitles) {
     EXPECT_GT(maxChannel(image, title), 0x8A);
     EXPECT_LE(maxChannel(image, title), 0xB3 + 1);
 }
+
+// --- the kept layer ----------------------------------------------------------------------------
+
+struct LayerChange {
+    std::string name;
+    void (*change)(CoordinateSystem&);
+    QSizeF area; // of the second frame
+};
+
+class LayerRebuild : public ChartPainter, public ::testing::WithParamInterface<LayerChange> {};
+
+// Axes, grid, labels and logo are kept between frames and drawn again into the same pixels when
+// one of them changes: nothing of the frame before may show through.
+TEST_P(LayerRebuild, AChangedFrameLooksAsIfDrawnAfresh) {
+    points.points = {{0.0, 20.0}, {200.0, 150.0}, {400.0, 60.0}};
+    const QImage before = render();
+    GetParam().change(coordinate);
+    const QImage changed = render(GetParam().area);
+
+    CoordinateSystem freshCoordinate(Global::coordinate);
+    GetParam().change(freshCoordinate);
+    PainterBox fresh(points, freshCoordinate);
+    EXPECT_NE(changed, before);
+    EXPECT_EQ(changed, render(fresh, GetParam().area));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, LayerRebuild,
+    ::testing::Values(
+        LayerChange{"TimeLength", [](CoordinateSystem&) { Global::singleMaxX = 80.0; }, kArea},
+        LayerChange{"AxisRange",
+                    [](CoordinateSystem&) { Global::coordinate.axisData = Global::axisRange40W; },
+                    kArea},
+        LayerChange{"Language", [](CoordinateSystem&) { S::load(QStringLiteral("zh")); }, kArea},
+        LayerChange{"GridColour",
+                    [](CoordinateSystem& coordinate) { coordinate.gridPaint.setColor(Qt::green); },
+                    kArea},
+        LayerChange{"Size", [](CoordinateSystem&) {}, QSizeF(300.0, 150.0)}),
+    [](const auto& info) { return info.param.name; });
+
+class CanvasFormats : public ChartPainter, public ::testing::WithParamInterface<QSizeF> {};
+
+// Into premultiplied pixels the chart blends its grid lines itself; into other images the raster
+// engine does. Both give the same pixels, on whole pixels (through the kept layer) and off them
+// (drawn directly). The logo is left out: the engine samples it a little differently for the two.
+TEST_P(CanvasFormats, PremultipliedAndPlainImagesShowTheSameChart) {
+    QImage premultiplied = render(box, GetParam(), QImage::Format_ARGB32_Premultiplied)
+                               .convertToFormat(QImage::Format_ARGB32);
+    CoordinateSystem otherCoordinate(Global::coordinate);
+    PainterBox other(points, otherCoordinate);
+    QImage plain = render(other, GetParam(), QImage::Format_ARGB32);
+
+    const QRect logo = logoPixels().adjusted(0, 0, 1, 1);
+    QPainter(&premultiplied).fillRect(logo, Qt::black);
+    QPainter(&plain).fillRect(logo, Qt::black);
+    EXPECT_EQ(premultiplied, plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, CanvasFormats, ::testing::Values(kArea, QSizeF(333.3, 187.7)),
+                         [](const auto& info) {
+                             return info.index == 0 ? "WholePixels" : "BetweenPixels";
+                         });
 
 // --- logo --------------------------------------------------------------------------------------
 
