@@ -333,14 +333,15 @@ QRectF CoordinateSystem::_staticBounds(QSizeF size, const ChartLabels& labels) c
 }
 
 bool CoordinateSystem::_drawCachedStatic(QPainter& canvas, QSizeF size) {
-    // Only an unscaled canvas on whole pixels, drawn over at full opacity, gives the same pixels
-    // from the layer as from drawing directly.
+    // Only an unscaled canvas drawn over at full opacity gives the same pixels from the layer as
+    // from drawing directly. The layer sits on whole device pixels and is drawn at the same
+    // fraction of a pixel as the canvas (the chart's height is a third and a half of the
+    // window's, rarely whole), so both rasterise alike.
     const QTransform transform = canvas.deviceTransform();
     QPaintDevice* device = canvas.device();
     if (!device || transform.type() > QTransform::TxTranslate || canvas.opacity() != 1.0 ||
         canvas.compositionMode() != QPainter::CompositionMode_SourceOver ||
-        device->devicePixelRatioF() != 1.0 || transform.dx() != std::floor(transform.dx()) ||
-        transform.dy() != std::floor(transform.dy()))
+        device->devicePixelRatioF() != 1.0)
         return false;
 
     const AxisData& axis = axisData();
@@ -355,7 +356,7 @@ bool CoordinateSystem::_drawCachedStatic(QPainter& canvas, QSizeF size) {
                  gridPaint,
                  imagePaint,
                  image.cacheKey(),
-                 QPoint(int(transform.dx()), int(transform.dy())),
+                 QPointF(transform.dx(), transform.dy()),
                  QSize(device->width(), device->height()),
                  int(canvas.renderHints().toInt())};
     if (!m_layerKey || !(*m_layerKey == key)) {

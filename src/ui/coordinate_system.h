@@ -119,7 +119,7 @@ private:
         QPen gridPen;
         QColor imagePaint;
         qint64 imageKey = 0;
-        QPoint origin; // device pixel of the chart area's bottom-left corner
+        QPointF origin; // device position of the chart area's bottom-left corner
         QSize deviceSize;
         int renderHints = 0;
         friend bool operator==(const LayerKey&, const LayerKey&) = default;

@@ -84,6 +84,20 @@ private:
     return result;
 }
 
+// The largest difference of a colour channel between two images of one size.
+[[nodiscard]] int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest =
+                std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
+}
+
 [[nodiscard]] int countPixels(const QImage& image, const QRect& rect, bool (*test)(QRgb)) {
     int count = 0;
     for (int y = rect.top(); y <= rect.bottom(); ++y)
@@ -347,6 +361,25 @@ INSTANTIATE_TEST_SUITE_P(Areas, CanvasFormats, ::testing::Values(kArea, QSizeF(3
                          [](const auto& info) {
                              return info.index == 0 ? "WholePixels" : "BetweenPixels";
                          });
+
+// The chart area rarely starts on a whole pixel (its height is a fraction of the window's); the
+// kept layer is drawn there as directly drawn axes, grid and labels would be.
+TEST_F(ChartPainter, TheKeptLayerBetweenPixelsMatchesDrawingDirectly) {
+    const QSizeF area(333.3, 187.7);
+    points.points = {{0.0, 20.0}, {200.0, 150.0}, {333.3, 60.0}};
+    QImage kept = render(box, area);
+    CoordinateSystem withoutLogo(Global::coordinate); // draws directly while it has no logo
+    withoutLogo.setImagePath(QStringLiteral(":/no-such-logo.png"));
+    PainterBox direct(points, withoutLogo);
+    QImage drawn = render(direct, area);
+
+    const QRect logo = logoPixels().adjusted(0, 0, 1, 1);
+    QPainter(&kept).fillRect(logo, Qt::black);
+    QPainter(&drawn).fillRect(logo, Qt::black);
+    // Within one level of a colour channel: the layer blends its grid lines with its own
+    // rounding.
+    EXPECT_LE(largestDifference(kept, drawn), 1);
+}
 
 // --- logo --------------------------------------------------------------------------------------
 
