@@ -4,12 +4,16 @@
 #include "global.h"
 #include "l10n.h"
 #include "point_value.h"
+#include "timers.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <cmath>
 
-ChartCanvas::ChartCanvas(PointValues& points, CoordinateSystem& coordinate, QWidget* parent)
-    : QWidget(parent), m_points(points), m_coordinate(coordinate), m_box(points, coordinate) {
+ChartCanvas::ChartCanvas(PointValues& points, CoordinateSystem& coordinate, Timers* timers,
+                         QWidget* parent)
+    : QWidget(parent), m_points(points), m_coordinate(coordinate), m_timers(timers),
+      m_box(points, coordinate) {
     // No background of its own (autoFillBackground stays off): the chart box shows through.
     resizeToChartSize();
 }
@@ -31,7 +35,31 @@ void ChartCanvas::refresh() {
     if (inputs == m_shown)
         return;
     m_shown = std::move(inputs);
+    requestFrame();
+}
+
+void ChartCanvas::requestFrame() {
+    if (m_frameRunning) {
+        m_frameWanted = true;
+        return;
+    }
     update();
+    if (!m_timers)
+        return;
+    m_frameRunning = true;
+    // Timers are not cancelled: the canvas may be gone (the screen was left) when this fires.
+    m_timers->singleShot(kFrameMilliseconds, [canvas = QPointer<ChartCanvas>(this)] {
+        if (canvas)
+            canvas->frameEnded();
+    });
+}
+
+void ChartCanvas::frameEnded() {
+    m_frameRunning = false;
+    if (m_frameWanted) {
+        m_frameWanted = false;
+        requestFrame();
+    }
 }
 
 ChartCanvas::FrameInputs ChartCanvas::currentInputs() const {

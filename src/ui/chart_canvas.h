@@ -11,6 +11,7 @@
 
 class CoordinateSystem;
 class PointValues;
+class Timers;
 
 // The chart's own paint layer: update() on it repaints the chart alone, and the screen around it
 // repaints without it. The chart area is Global::size; axis labels, titles and arrowheads are
@@ -20,7 +21,13 @@ class ChartCanvas : public QWidget {
     Q_OBJECT
 
 public:
-    ChartCanvas(PointValues& points, CoordinateSystem& coordinate, QWidget* parent = nullptr);
+    // With timers, changes are shown at most once per kFrameMilliseconds; without, at once.
+    ChartCanvas(PointValues& points, CoordinateSystem& coordinate, Timers* timers = nullptr,
+                QWidget* parent = nullptr);
+
+    // A fast meter refreshes the screen up to a hundred times a second; the curve is shown at
+    // about thirty frames a second, which is smooth for a power trace and a third of the work.
+    static constexpr int kFrameMilliseconds = 33;
 
     // Room around the chart area for what is drawn outside it.
     [[nodiscard]] static QMargins overflowMargins();
@@ -48,9 +55,15 @@ private:
     };
     [[nodiscard]] FrameInputs currentInputs() const;
     void resizeToChartSize();
+    // Repaints now, or at the end of the running frame when one was shown within it.
+    void requestFrame();
+    void frameEnded();
 
     PointValues& m_points;
     CoordinateSystem& m_coordinate;
+    Timers* m_timers;
+    bool m_frameRunning = false;
+    bool m_frameWanted = false;
     PainterBox m_box;
     QSizeF m_chartSize;
     FrameInputs m_shown;

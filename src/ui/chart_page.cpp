@@ -70,7 +70,8 @@ Chart::Chart(QWidget* parent)
     // The slot positions follow the current capacity before the first build.
     if (home::data) {
         home::data->createCoordinateXData(Global::pointCount);
-        m_canvas = new ChartCanvas(home::data->lisenedPoints, *m_coordinateSystem, m_chartSlot);
+        m_canvas = new ChartCanvas(home::data->lisenedPoints, *m_coordinateSystem, home::timers,
+                                   m_chartSlot);
         static_cast<ChartSlot*>(m_chartSlot)->setCanvas(m_canvas);
     }
     m_title->setAccessibleName(QStringLiteral("Title"));

@@ -82,9 +82,14 @@ void ChartReadingRow::refresh() {
     setLabelText(m_caption, S::current().currentPower());
     setLabelText(m_reading, Global::powerDisplay);
     setLabelText(m_unit, QLatin1Char(' ') + Global::powerUnit);
-    // A reading longer than expected widens the field rather than being cut.
-    const int width =
-        std::max(m_stableFieldWidth, fieldWidthFor(Global::powerDisplay, Global::powerUnit));
+    // A reading longer than expected widens the field rather than being cut. Measuring a text
+    // shapes it, so the width is measured again only when the texts change.
+    if (Global::powerDisplay != m_measuredReading || Global::powerUnit != m_measuredUnit) {
+        m_measuredReading = Global::powerDisplay;
+        m_measuredUnit = Global::powerUnit;
+        m_measuredWidth = fieldWidthFor(m_measuredReading, m_measuredUnit);
+    }
+    const int width = std::max(m_stableFieldWidth, m_measuredWidth);
     if (m_field->minimumWidth() != width || m_field->maximumWidth() != width)
         m_field->setFixedWidth(width);
     setLabelText(m_flash, Global::hideFlash ? QString() : QString(QChar(MaterialIcon::flashOn)));

@@ -34,4 +34,7 @@ private:
     QLabel* m_flash;
     QLabel* m_hold;
     int m_stableFieldWidth = kFieldWidth;
+    QString m_measuredReading;
+    QString m_measuredUnit;
+    int m_measuredWidth = 0;
 };

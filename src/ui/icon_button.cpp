@@ -12,7 +12,11 @@ IconButton::IconButton(char16_t icon, const Style& style, QWidget* parent)
     setAttribute(Qt::WA_Hover);
 }
 
+// The screens set every button at each refresh, many times a second while readings arrive:
+// only a change repaints.
 void IconButton::setIcon(char16_t icon) {
+    if (m_icon == icon)
+        return;
     m_icon = icon;
     update();
 }
@@ -25,18 +29,26 @@ void IconButton::setColor(std::uint32_t argb) {
 }
 
 void IconButton::setIconColor(std::uint32_t argb) {
+    if (m_iconColor == argb)
+        return;
     m_iconColor = argb;
     update();
 }
 
 void IconButton::setLabelColor(std::uint32_t argb) {
+    if (m_labelColor == argb)
+        return;
     m_labelColor = argb;
     update();
 }
 
-void IconButton::setLabel(const QString& label) { setButtonLabel(*this, label); }
+void IconButton::setLabel(const QString& label) {
+    setButtonLabel(*this, label);
+}
 
 void IconButton::setStyle(const Style& style) {
+    if (m_style == style)
+        return;
     m_style = style;
     setFixedSize(style.size);
     update();
@@ -48,7 +60,8 @@ void IconButton::paintEvent(QPaintEvent*) {
 
     // Icon over label, centred as one column of minimal height, 1 pixel apart.
     const QFont iconFont = Theme::iconFont(m_style.iconSize);
-    const QFont labelFont = Theme::font(m_style.labelSize, m_style.boldLabel ? QFont::Bold : QFont::Normal);
+    const QFont labelFont =
+        Theme::font(m_style.labelSize, m_style.boldLabel ? QFont::Bold : QFont::Normal);
     const QFontMetricsF labelMetrics(labelFont);
     const qreal iconHeight = m_style.iconSize;
     const qreal labelHeight = text().isEmpty() ? 0 : labelMetrics.height();
@@ -68,6 +81,7 @@ void IconButton::paintEvent(QPaintEvent*) {
         painter.setFont(labelFont);
         painter.setPen(labelColor);
         const QString shown = labelMetrics.elidedText(text(), Qt::ElideRight, width() - 2);
-        painter.drawText(QRectF(0, top + iconHeight + 1, width(), labelHeight), Qt::AlignCenter, shown);
+        painter.drawText(QRectF(0, top + iconHeight + 1, width(), labelHeight), Qt::AlignCenter,
+                         shown);
     }
 }

@@ -10,11 +10,12 @@ public:
     struct Style {
         QSize size{70, 65};
         qreal radius = 12;
-        std::uint32_t background = 0;   // 0: transparent
-        std::uint32_t border = 0;       // 0: none
+        std::uint32_t background = 0; // 0: transparent
+        std::uint32_t border = 0;     // 0: none
         int iconSize = 28;
         int labelSize = 12;
         bool boldLabel = false;
+        friend bool operator==(const Style&, const Style&) = default;
     };
 
     IconButton(char16_t icon, const Style& style, QWidget* parent = nullptr);

@@ -5,12 +5,14 @@
 #include "coordinate_system.h"
 #include "global.h"
 #include "l10n.h"
+#include "manual_clock.h"
 #include "point_value.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 namespace {
@@ -88,4 +90,63 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"CurveColour", [](PointValues&) { Global::powerChartColor = 0xFF00FF00; }},
         Change{"Language", [](PointValues&) { S::load(QStringLiteral("zh")); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// With timers, a burst of changes within one frame is shown once, at the end of the frame.
+class ChartCanvasPacing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        S::load(QStringLiteral("en"));
+        Global::reset();
+        Global::size = QSizeF(400.0, 150.0);
+        canvas->installEventFilter(&counter);
+        canvas->show();
+        settle();
+        counter.paints = 0;
+    }
+    void TearDown() override { Global::reset(); }
+
+    static void settle() {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    void addPoint(double y) {
+        points.points.append(QPointF(double(points.points.size()), y));
+        canvas->refresh();
+        settle();
+    }
+
+    ManualClock clock;
+    PointValues points;
+    CoordinateSystem coordinate{Global::coordinate};
+    std::unique_ptr<ChartCanvas> canvas = std::make_unique<ChartCanvas>(points, coordinate, &clock);
+    PaintCounter counter;
+};
+
+TEST_F(ChartCanvasPacing, TheFirstChangeShowsAtOnceAndABurstAtTheEndOfTheFrame) {
+    addPoint(10.0);
+    EXPECT_EQ(counter.paints, 1);
+    addPoint(20.0);
+    addPoint(30.0);
+    EXPECT_EQ(counter.paints, 1);
+
+    clock.advance(ChartCanvas::kFrameMilliseconds);
+    settle();
+    EXPECT_EQ(counter.paints, 2);
+
+    // A quiet frame ends the pacing: nothing more is scheduled, and the next change shows at once.
+    clock.advance(ChartCanvas::kFrameMilliseconds);
+    settle();
+    EXPECT_EQ(counter.paints, 2);
+    EXPECT_EQ(clock.pending(), 0U);
+    addPoint(40.0);
+    EXPECT_EQ(counter.paints, 3);
+}
+
+TEST_F(ChartCanvasPacing, AFrameEndingAfterTheScreenWasLeftDoesNothing) {
+    addPoint(10.0);
+    addPoint(20.0);
+    canvas.reset();
+    clock.advance(ChartCanvas::kFrameMilliseconds);
+    EXPECT_EQ(clock.pending(), 0U);
+}
 } // namespace
