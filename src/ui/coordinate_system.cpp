@@ -341,8 +341,11 @@ bool CoordinateSystem::_drawCachedStatic(QPainter& canvas, QSizeF size) {
     QPaintDevice* device = canvas.device();
     if (!device || transform.type() > QTransform::TxTranslate || canvas.opacity() != 1.0 ||
         canvas.compositionMode() != QPainter::CompositionMode_SourceOver ||
-        device->devicePixelRatioF() != 1.0)
+        device->devicePixelRatioF() != 1.0 || canvas.viewTransformEnabled())
         return false;
+    // The layer is placed in the painter's own coordinates: on a widget the device transform
+    // also holds the widget's place in the window, which the painter adds again when drawing.
+    const QTransform world = canvas.worldTransform();
 
     const AxisData& axis = axisData();
     LayerKey key{axis,
@@ -356,7 +359,7 @@ bool CoordinateSystem::_drawCachedStatic(QPainter& canvas, QSizeF size) {
                  gridPaint,
                  imagePaint,
                  image.cacheKey(),
-                 QPointF(transform.dx(), transform.dy()),
+                 QPointF(world.dx(), world.dy()),
                  QSize(device->width(), device->height()),
                  int(canvas.renderHints().toInt())};
     if (!m_layerKey || !(*m_layerKey == key)) {

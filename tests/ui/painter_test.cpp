@@ -484,6 +484,42 @@ TEST_F(ChartPainter, CanvasTakesTheChartSizeAtRefreshAndPaintsTheBoxInItsArea) {
     EXPECT_EQ(drawn, expected);
 }
 
+// On screen the canvas is a child widget away from the window's corner, and its chart area
+// rarely starts on a whole pixel: the kept layer lands where direct drawing would put it.
+TEST_F(ChartPainter, ACanvasInsideAWindowDrawsItsChartInItsOwnPlace) {
+    QWidget window;
+    window.resize(620, 380);
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    window.setPalette(palette);
+    ChartCanvas canvas(points, coordinate, nullptr, &window);
+    Global::size = QSizeF(470.0, 246.86);
+    points.points = {{0.0, 10.0}, {235.0, 150.0}, {470.0, 40.0}};
+    canvas.refresh();
+    canvas.move(37, 53);
+    const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+
+    QImage expected(window.size(), QImage::Format_ARGB32);
+    expected.fill(Qt::black);
+    {
+        CoordinateSystem direct(Global::coordinate); // no logo: drawn directly, never kept
+        direct.setImagePath(QStringLiteral(":/no-such-logo.png"));
+        PainterBox directBox(points, direct);
+        QPainter painter(&expected);
+        painter.translate(QPointF(37, 53) + canvas.chartArea().topLeft());
+        directBox.paint(painter, Global::size);
+    }
+    const QRect logo = logoPixels()
+                           .translated(QPoint(37, 53) + canvas.chartArea().topLeft().toPoint() -
+                                       QPoint(kMargin, kMargin))
+                           .adjusted(0, 0, 1, 2);
+    QImage shownWithoutLogo = shown;
+    QPainter(&shownWithoutLogo).fillRect(logo, Qt::black);
+    QPainter(&expected).fillRect(logo, Qt::black);
+    EXPECT_LE(largestDifference(shownWithoutLogo, expected), 1);
+}
+
 TEST_F(ChartPainter, CanvasMarginsHoldEverythingDrawnOutsideTheArea) {
     Global::coordinate.axisData = Global::axisRange40W;
     const ChartLabels labels = coordinate.layoutLabels(kArea);
