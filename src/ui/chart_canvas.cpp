@@ -32,8 +32,10 @@ QRectF ChartCanvas::chartArea() const {
 void ChartCanvas::refresh() {
     resizeToChartSize();
     FrameInputs inputs = currentInputs();
-    if (inputs == m_shown)
+    const bool sceneChanged = !(inputs.scene == m_shown.scene);
+    if (!sceneChanged && inputs.points == m_shown.points)
         return;
+    m_sceneChanged = m_sceneChanged || sceneChanged;
     m_shown = std::move(inputs);
     requestFrame();
 }
@@ -43,7 +45,9 @@ void ChartCanvas::requestFrame() {
         m_frameWanted = true;
         return;
     }
-    update();
+    // The curve is clipped to the chart area; axes, grid and labels around it stay as they are.
+    update(m_sceneChanged ? rect() : chartArea().toAlignedRect().adjusted(-1, -1, 1, 1));
+    m_sceneChanged = false;
     if (!m_timers)
         return;
     m_frameRunning = true;
@@ -64,8 +68,9 @@ void ChartCanvas::frameEnded() {
 
 ChartCanvas::FrameInputs ChartCanvas::currentInputs() const {
     // The point list is shared, not copied, until the next chart point rewrites it.
-    return {m_points.points,         m_coordinate.axisData(), Global::singleMaxX,  m_chartSize,
-            Global::powerChartColor, S::current().time(),     S::current().power()};
+    return {m_points.points,
+            {m_coordinate.axisData(), Global::singleMaxX, m_chartSize, Global::powerChartColor,
+             S::current().time(), S::current().power()}};
 }
 
 void ChartCanvas::resizeToChartSize() {

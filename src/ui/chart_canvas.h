@@ -42,16 +42,20 @@ protected:
 
 private:
     // Everything a frame is drawn from. The screen refreshes at every reading and twice per
-    // flash of the data indicator; the chart repaints only when one of these has changed.
-    struct FrameInputs {
-        QList<QPointF> points;
+    // flash of the data indicator; the chart repaints only when one of these has changed, and
+    // only its area when just the curve has.
+    struct Scene {
         AxisData axis;
         double singleMaxX = 0.0;
         QSizeF chartSize;
         std::uint32_t curveColor = 0;
         QString timeTitle;
         QString powerTitle;
-        friend bool operator==(const FrameInputs&, const FrameInputs&) = default;
+        friend bool operator==(const Scene&, const Scene&) = default;
+    };
+    struct FrameInputs {
+        QList<QPointF> points;
+        Scene scene;
     };
     [[nodiscard]] FrameInputs currentInputs() const;
     void resizeToChartSize();
@@ -64,6 +68,7 @@ private:
     Timers* m_timers;
     bool m_frameRunning = false;
     bool m_frameWanted = false;
+    bool m_sceneChanged = false; // since the last repaint: the whole canvas, not just the curve
     PainterBox m_box;
     QSizeF m_chartSize;
     FrameInputs m_shown;

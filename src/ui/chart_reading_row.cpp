@@ -7,6 +7,7 @@
 #include "measurement_widgets.h"
 #include "theme.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,7 +42,9 @@ ChartReadingRow::ChartReadingRow(int rightMargin, QWidget* parent)
     m_reading->setAccessibleName(QStringLiteral("Power reading"));
     m_unit->setAccessibleName(QStringLiteral("Power unit"));
     m_flash->setAccessibleName(QStringLiteral("Data indicator"));
-    m_flash->setFixedWidth(kFlashSlotWidth);
+    // A fixed size: the indicator lights and goes out twice per display refresh, which then
+    // repaints it without laying the row out again.
+    m_flash->setFixedSize(kFlashSlotWidth, QFontMetrics(m_flash->font()).height());
     m_flash->setAlignment(Qt::AlignCenter);
     m_hold->setAccessibleName(QStringLiteral("Hold indicator"));
     m_hold->setText(QStringLiteral("Hold"));

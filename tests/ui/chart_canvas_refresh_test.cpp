@@ -10,21 +10,26 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
 namespace {
-// Counts the paint events a widget receives.
+// Counts the paint events a widget receives and keeps the region of the last.
 class PaintCounter final : public QObject {
 public:
     int paints = 0;
+    QRegion lastRegion;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++paints;
+            lastRegion = static_cast<QPaintEvent*>(event)->region();
+        }
         return false;
     }
 };
@@ -32,6 +37,7 @@ protected:
 struct Change {
     const char* name;
     std::function<void(PointValues&)> apply;
+    bool wholeCanvas; // false: only the chart area, where the curve is drawn
 };
 
 class ChartCanvasRefresh : public ::testing::TestWithParam<Change> {
@@ -76,19 +82,25 @@ TEST_P(ChartCanvasRefresh, AChangeRepaintsOnce) {
     canvas.refresh();
     settle();
     EXPECT_EQ(counter.paints, 1);
+    if (GetParam().wholeCanvas) {
+        EXPECT_EQ(counter.lastRegion, QRegion(canvas.rect()));
+    } else {
+        EXPECT_TRUE(counter.lastRegion.contains(canvas.chartArea().toAlignedRect()));
+        EXPECT_FALSE(counter.lastRegion.intersects(QRect(0, 0, canvas.width(), 10)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, ChartCanvasRefresh,
     ::testing::Values(
-        Change{"NewPoint", [](PointValues& p) { p.points.append(QPointF(400.0, 70.0)); }},
-        Change{"MovedPoint", [](PointValues& p) { p.points[1].setY(91.0); }},
+        Change{"NewPoint", [](PointValues& p) { p.points.append(QPointF(400.0, 70.0)); }, false},
+        Change{"MovedPoint", [](PointValues& p) { p.points[1].setY(91.0); }, false},
         Change{"AxisRange",
-               [](PointValues&) { Global::coordinate.axisData = Global::axisRange20mW; }},
-        Change{"TimeAxis", [](PointValues&) { Global::singleMaxX = 40.4; }},
-        Change{"ChartSize", [](PointValues&) { Global::size = QSizeF(420.0, 150.0); }},
-        Change{"CurveColour", [](PointValues&) { Global::powerChartColor = 0xFF00FF00; }},
-        Change{"Language", [](PointValues&) { S::load(QStringLiteral("zh")); }}),
+               [](PointValues&) { Global::coordinate.axisData = Global::axisRange20mW; }, true},
+        Change{"TimeAxis", [](PointValues&) { Global::singleMaxX = 40.4; }, true},
+        Change{"ChartSize", [](PointValues&) { Global::size = QSizeF(420.0, 150.0); }, true},
+        Change{"CurveColour", [](PointValues&) { Global::powerChartColor = 0xFF00FF00; }, true},
+        Change{"Language", [](PointValues&) { S::load(QStringLiteral("zh")); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // With timers, a burst of changes within one frame is shown once, at the end of the frame.
