@@ -180,18 +180,10 @@ StatisticsLine::StatisticsLine(int captionSize, std::uint32_t captionColor, int 
 void StatisticsLine::refresh() {
     if (!home::data)
         return;
-    const QString texts[3] = {home::data->minPowerText, home::data->maxPowerText,
-                              // The two spaces keep the mean off the box's rounded edge.
-                              home::data->avgPowerText + QStringLiteral("  ")};
-    for (std::size_t i = 0; i < m_values.size(); ++i) {
-        QLabel* value = m_values[i];
-        if (value->text() == texts[i])
-            continue;
-        value->setText(texts[i]);
-        // The mean changes at every reading, mostly keeping its width (the digits are equally
-        // wide): a label of fixed size changes without laying the row out again.
-        value->setFixedSize(value->sizeHint());
-    }
+    setLabelText(m_values[0], home::data->minPowerText);
+    setLabelText(m_values[1], home::data->maxPowerText);
+    // The two spaces keep the mean off the box's rounded edge.
+    setLabelText(m_values[2], home::data->avgPowerText + QStringLiteral("  "));
 }
 
 ActionButtons::ActionButtons(int rightMargin, QWidget* parent) : QWidget(parent) {
