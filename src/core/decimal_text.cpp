@@ -85,8 +85,10 @@ QString fixedText(double value, int decimals, int shift, std::string_view unit) 
         std::memcpy(out + length, all + integerDigits, static_cast<std::size_t>(decimals));
         length += decimals;
     }
-    std::memcpy(out + length, unit.data(), unit.size());
-    length += static_cast<int>(unit.size());
+    if (!unit.empty()) { // an empty view may have no data at all
+        std::memcpy(out + length, unit.data(), unit.size());
+        length += static_cast<int>(unit.size());
+    }
     return QString::fromLatin1(out, length);
 }
 

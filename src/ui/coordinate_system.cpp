@@ -199,7 +199,7 @@ QSizeF TextPainter::layout(const QString& text, const Style& style) {
 
 void TextPainter::begin(QPainter& canvas, const Style& style) {
     _useFont(style.font);
-    canvas.setFont(m_font);
+    canvas.setFont(m_current->font);
     canvas.setPen(style.color);
 }
 
@@ -208,30 +208,39 @@ void TextPainter::draw(QPainter& canvas, const QString& text, QPointF topLeft) {
 }
 
 void TextPainter::_useFont(const QFont& font) {
-    if (m_metrics && font == m_font)
+    if (m_current && m_current->font == font)
         return;
-    m_font = font;
-    m_metrics.emplace(m_font);
-    m_texts.clear();
+    const auto kept = std::find_if(m_fonts.begin(), m_fonts.end(),
+                                   [&font](const FontTexts& entry) { return entry.font == font; });
+    if (kept != m_fonts.end()) {
+        m_current = &*kept;
+        return;
+    }
+    // Labels and titles use two fonts; more only come and go with style changes.
+    constexpr std::size_t kMaxFonts = 4;
+    if (m_fonts.size() >= kMaxFonts)
+        m_fonts.clear();
+    m_current = &m_fonts.emplace_back(FontTexts{font, QFontMetricsF(font), {}});
 }
 
 const TextPainter::Text& TextPainter::_text(const QString& text) {
     // Each axis length and range brings its own numbers; a bound keeps a long session from
     // collecting all of them.
     constexpr qsizetype kMaxTexts = 256;
-    auto found = m_texts.constFind(text);
-    if (found != m_texts.constEnd())
+    QHash<QString, Text>& texts = m_current->texts;
+    auto found = texts.constFind(text);
+    if (found != texts.constEnd())
         return *found;
-    if (m_texts.size() >= kMaxTexts)
-        m_texts.clear();
+    if (texts.size() >= kMaxTexts)
+        texts.clear();
     QTextOption option;
     option.setTextDirection(Qt::LeftToRight);
     option.setWrapMode(QTextOption::NoWrap);
     QStaticText glyphs(text);
     glyphs.setTextFormat(Qt::PlainText);
     glyphs.setTextOption(option);
-    return *m_texts.insert(
-        text, {glyphs, QSizeF(m_metrics->horizontalAdvance(text), m_metrics->height())});
+    return *texts.insert(text, {glyphs, QSizeF(m_current->metrics.horizontalAdvance(text),
+                                               m_current->metrics.height())});
 }
 
 CoordinateSystem::CoordinateSystem(CoordinateModel& model)
@@ -267,11 +276,11 @@ ChartLabels CoordinateSystem::layoutLabels(QSizeF size) {
 
     const TextPainter::Style title = titleStyle();
     const QString timeTitle = S::current().time() + QStringLiteral("/s");
-    const QSizeF timeSize = titleText.layout(timeTitle, title);
+    const QSizeF timeSize = textPainter.layout(timeTitle, title);
     labels.timeTitle = {timeTitle,
                         QRectF(QPointF(width - 15.0, -timeSize.height() - 5.0), timeSize)};
     const QString powerTitle = S::current().power() + QStringLiteral("/ ") + axis.unit;
-    const QSizeF powerSize = titleText.layout(powerTitle, title);
+    const QSizeF powerSize = textPainter.layout(powerTitle, title);
     labels.powerTitle = {powerTitle, QRectF(QPointF(powerSize.width() / 2.0 - 15.0,
                                                     -height - (powerSize.height() + 5.0)),
                                             powerSize)};
@@ -281,7 +290,7 @@ ChartLabels CoordinateSystem::layoutLabels(QSizeF size) {
     for (int i = 0; i <= kTickCount; i += 2) {
         // 'f' formatting rounds exact halves away from zero, as the labels should.
         const QString text = QString::number(tickTime(i), 'f', 0);
-        const QSizeF textSize = labelText.layout(text, label);
+        const QSizeF textSize = textPainter.layout(text, label);
         const QPointF topLeft(tickX(i, width) - textSize.width() / 2.0, 5.0);
         labels.timeLabels.append({text, QRectF(topLeft, textSize)});
     }
@@ -289,7 +298,7 @@ ChartLabels CoordinateSystem::layoutLabels(QSizeF size) {
     labels.powerLabels.reserve(kPowerSteps + 1);
     for (int i = 0; i <= kPowerSteps; ++i) {
         const QString text = QString::number(tickValue(axis, i), 'f', axis.fractionDigits);
-        const QSizeF textSize = labelText.layout(text, label);
+        const QSizeF textSize = textPainter.layout(text, label);
         const double y = tickY(axis, i, height);
         labels.powerLabels.append(
             {text,
@@ -417,19 +426,19 @@ void CoordinateSystem::_drawAxis(QPainter& canvas, QSizeF size, const ChartLabel
     addAxis(powerEnd, QPointF(-4.0, 10.0), QPointF(4.0, 10.0));
     canvas.strokePath(path, axisPaint);
 
-    titleText.begin(canvas, titleStyle());
+    textPainter.begin(canvas, titleStyle());
     for (const ChartLabel* title : {&labels.timeTitle, &labels.powerTitle})
-        titleText.draw(canvas, title->text, title->rect.topLeft());
+        textPainter.draw(canvas, title->text, title->rect.topLeft());
 }
 
 void CoordinateSystem::_drawScale(QPainter& canvas, QSizeF size, const ChartLabels& labels) {
     const double width = size.width();
     const double height = size.height();
-    labelText.begin(canvas, labelStyle());
+    textPainter.begin(canvas, labelStyle());
     for (const ChartLabel& label : labels.timeLabels)
-        labelText.draw(canvas, label.text, label.rect.topLeft());
+        textPainter.draw(canvas, label.text, label.rect.topLeft());
     for (const ChartLabel& label : labels.powerLabels)
-        labelText.draw(canvas, label.text, label.rect.topLeft());
+        textPainter.draw(canvas, label.text, label.rect.topLeft());
     QList<QLineF> lines;
     for (int i = 0; i <= kTickCount; ++i) {
         const double x = tickX(i, width);

@@ -13,7 +13,7 @@
 #include <QSizeF>
 #include <QStaticText>
 #include <QString>
-#include <optional>
+#include <list>
 
 struct CoordinateModel;
 class QPainter;
@@ -60,10 +60,15 @@ private:
     void _useFont(const QFont& font);
     const Text& _text(const QString& text);
 
-    // The font of the kept texts, kept itself for the glyphs it has already looked up.
-    QFont m_font;
-    std::optional<QFontMetricsF> m_metrics;
-    QHash<QString, Text> m_texts;
+    // The kept texts of one font (labels and titles have one each), with the font and its
+    // metrics kept too for the glyphs they have already looked up.
+    struct FontTexts {
+        QFont font;
+        QFontMetricsF metrics;
+        QHash<QString, Text> texts;
+    };
+    std::list<FontTexts> m_fonts;
+    FontTexts* m_current = nullptr;
 };
 
 // Draws everything of the power chart except the curve: axes with arrowheads, their titles, the
@@ -89,8 +94,7 @@ public:
 
     QImage image;
     bool imageLoaded = false;
-    TextPainter labelText;
-    TextPainter titleText;
+    TextPainter textPainter;
     QPen axisPaint;
     QPen gridPaint;
     QColor imagePaint;
@@ -119,7 +123,7 @@ private:
         QPen gridPen;
         QColor imagePaint;
         qint64 imageKey = 0;
-        QPointF origin; // device position of the chart area's bottom-left corner
+        QPointF origin; // the chart area's bottom-left corner, in the painter's own coordinates
         QSize deviceSize;
         int renderHints = 0;
         friend bool operator==(const LayerKey&, const LayerKey&) = default;
