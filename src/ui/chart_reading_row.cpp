@@ -83,7 +83,7 @@ void ChartReadingRow::refresh() {
     m_accumulate->setColor(colorAccumulateBt);
     m_accumulate->setLabel(S::current().accmulate());
     setLabelText(m_caption, S::current().currentPower());
-    setLabelText(m_reading, Global::powerDisplay);
+    setFittedLabelText(m_reading, Global::powerDisplay);
     setLabelText(m_unit, QLatin1Char(' ') + Global::powerUnit);
     // A reading longer than expected widens the field rather than being cut. Measuring a text
     // shapes it, so the width is measured again only when the texts change.

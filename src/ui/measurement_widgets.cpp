@@ -12,6 +12,7 @@
 #include "theme.h"
 #include "wavelength_selector.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -49,6 +50,19 @@ void setLabelColor(QLabel* label, std::uint32_t argb) {
 void setLabelText(QLabel* label, const QString& text) {
     if (label->text() != text)
         label->setText(text);
+}
+
+void setFittedLabelText(QLabel* label, const QString& text) {
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    // Measured here: QLabel's own size hint never goes below the size it was last fixed at.
+    const QFontMetrics metrics(label->font());
+    const QSize textSize =
+        metrics.boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), Qt::AlignLeft, text)
+            .size();
+    const QMargins margins = label->contentsMargins();
+    label->setFixedSize(textSize.grownBy(margins));
 }
 
 PanelBox::PanelBox(QWidget* parent) : QWidget(parent) {}
@@ -180,10 +194,10 @@ StatisticsLine::StatisticsLine(int captionSize, std::uint32_t captionColor, int 
 void StatisticsLine::refresh() {
     if (!home::data)
         return;
-    setLabelText(m_values[0], home::data->minPowerText);
-    setLabelText(m_values[1], home::data->maxPowerText);
+    setFittedLabelText(m_values[0], home::data->minPowerText);
+    setFittedLabelText(m_values[1], home::data->maxPowerText);
     // The two spaces keep the mean off the box's rounded edge.
-    setLabelText(m_values[2], home::data->avgPowerText + QStringLiteral("  "));
+    setFittedLabelText(m_values[2], home::data->avgPowerText + QStringLiteral("  "));
 }
 
 ActionButtons::ActionButtons(int rightMargin, QWidget* parent) : QWidget(parent) {
