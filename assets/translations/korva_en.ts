@@ -303,5 +303,35 @@
         <comment>zero</comment>
         <translation>Zero</translation>
     </message>
+    <message>
+        <source>Recording is failing: readings are kept in memory and written when possible.</source>
+        <comment>recordingFailing</comment>
+        <translation>Recording is failing: readings are kept in memory and written when possible.</translation>
+    </message>
+    <message>
+        <source>Recording works again: the kept readings have been written.</source>
+        <comment>recordingRestored</comment>
+        <translation>Recording works again: the kept readings have been written.</translation>
+    </message>
+    <message>
+        <source>Not a regular file, left untouched: %1</source>
+        <comment>fileNotRegular</comment>
+        <translation>Not a regular file, left untouched: %1</translation>
+    </message>
+    <message>
+        <source>Session logs</source>
+        <comment>sessionLogs</comment>
+        <translation>Session logs</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <comment>chooseFolder</comment>
+        <translation>Choose</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <comment>openFolder</comment>
+        <translation>Open</translation>
+    </message>
 </context>
 </TS>

@@ -303,5 +303,35 @@
         <comment>zero</comment>
         <translation>归 零</translation>
     </message>
+    <message>
+        <source>Recording is failing: readings are kept in memory and written when possible.</source>
+        <comment>recordingFailing</comment>
+        <translation>记录失败：读数暂存在内存中，可写入时再写入。</translation>
+    </message>
+    <message>
+        <source>Recording works again: the kept readings have been written.</source>
+        <comment>recordingRestored</comment>
+        <translation>记录已恢复：暂存的读数已写入。</translation>
+    </message>
+    <message>
+        <source>Not a regular file, left untouched: %1</source>
+        <comment>fileNotRegular</comment>
+        <translation>不是普通文件，未作改动：%1</translation>
+    </message>
+    <message>
+        <source>Session logs</source>
+        <comment>sessionLogs</comment>
+        <translation>会话记录</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <comment>chooseFolder</comment>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <comment>openFolder</comment>
+        <translation>打开</translation>
+    </message>
 </context>
 </TS>

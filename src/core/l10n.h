@@ -18,6 +18,7 @@
     X(cancel, "Cancel")                                                                            \
     X(change, "Change")                                                                            \
     X(chart, "Chart")                                                                              \
+    X(chooseFolder, "Choose")                                                                      \
     X(clear, "Clear")                                                                              \
     X(confirm, "Confirm")                                                                          \
     X(confirmChange, "Confirm")                                                                    \
@@ -35,17 +36,21 @@
     X(disConnected, "NoConn")                                                                      \
     X(disConnecting, "DisConnIng")                                                                 \
     X(faildSendData, "The device is not connected and cannot send data!")                          \
+    X(fileNotRegular, "Not a regular file, left untouched: %1")                                    \
     X(firmwareVersion, "Firmware Version:")                                                        \
     X(hardwareVersion, "Hardware Version:")                                                        \
     X(hold, "Hold")                                                                                \
     X(language, "Language")                                                                        \
     X(laserPowerMeter, "KORVA Laser Power Meter")                                                  \
     X(notConnected, "NoConn")                                                                      \
+    X(openFolder, "Open")                                                                          \
     X(power, "Power")                                                                              \
     X(powerChart, "Power Curves")                                                                  \
     X(powerDigital, "Power Digital")                                                               \
     X(powerProgress, "Power Progress")                                                             \
     X(readData, "Read data")                                                                       \
+    X(recordingFailing, "Recording is failing: readings are kept in memory and written when possible.")\
+    X(recordingRestored, "Recording works again: the kept readings have been written.")            \
     X(refreshH, "Fast")                                                                            \
     X(refreshL, "Slow")                                                                            \
     X(refreshM, "Medium")                                                                          \
@@ -55,6 +60,7 @@
     X(selectDigitalColor, "Select the color of power digital")                                     \
     X(selectProgressColor, "Select the color of power progess bar")                                \
     X(serialNo, "Serial No:")                                                                      \
+    X(sessionLogs, "Session logs")                                                                 \
     X(setWavelength, "Wavelength: ")                                                               \
     X(settings, "Settings")                                                                        \
     X(temperature, "Temperature:")                                                                 \
