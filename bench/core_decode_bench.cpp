@@ -17,6 +17,7 @@ namespace {
 class NoTimers final : public Timers {
 public:
     void singleShot(int, std::function<void()>) override {}
+    [[nodiscard]] qint64 now() const override { return 0; }
 };
 
 // Power lines as the meter sends them, spread over the three bands of automatic ranging.

@@ -11,8 +11,11 @@
 #include "measurement_aids.h"
 #include "qt_ble_central.h"
 #include "qt_timers.h"
+#include "recording_health.h"
 #include "screen_registry.h"
 #include "screens.h"
+#include "session_folder.h"
+#include "session_log.h"
 #include "settings_store.h"
 #include "simulated_meter.h"
 #include "window_geometry.h"
@@ -32,8 +35,15 @@ Application::Application(const Options& options)
     Global::reset();
     ScreenRegistry::setTimers(m_timers.get());
 
+    m_recordingHealth = std::make_unique<RecordingHealth>();
     m_dataStorage = std::make_unique<DataStorage>(options.dataDirectory);
+    m_dataStorage->setHealth(m_recordingHealth.get());
+    m_sessionLog = std::make_unique<SessionLog>(
+        *m_timers, QStringLiteral(KORVA_VERSION),
+        session_folder::current(*m_store, options.dataDirectory));
+    m_sessionLog->setHealth(m_recordingHealth.get());
     m_data = std::make_unique<Data>(*m_dataStorage, *m_store, *m_timers);
+    m_data->setSessionLog(m_sessionLog.get());
     if (options.simulate) {
         SimulatedMeterOptions meterOptions;
         meterOptions.readingsPerSecond = measurement::simulatedRate(meterOptions.readingsPerSecond);
@@ -45,6 +55,8 @@ Application::Application(const Options& options)
     // Without a notification service the program runs on; the notifier says so on the console.
     m_notifier->registerApplication();
     m_bleManager = std::make_unique<BleManager>(*m_central, *m_data, *m_dataStorage, *m_timers, *m_notifier);
+    m_recordingHealth->setTell(
+        [commands = &m_bleManager->commands()](const QString& text) { commands->showToast(text); });
 
     home::data = m_data.get();
     home::dataStorage = m_dataStorage.get();
@@ -53,6 +65,7 @@ Application::Application(const Options& options)
     home::store = m_store.get();
     home::timers = m_timers.get();
     home::passwordChecker = m_passwordChecker.get();
+    home::sessionLog = m_sessionLog.get();
 
     m_window = std::make_unique<MainWindow>(&makeScreen);
     m_window->setWindowIcon(QIcon(QStringLiteral(":/assets/images/korva.png")));
@@ -70,6 +83,7 @@ Application::~Application() {
     home::store = nullptr;
     home::timers = nullptr;
     home::passwordChecker = nullptr;
+    home::sessionLog = nullptr;
 }
 
 void Application::show() {
@@ -91,6 +105,7 @@ void Application::shutdown() {
         return;
     m_shutDown = true;
     m_data->flushCache();
+    m_sessionLog->endRun();
 }
 
 QString Application::systemLanguage() {

@@ -11,6 +11,8 @@ class FreedesktopNotifier;
 class MainWindow;
 class QtTimers;
 class QObject;
+class RecordingHealth;
+class SessionLog;
 class SettingsStore;
 
 // The composition root: the long-lived objects of one run, wired together. main() makes one;
@@ -19,7 +21,8 @@ class Application {
 public:
     struct Options {
         bool simulate = false;
-        // Recording directory; empty: the platform's application data directory.
+        // Recording directory; empty: the platform's application data directory. The session
+        // logs go to its "sessions" folder unless the user chose another one.
         QString dataDirectory;
     };
 
@@ -36,6 +39,7 @@ public:
     [[nodiscard]] MainWindow& window() { return *m_window; }
     [[nodiscard]] Data& data() { return *m_data; }
     [[nodiscard]] DataStorage& dataStorage() { return *m_dataStorage; }
+    [[nodiscard]] SessionLog& sessionLog() { return *m_sessionLog; }
     [[nodiscard]] BleManager& bleManager() { return *m_bleManager; }
     [[nodiscard]] BleCentral& central() { return *m_central; }
 
@@ -47,7 +51,9 @@ private:
     std::unique_ptr<QtTimers> m_timers;
     std::unique_ptr<SettingsStore> m_store;
     std::unique_ptr<CalibrationPassword> m_passwordChecker;
+    std::unique_ptr<RecordingHealth> m_recordingHealth;
     std::unique_ptr<DataStorage> m_dataStorage;
+    std::unique_ptr<SessionLog> m_sessionLog;
     std::unique_ptr<Data> m_data;
     std::unique_ptr<BleCentral> m_central;
     std::unique_ptr<FreedesktopNotifier> m_notifier;

@@ -279,6 +279,7 @@ void BleManager::_handleDisconnect() {
     ++m_linkGeneration;
     // Half a reply from the lost link must not be glued to the next link's first line.
     m_data.clearPendingLine();
+    m_data.endMeasurementRun();
     if (!Global::isManualDisconnect)
         connectedDevice.reset();
     Global::isManualDisconnect = false;

@@ -85,6 +85,7 @@ bool BleManager::autoConnectBle() {
         cancelCharacteristicSubscription();
         // Half a reply cut off by the disconnect must not be glued to the next link's first line.
         m_data.clearPendingLine();
+        m_data.endMeasurementRun();
         disconnectDevice();
         qCInfo(lcLink) << "手动断开蓝牙：";
         Global::isConnected = false;

@@ -4,6 +4,7 @@
 #include "decimal_text.h"
 #include "global.h"
 #include "logging.h"
+#include "session_log.h"
 #include "screen_registry.h"
 #include "timers.h"
 
@@ -16,6 +17,20 @@ namespace {
 constexpr int kFlashMilliseconds = 30;
 // Until the meter has reported its range, every display refresh asks for it again this much later.
 constexpr int kRangeQueryDelayMilliseconds = 10;
+// The pieces of one reply line arrive back to back, within a connection event or the next one
+// (connection intervals are at most 50 ms on the usual stacks). A notification that starts a new
+// reply after a longer pause means the unfinished line before it will never end.
+constexpr qint64 kLineJoinGapMilliseconds = 60;
+
+bool startsWithReplyCode(QByteArrayView bytes) {
+    static constexpr const char* kCodes[] = {"PO", "TP", "WA", "RA", "MO", "VE", "BD", "XN",
+                                             "CC", "FA", "FB", "FC", "FD", "FE", "FF", "FG"};
+    if (bytes.size() < 2)
+        return false;
+    const QByteArrayView code = bytes.first(2);
+    return std::any_of(std::begin(kCodes), std::end(kCodes),
+                       [&](const char* known) { return code == QByteArrayView(known, 2); });
+}
 
 // A range accepts readings up to 1.1 times its full scale (computed in double precision, so
 // 200 × 1.1 lies slightly above 220 and 220 mW still shows in mW).
@@ -30,7 +45,16 @@ QString wattText(double milliwatts, int decimals) {
 
 void Data::update(const QByteArray& bytes) {
     // The meter's lines may be cut anywhere by the link, even inside a multi-byte character, so
-    // the text after the last LF waits (as bytes) for the rest of its line.
+    // the text after the last LF waits (as bytes) for the rest of its line, unless a new reply
+    // comes after a pause instead: then the unfinished line is dropped and the reply kept.
+    const qint64 now = m_timers.now();
+    if (!m_pendingLine.isEmpty() && now - m_pendingSince > kLineJoinGapMilliseconds &&
+        startsWithReplyCode(bytes)) {
+        qCWarning(lcProtocol).noquote()
+            << "unfinished reply line dropped, a new reply came" << (now - m_pendingSince)
+            << "ms later:" << QString::fromLatin1(m_pendingLine.toPercentEncoding(" .-"));
+        m_pendingLine.clear();
+    }
     const QByteArray text = m_pendingLine.isEmpty() ? bytes : m_pendingLine + bytes;
     m_pendingLine.clear();
     const qsizetype complete = text.lastIndexOf('\n') + 1;
@@ -63,8 +87,10 @@ void Data::update(const QByteArray& bytes) {
                               << "bytes without an end; dropped" << restSize << "bytes";
         return;
     }
-    if (restSize > 0)
+    if (restSize > 0) {
         m_pendingLine = text.sliced(complete);
+        m_pendingSince = now;
+    }
 }
 
 void Data::clearPendingLine() {
@@ -103,12 +129,16 @@ void Data::handleLine(QStringView line) {
     } else if (code == u"MO") {
         model = payload.toString();
         applyModel(model);
+        noteIdentity();
     } else if (code == u"VE") {
         hwVersion = payload.toString();
+        noteIdentity();
     } else if (code == u"BD") {
         fwVersion = payload.toString();
+        noteIdentity();
     } else if (code == u"XN") {
         serialNumber = payload.toString();
+        noteIdentity();
     } else if (code == u"CC") {
         calibrateData += payload;
         calibrateData += QStringLiteral("\r\n");
@@ -147,6 +177,8 @@ void Data::handlePower(QStringView payload) {
 
     powerText = payload.toString();
     cacheData(powerText);
+    if (m_sessionLog)
+        m_sessionLog->addReading(payload, rangeCode, Global::waveLengthIndex + 400);
 
     ++refreshCount;
     if (refreshCount == refreshDivider) {

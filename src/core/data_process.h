@@ -12,6 +12,8 @@
 
 class DataStorage;
 class KeyValueStore;
+class SessionLog;
+struct MeterIdentity;
 class Timers;
 
 // The one measurement record: what the program knows about the meter and its readings. The
@@ -28,6 +30,9 @@ public:
     void setDelayedSender(std::function<void(const QString&, int)> sender) {
         m_sendStringDelay = std::move(sender);
     }
+
+    // Every accepted reading also goes to the session log, run by run (optional).
+    void setSessionLog(SessionLog* log) { m_sessionLog = log; }
 
     // --- Identity and last values reported by the meter
     QString powerText;
@@ -100,6 +105,10 @@ public:
     void cacheData(const QString& text);
     // Writes the values of an incomplete block (at program end).
     void flushCache();
+    // The link went down: the session log's run ends (the next one starts with the next
+    // connection or Clear).
+    void endMeasurementRun();
+    [[nodiscard]] MeterIdentity meterIdentity() const;
 
     // --- Saved settings
     [[nodiscard]] QString _getColorString(const QString& key, const QString& fallback) const;
@@ -114,6 +123,9 @@ private:
     void flashIndicator();
     void applyModel(const QString& name);
     void applySavedSettings();
+    void startMeasurementRun();
+    // The session log learns what the meter said about itself.
+    void noteIdentity();
     // createCoordinateXData, unless the slots were last made for the same count, axis and width.
     void ensureCoordinateXData(int count);
 
@@ -139,6 +151,8 @@ private:
     Timers& m_timers;
     std::function<void(const QString&, int)> m_sendStringDelay;
     QByteArray m_pendingLine;
+    qint64 m_pendingSince = 0; // when the last piece of m_pendingLine arrived (timer clock)
+    SessionLog* m_sessionLog = nullptr;
 };
 
 namespace stringToColor {

@@ -19,9 +19,11 @@ const QString kLanguageKey = QStringLiteral("language");
 Data::Data(DataStorage& storage, KeyValueStore& store, Timers& timers)
     : m_storage(storage), m_store(store), m_timers(timers) {
     // Values cached before a restart belong to the discarded run.
+    // A restart of the recording file (start, connection, Clear) begins a new measurement run.
     m_storage.setRestartListener([this] {
         cacheText.clear();
         cacheCount = 0;
+        startMeasurementRun();
     });
     m_storage.createPointDataFile();
     createCoordinateXData(Global::pointCount);

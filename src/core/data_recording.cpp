@@ -1,7 +1,9 @@
 // The recording cache of the measurement record: payloads batched in blocks of ten.
 #include "data_process.h"
 #include "files.h"
+#include "global.h"
 #include "logging.h"
+#include "session_log.h"
 
 void Data::cacheData(const QString& text) {
     cacheText += text;
@@ -22,4 +24,23 @@ void Data::flushCache() {
         m_storage.writeFile(cacheText);
     cacheCount = 0;
     cacheText.clear();
+}
+
+void Data::startMeasurementRun() {
+    if (m_sessionLog)
+        m_sessionLog->startRun(meterIdentity(), Global::waveLengthIndex + 400);
+}
+
+void Data::endMeasurementRun() {
+    if (m_sessionLog)
+        m_sessionLog->endRun();
+}
+
+MeterIdentity Data::meterIdentity() const {
+    return MeterIdentity{model, serialNumber, hwVersion, fwVersion};
+}
+
+void Data::noteIdentity() {
+    if (m_sessionLog)
+        m_sessionLog->setIdentity(meterIdentity());
 }

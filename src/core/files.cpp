@@ -1,14 +1,13 @@
 #include "files.h"
 #include "logging.h"
+#include "recording_health.h"
+#include "safe_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 DataStorage::DataStorage(QString directory) : m_directory(std::move(directory)) {
     qCInfo(lcRecording) << "DataStorage 构造完成！";
@@ -35,25 +34,27 @@ void DataStorage::createPointDataFile() {
         QDir::toNativeSeparators(directory + QLatin1Char('/') + QStringLiteral("pointData.txt"));
     qCInfo(lcRecording) << "recording file:" << m_filePath;
 
-    QFile file(m_filePath);
-    if (file.exists()) {
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray content = file.readAll();
-            file.close();
-            qCInfo(lcRecording).noquote() << QString::fromUtf8(content);
-            qCInfo(lcRecording) << "文件内容长度：" << content.size();
-        } else {
-            qCWarning(lcRecording) << "could not read" << m_filePath << ":" << file.errorString();
-        }
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            qCWarning(lcRecording)
-                << "could not restart" << m_filePath << ":" << file.errorString();
+    // Only a regular file (or none) at the path is ours to read and restart; a link, FIFO,
+    // device or directory there is left as it is.
+    const safe_file::PathKind kind = safe_file::kindOf(m_filePath);
+    if (kind == safe_file::PathKind::NotRegular) {
+        reportNotRegular();
+        return;
+    }
+    if (kind == safe_file::PathKind::Regular) {
+        logOldContent();
+        safe_file::Opened restarted = safe_file::open(
+            m_filePath, QIODevice::WriteOnly | QIODevice::Truncate, safe_file::Create::No);
+        if (!restarted.file) {
+            if (restarted.notRegular)
+                reportNotRegular();
+            qCWarning(lcRecording) << "could not restart" << m_filePath << ":" << restarted.error;
             return;
         }
         qCInfo(lcRecording) << "文件数据清空！";
-        if (file.write("Duration:100\r\n") < 0 || !file.flush())
-            qCWarning(lcRecording)
-                << "could not write the header to" << m_filePath << ":" << file.errorString();
+        if (restarted.file->write("Duration:100\r\n") < 0)
+            qCWarning(lcRecording) << "could not write the header to" << m_filePath << ":"
+                                   << restarted.file->errorString();
         return;
     }
 
@@ -61,11 +62,27 @@ void DataStorage::createPointDataFile() {
         qCWarning(lcRecording) << "could not create the directory" << directory;
         return;
     }
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcRecording) << "could not create" << m_filePath << ":" << file.errorString();
+    safe_file::Opened created =
+        safe_file::open(m_filePath, QIODevice::WriteOnly, safe_file::Create::IfMissing);
+    if (!created.file) {
+        if (created.notRegular)
+            reportNotRegular();
+        qCWarning(lcRecording) << "could not create" << m_filePath << ":" << created.error;
         return;
     }
     qCInfo(lcRecording) << "文件新建成功！";
+}
+
+void DataStorage::logOldContent() {
+    // The old run is shown on the console, but only its beginning: the file may be huge.
+    const safe_file::Head head = safe_file::readHead(m_filePath, kConsoleHeadBytes);
+    if (!head.ok) {
+        qCWarning(lcRecording) << "could not read" << m_filePath << ":" << head.error;
+        return;
+    }
+    qCInfo(lcRecording).noquote() << QString::fromUtf8(head.bytes)
+                                  << (head.size > head.bytes.size() ? "..." : "");
+    qCInfo(lcRecording) << "文件内容长度：" << head.size;
 }
 
 bool DataStorage::writeFile(const QString& text) {
@@ -84,11 +101,16 @@ bool DataStorage::writeFile(const QString& text) {
                                << "bytes for the next write";
         return false;
     }
-    if (!openForAppending())
+    if (!openForAppending()) {
+        // An odd file at the path has been said already; it is no disk failure to repeat.
+        if (!m_notRegularSaid)
+            reportWrite(false);
         return false;
+    }
     const qint64 written = m_file->write(m_pending);
     if (written == m_pending.size()) {
         m_pending.clear();
+        reportWrite(true);
         return true;
     }
     // A partial write leaves part of the text in the file: keep only the rest. The file is
@@ -98,6 +120,7 @@ bool DataStorage::writeFile(const QString& text) {
     qCWarning(lcRecording) << "could not append to" << m_filePath << ":" << m_file->errorString()
                            << "- keeping" << m_pending.size() << "bytes for the next write";
     m_file.reset();
+    reportWrite(false);
     return false;
 }
 
@@ -113,20 +136,38 @@ bool DataStorage::openForAppending() {
     const QFileInfo info(m_filePath);
     if (!info.dir().exists())
         QDir().mkpath(info.absolutePath());
-    auto file = std::make_unique<QFile>(m_filePath);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        qCWarning(lcRecording) << "could not open" << m_filePath << ":" << file->errorString()
+    safe_file::Opened opened = safe_file::open(
+        m_filePath, QIODevice::WriteOnly | QIODevice::Append, safe_file::Create::IfMissing);
+    if (!opened.file) {
+        if (opened.notRegular)
+            reportNotRegular();
+        qCWarning(lcRecording) << "could not open" << m_filePath << ":" << opened.error
                                << "- keeping the block for the next write";
         return false;
     }
-    m_file = std::move(file);
+    m_notRegularSaid = false;
+    m_file = std::move(opened.file);
     return true;
+}
+
+void DataStorage::reportWrite(bool ok) {
+    if (m_health)
+        m_health->report(RecordingHealth::Writer::PointData, ok);
+}
+
+void DataStorage::reportNotRegular() {
+    if (m_notRegularSaid)
+        return;
+    m_notRegularSaid = true;
+    if (m_health)
+        m_health->reportNotRegular(m_filePath);
+    else
+        qCWarning(lcRecording) << "not a regular file, left untouched:" << m_filePath;
 }
 
 bool DataStorage::openFileIsLinked() const {
 #ifdef Q_OS_UNIX
-    struct stat status {};
-    return ::fstat(m_file->handle(), &status) == 0 && status.st_nlink > 0;
+    return safe_file::stillLinked(*m_file);
 #else
     return false; // no cheap check here: open the file for every block
 #endif

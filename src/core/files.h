@@ -4,6 +4,7 @@
 #include <memory>
 
 class QFile;
+class RecordingHealth;
 
 // The recording file "pointData.txt" in the application data directory: every accepted power
 // payload, each followed by ",", appended in blocks of ten. The file restarts at program start,
@@ -28,6 +29,11 @@ public:
     [[nodiscard]] qsizetype pendingBytes() const { return m_pending.size(); }
     static constexpr qsizetype kMaxPendingBytes = 1024 * 1024;
 
+    // Where failing writes and odd files at the path are reported (optional).
+    void setHealth(RecordingHealth* health) { m_health = health; }
+    // How much of an old file the restart shows on the console.
+    static constexpr qint64 kConsoleHeadBytes = 4096;
+
     // Called at every restart, so the owner of the value cache can discard the old run's values.
     void setRestartListener(std::function<void()> listener) {
         m_restartListener = std::move(listener);
@@ -37,10 +43,16 @@ private:
     // The recording file, opened (again) when needed; false with a console line when it cannot be.
     bool openForAppending();
     [[nodiscard]] bool openFileIsLinked() const;
+    void logOldContent();
+    void reportWrite(bool ok);
+    void reportNotRegular();
 
     QString m_directory;
     std::unique_ptr<QFile> m_file;
     QString m_filePath;
     QByteArray m_pending;
     std::function<void()> m_restartListener;
+    RecordingHealth* m_health = nullptr;
+    // Said once until the path holds a regular file again.
+    bool m_notRegularSaid = false;
 };

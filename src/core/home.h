@@ -6,6 +6,7 @@ class BleManager;
 class Commands;
 class KeyValueStore;
 class PasswordChecker;
+class SessionLog;
 class Timers;
 
 // The program's long-lived singletons, made once by the composition root before the first
@@ -21,4 +22,6 @@ inline KeyValueStore* store = nullptr;
 inline Timers* timers = nullptr;
 // Decides whether a typed text unlocks the calibration screen.
 inline PasswordChecker* passwordChecker = nullptr;
+// The session log, whose folder the settings screen shows and changes.
+inline SessionLog* sessionLog = nullptr;
 } // namespace home

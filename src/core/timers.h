@@ -1,4 +1,5 @@
 #pragma once
+#include <QtGlobal>
 #include <functional>
 
 // One-shot timers. Every fixed delay of the program (scan time, connect limit, query spacing,
@@ -8,4 +9,7 @@ class Timers {
 public:
     virtual ~Timers() = default;
     virtual void singleShot(int milliseconds, std::function<void()> callback) = 0;
+    // Milliseconds on a steady clock (its zero is arbitrary): the time between two events, such
+    // as the pieces of a reply line or a session's readings.
+    [[nodiscard]] virtual qint64 now() const = 0;
 };

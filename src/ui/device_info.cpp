@@ -6,6 +6,7 @@
 #include "l10n.h"
 #include "main_window.h"
 #include "rounded_button.h"
+#include "session_folder_row.h"
 #include "theme.h"
 
 #include <QHBoxLayout>
@@ -183,6 +184,13 @@ DeviceInfo::DeviceInfo(QWidget* parent)
                 [this, row] { openColorPage(ColorRow(row)); });
     }
 
+    if (home::sessionLog && home::store) {
+        m_sessionFolder = new SessionFolderRow(*home::sessionLog, *home::store, content);
+        m_sessionFolder->setMinimumWidth(460);
+        m_sessionFolder->setMaximumWidth(760);
+        addRow(4, {m_sessionFolder});
+    }
+
     m_version->setParent(content);
     m_version->setIndent(20);
     column->addWidget(m_version);
@@ -225,6 +233,10 @@ void DeviceInfo::rebuild() {
     m_rowLabels[1]->setText(five + s.powerDigital() + QStringLiteral(":    "));
     m_rowLabels[2]->setText(five + s.powerProgress() + QStringLiteral(":"));
     m_rowLabels[3]->setText(five + s.powerChart() + QStringLiteral("    "));
+    if (m_sessionFolder) {
+        m_rowLabels[4]->setText(five + s.sessionLogs() + QStringLiteral(":"));
+        m_sessionFolder->retranslate();
+    }
 
     const QString rowNames[3] = {s.powerDigital(), s.powerProgress(), s.powerChart()};
     for (int row = DigitalRow; row <= ChartRow; ++row) {

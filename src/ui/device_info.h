@@ -6,6 +6,7 @@
 class QLabel;
 class QWidget;
 class RoundedButton;
+class SessionFolderRow;
 
 // The device-information screen (page 3): the connected meter's identity, the interface
 // language, the three display colours with their colour pages, the restore button and the
@@ -28,7 +29,7 @@ public:
     }
     [[nodiscard]] QLabel* infoValue(int line) const { return m_infoValues.at(std::size_t(line)); }
     [[nodiscard]] QLabel* settingsHeading() const { return m_settingsHeading; }
-    // Row 0 is the language, rows 1..3 the colours.
+    // Row 0 is the language, rows 1..3 the colours, row 4 the session folder.
     [[nodiscard]] QLabel* settingsLabel(int row) const { return m_rowLabels.at(std::size_t(row)); }
     [[nodiscard]] RoundedButton* chineseButton() const { return m_chinese; }
     [[nodiscard]] RoundedButton* englishButton() const { return m_english; }
@@ -36,6 +37,8 @@ public:
     [[nodiscard]] RoundedButton* changeButton(ColorRow row) const { return m_changes.at(row); }
     [[nodiscard]] QLabel* versionLabel() const { return m_version; }
     [[nodiscard]] RoundedButton* restoreButton() const { return m_restore; }
+    // Null when the screen runs without a session log (screen tests).
+    [[nodiscard]] SessionFolderRow* sessionFolderRow() const { return m_sessionFolder; }
 
 protected:
     void rebuild() override;
@@ -53,11 +56,12 @@ private:
     std::array<QLabel*, kInfoLines> m_infoCaptions{};
     std::array<QLabel*, kInfoLines> m_infoValues{};
     QLabel* m_settingsHeading;
-    std::array<QLabel*, 4> m_rowLabels{};
+    std::array<QLabel*, 5> m_rowLabels{};
     RoundedButton* m_chinese;
     RoundedButton* m_english;
     std::array<RoundedButton*, 3> m_swatches{};
     std::array<RoundedButton*, 3> m_changes{};
     QLabel* m_version;
     RoundedButton* m_restore;
+    SessionFolderRow* m_sessionFolder = nullptr;
 };

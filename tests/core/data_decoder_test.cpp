@@ -508,3 +508,65 @@ TEST_F(Decoder, WithoutASenderTheRangeQueryIsOnlyLogged) {
     EXPECT_TRUE(console.contains(QStringLiteral("获取量程已再次发送！")));
 }
 } // namespace
+
+// ---- An unfinished line followed by a new reply after a pause ----------------------------------
+
+namespace {
+struct PieceGap {
+    const char* name;
+    qint64 gapMs;
+    QByteArray next;
+    bool joined; // whether the fragment "XN777" is completed by `next`
+};
+
+class UnfinishedLine : public DataFixture, public ::testing::WithParamInterface<PieceGap> {};
+
+TEST_P(UnfinishedLine, IsJoinedBackToBackAndDroppedBeforeANewReplyAfterAPause) {
+    const PieceGap& c = GetParam();
+    feed("TP26.5\r\nXN777");
+    clock.advance(c.gapMs);
+    feed(c.next);
+    if (c.joined) {
+        EXPECT_EQ(data->serialNumber, QString::fromLatin1("777" + c.next.chopped(2)));
+        EXPECT_EQ(data->powerText, QString());
+    } else {
+        EXPECT_EQ(data->serialNumber, QString());
+        EXPECT_EQ(data->powerText, QStringLiteral("8.88"));
+        EXPECT_EQ(data->cacheCount, 1); // the reading is recorded
+        EXPECT_TRUE(console.contains(QStringLiteral("unfinished reply line dropped")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, UnfinishedLine,
+    ::testing::Values(PieceGap{"NextReplyAfterAPause", 100, "PO8.88\r\n", false},
+                      PieceGap{"NextReplyJustAfterTheLimit", 61, "PO8.88\r\n", false},
+                      PieceGap{"PieceAtTheLimit", 60, "PO8.88\r\n", true},
+                      PieceGap{"PieceBackToBack", 0, "PO8.88\r\n", true},
+                      PieceGap{"SlowPieceWithoutACode", 5000, "12\r\n", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A meter streaming replies through a BLE UART bridge: the byte stream cut into 20-byte pieces,
+// delivered back to back, at every offset of the first cut.
+TEST_F(Decoder, AStreamCutInto20BytePiecesAtAnyOffsetLosesNoLine) {
+    const QByteArray stream = "TP26.5\r\nXN777123456789\r\nPO8.88\r\nMORZA-20H\r\nPO9.99\r\n"
+                              "VE1.2.3\r\nPO10.5\r\n";
+    for (qsizetype offset = 0; offset < 20; ++offset) {
+        SCOPED_TRACE(offset);
+        Global::reset();
+        DataStorage freshStorage(dir.path());
+        Data fresh(freshStorage, store, clock);
+        qsizetype at = 0;
+        for (qsizetype size = offset == 0 ? 20 : offset; at < stream.size(); size = 20) {
+            fresh.update(stream.mid(at, size));
+            at += size;
+            clock.advance(7); // one connection event or so between pieces
+        }
+        EXPECT_EQ(fresh.serialNumber, QStringLiteral("777123456789"));
+        EXPECT_EQ(fresh.model, QStringLiteral("RZA-20H"));
+        EXPECT_EQ(fresh.hwVersion, QStringLiteral("1.2.3"));
+        EXPECT_EQ(fresh.avgCount, 3);
+        EXPECT_EQ(fresh.cacheText, QStringLiteral("8.88,9.99,10.5,"));
+    }
+}
+} // namespace

@@ -2,10 +2,15 @@
 // fails, the incomplete block at exit, and a clean start for each run.
 #include "data_fixture.h"
 
+#include "l10n.h"
+#include "recording_health.h"
+#include "safe_file.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 class Recording : public DataFixture {
@@ -195,5 +200,131 @@ TEST_F(Recording, AnUnwritableDirectoryLeavesAConsoleLineAndNoCrash) {
     EXPECT_FALSE(nowhere.writeFile(QStringLiteral("1,")));
     EXPECT_EQ(nowhere.pendingBytes(), 2);
     EXPECT_TRUE(console.contains(QStringLiteral("could not")));
+}
+
+// Something other than a regular file where pointData.txt belongs is left exactly as it is.
+struct OddFile {
+    const char* name;
+    std::function<bool(const QString& path, const QString& elsewhere)> make;
+};
+
+class RecordingOddFiles : public Recording, public ::testing::WithParamInterface<OddFile> {
+protected:
+    void SetUp() override {
+        Recording::SetUp();
+        path = dir.filePath(QStringLiteral("pointData.txt"));
+        elsewhere = dir.filePath(QStringLiteral("elsewhere.txt"));
+        QFile target(elsewhere);
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+        target.write("not ours\n");
+        target.close();
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(GetParam().make(path, elsewhere));
+    }
+    void TearDown() override {
+        QFile::remove(path);
+        QDir().rmdir(path);
+        Recording::TearDown();
+    }
+    QString path;
+    QString elsewhere;
+};
+
+TEST_P(RecordingOddFiles, AreLeftUntouchedAndSaidOnce) {
+    QStringList told;
+    RecordingHealth health([&](const QString& text) { told << text; });
+    DataStorage odd(dir.path());
+    odd.setHealth(&health);
+    odd.createPointDataFile(); // a FIFO would block here if it were opened
+    for (int i = 0; i < 3; ++i)
+        odd.writeFile(QStringLiteral("1.5,"));
+    EXPECT_EQ(told, QStringList{S::current().fileNotRegular().arg(odd.filePath())});
+    EXPECT_EQ(safe_file::kindOf(path), safe_file::PathKind::NotRegular);
+    QFile target(elsewhere);
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_EQ(target.readAll(), QByteArray("not ours\n"));
+    EXPECT_FALSE(console.contains(QStringLiteral("not ours")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RecordingOddFiles,
+    ::testing::Values(
+        OddFile{"SymbolicLink",
+                [](const QString& path, const QString& elsewhere) {
+                    return QFile::link(elsewhere, path);
+                }},
+        OddFile{"Fifo",
+                [](const QString& path, const QString&) {
+                    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+                }},
+        OddFile{"Directory", [](const QString& path, const QString&) { return QDir().mkdir(path); }},
+        OddFile{"DeviceLink",
+                [](const QString& path, const QString&) {
+                    return QFile::link(QStringLiteral("/dev/zero"), path);
+                }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Recording, OnlyTheBeginningOfAnOldFileReachesTheConsole) {
+    QFile old(storage->filePath());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(DataStorage::kConsoleHeadBytes, 'a') + QByteArray(100000, 'b'));
+    old.close();
+    storage->createPointDataFile();
+    EXPECT_FALSE(console.contains(QStringLiteral("b")));
+    EXPECT_TRUE(console.contains(QString::number(DataStorage::kConsoleHeadBytes + 100000)));
+    EXPECT_EQ(recordingFile(), QByteArray("Duration:100\r\n"));
+}
+
+TEST_F(Recording, AFailingFileIsSaidOnceAndItsRecoveryOnce) {
+    QStringList told;
+    RecordingHealth health([&](const QString& text) { told << text; });
+    storage->setHealth(&health);
+    ASSERT_TRUE(QFile::remove(storage->filePath()));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), storage->filePath()));
+    // A link to /dev/full is no regular file: said as such, not as a failing disk.
+    feedPowers(30);
+    EXPECT_EQ(told.size(), 1);
+    ASSERT_TRUE(QFile::remove(storage->filePath()));
+    feedPowers(10, 31);
+    EXPECT_EQ(recordingFile(), payloads(40));
+    EXPECT_EQ(told.size(), 1);
+}
+
+struct HealthStep {
+    RecordingHealth::Writer writer;
+    bool ok;
+    const char* told; // "" when nothing is said
+};
+class RecordingHealthSteps : public ::testing::Test {};
+
+TEST_F(RecordingHealthSteps, SaysTheFirstFailureAndTheLastRecoveryOnly) {
+    using W = RecordingHealth::Writer;
+    const HealthStep steps[] = {
+        {W::PointData, true, ""},          {W::SessionLog, false, "failing"},
+        {W::SessionLog, false, ""},        {W::PointData, false, ""},
+        {W::SessionLog, true, ""},         {W::PointData, true, "restored"},
+        {W::PointData, true, ""},          {W::PointData, false, "failing"},
+    };
+    QStringList told;
+    RecordingHealth health([&](const QString& text) { told << text; });
+    for (const HealthStep& step : steps) {
+        told.clear();
+        health.report(step.writer, step.ok);
+        const QString expected = QString::fromLatin1(step.told) == u"failing"
+                                     ? S::current().recordingFailing()
+                                 : QString::fromLatin1(step.told) == u"restored"
+                                     ? S::current().recordingRestored()
+                                     : QString();
+        EXPECT_EQ(told.value(0), expected);
+        EXPECT_LE(told.size(), 1);
+    }
+}
+
+TEST_F(RecordingHealthSteps, MessagesBeforeAnyoneListensAreToldLater) {
+    RecordingHealth health;
+    health.reportNotRegular(QStringLiteral("/x"));
+    QStringList told;
+    health.setTell([&](const QString& text) { told << text; });
+    EXPECT_EQ(told, QStringList{S::current().fileNotRegular().arg("/x")});
 }
 } // namespace

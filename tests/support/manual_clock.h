@@ -14,7 +14,7 @@ public:
     void advance(qint64 milliseconds);
     // Moves until nothing is pending (or `limit` ms have passed).
     void runAll(qint64 limit = 24 * 3600 * 1000);
-    [[nodiscard]] qint64 now() const { return m_now; }
+    [[nodiscard]] qint64 now() const override { return m_now; }
     [[nodiscard]] std::size_t pending() const { return m_entries.size(); }
 
 private:

@@ -1,0 +1,33 @@
+#include "session_folder.h"
+#include "key_value_store.h"
+#include "logging.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace session_folder {
+
+QString defaultFolder(const QString& dataDirectory) {
+    const QString base = dataDirectory.isEmpty()
+                             ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                             : dataDirectory;
+    return QDir(base).filePath(QStringLiteral("sessions"));
+}
+
+QString current(const KeyValueStore& store, const QString& dataDirectory) {
+    const QString saved = store.read(kKey).value_or(QString());
+    if (saved.isEmpty())
+        return defaultFolder(dataDirectory);
+    if (!QDir::isAbsolutePath(saved)) {
+        qCWarning(lcSettings) << "saved session folder" << saved
+                              << "is not an absolute path; using the default";
+        return defaultFolder(dataDirectory);
+    }
+    return QDir::cleanPath(saved);
+}
+
+bool save(KeyValueStore& store, const QString& folder) {
+    return folder.isEmpty() ? store.remove(kKey) : store.write(kKey, QDir::cleanPath(folder));
+}
+
+} // namespace session_folder

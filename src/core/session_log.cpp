@@ -1,0 +1,292 @@
+#include "session_log.h"
+#include "logging.h"
+#include "recording_health.h"
+#include "safe_file.h"
+#include "session_log_format.h"
+#include "timers.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+namespace fmt = session_log_format;
+
+namespace {
+constexpr int kMaxNameCopies = 1000;
+const QByteArray kHeaderRow = QByteArrayLiteral("time_utc,elapsed_s,power_mW,range,wavelength_nm\n");
+
+// The identity fields as they are named in the file.
+struct IdentityField {
+    const char* key;
+    QString MeterIdentity::*member;
+};
+constexpr IdentityField kIdentityFields[] = {
+    {"meter_model", &MeterIdentity::model},
+    {"serial_number", &MeterIdentity::serialNumber},
+    {"hardware_version", &MeterIdentity::hwVersion},
+    {"firmware_version", &MeterIdentity::fwVersion},
+};
+
+// What the file is named after: the serial, or the model while no serial is known.
+QString nameTail(const MeterIdentity& identity) {
+    return fmt::namePart(identity.serialNumber.isEmpty() ? identity.model : identity.serialNumber);
+}
+} // namespace
+
+SessionLog::SessionLog(Timers& timers, QString programVersion, QString directory)
+    : m_timers(timers), m_programVersion(std::move(programVersion)),
+      m_directory(std::move(directory)),
+      m_wallClock([] { return QDateTime::currentMSecsSinceEpoch(); }) {}
+
+SessionLog::~SessionLog() {
+    endRun();
+}
+
+void SessionLog::startRun(const MeterIdentity& identity, int wavelengthNm) {
+    endRun();
+    m_runActive = true;
+    m_runStartUtc = m_wallClock();
+    m_runStartSteady = m_timers.now();
+    m_identity = identity;
+    m_wavelengthNm = wavelengthNm;
+}
+
+void SessionLog::endRun() {
+    if (!m_runActive)
+        return;
+    writePending(true);
+    if (!m_pending.isEmpty())
+        qCWarning(lcRecording) << "session log" << m_filePath << "ends with" << m_pending.size()
+                               << "bytes that could not be written";
+    m_runActive = false;
+    m_file.reset();
+    m_filePath.clear();
+    m_nameTail.clear();
+    m_namedAfterSerial = false;
+    m_pending.clear();
+    m_headerQueued = false;
+    m_unsynced = false;
+}
+
+void SessionLog::addReading(QStringView payload, QStringView range, int wavelengthNm) {
+    if (!m_runActive)
+        startRun(m_identity, wavelengthNm);
+    if (!m_headerQueued) {
+        // The run's file starts with its first reading; a failure to make it is tried again
+        // at every flush, the header waiting in front of the rows.
+        m_wavelengthNm = wavelengthNm;
+        m_pending += headerText();
+        m_headerQueued = true;
+        ensureFile();
+    }
+    const qint64 utc = m_wallClock();
+    appendTime(utc);
+    m_pending += ',';
+    fmt::appendSeconds(m_pending, m_timers.now() - m_runStartSteady);
+    m_pending += ',';
+    fmt::appendField(m_pending, payload);
+    m_pending += ',';
+    fmt::appendField(m_pending, range);
+    m_pending += ',';
+    m_pending += QByteArray::number(wavelengthNm);
+    m_pending += '\n';
+    m_wavelengthNm = wavelengthNm;
+
+    if (m_pending.size() >= kWriteThresholdBytes)
+        writePending(false);
+    scheduleFlush();
+}
+
+void SessionLog::setIdentity(const MeterIdentity& identity) {
+    if (identity == m_identity)
+        return;
+    const MeterIdentity before = m_identity;
+    m_identity = identity;
+    if (!m_runActive || !m_headerQueued)
+        return; // the header of the run's file will say it
+    recordIdentityChanges(before);
+    if (m_file)
+        renameForIdentity();
+    scheduleFlush();
+}
+
+void SessionLog::flush() {
+    writePending(true);
+}
+
+bool SessionLog::openRunFile() {
+    if (!QDir().mkpath(m_directory)) {
+        qCWarning(lcRecording) << "could not create the session folder" << m_directory;
+        report(false);
+        return false;
+    }
+    const QString tail = nameTail(m_identity);
+    for (int copy = 1; copy <= kMaxNameCopies; ++copy) {
+        const QString path = QDir(m_directory).filePath(fmt::fileName(m_runStartUtc, tail, copy));
+        // A new file only: an existing one (or a link planted at the name) is never written.
+        safe_file::Opened opened =
+            safe_file::open(path, QIODevice::WriteOnly | QIODevice::Append,
+                            safe_file::Create::New, 0600);
+        if (opened.file) {
+            m_file = std::move(opened.file);
+            m_filePath = QDir::toNativeSeparators(path);
+            m_nameTail = tail;
+            m_namedAfterSerial = !m_identity.serialNumber.isEmpty();
+            qCInfo(lcRecording) << "session log:" << m_filePath;
+            return true;
+        }
+        if (safe_file::kindOf(path) == safe_file::PathKind::Absent) {
+            qCWarning(lcRecording) << "could not create the session log" << path << ":"
+                                   << opened.error;
+            report(false);
+            return false;
+        }
+    }
+    qCWarning(lcRecording) << "no free session log name in" << m_directory;
+    report(false);
+    return false;
+}
+
+QByteArray SessionLog::headerText() const {
+    QByteArray text = "# KORVA Laser Power Meter session log\n# program_version: " +
+                      m_programVersion.toUtf8() + "\n# started_utc: ";
+    text += fmt::utcSecondText(m_runStartUtc);
+    fmt::appendMillisecondsZ(text, m_runStartUtc);
+    text += '\n';
+    for (const IdentityField& field : kIdentityFields) {
+        const QString& value = m_identity.*field.member;
+        if (!value.isEmpty())
+            text += "# " + QByteArray(field.key) + ": " +
+                    fmt::commentValue(value, kMaxCommentValue) + '\n';
+    }
+    text += "# wavelength_nm: " + QByteArray::number(m_wavelengthNm) + '\n';
+    return text + kHeaderRow;
+}
+
+void SessionLog::recordIdentityChanges(const MeterIdentity& before) {
+    for (const IdentityField& field : kIdentityFields) {
+        if (before.*field.member != m_identity.*field.member)
+            appendComment(field.key, m_identity.*field.member, true);
+    }
+}
+
+void SessionLog::renameForIdentity() {
+    // The name follows the serial once it is known (the queries answer a few seconds after the
+    // first readings); a file named after a serial keeps its name.
+    const QString tail = nameTail(m_identity);
+    if (tail == m_nameTail || m_namedAfterSerial)
+        return;
+    const QString from = QDir::fromNativeSeparators(m_filePath);
+    for (int copy = 1; copy <= kMaxNameCopies; ++copy) {
+        const QString to = QDir(m_directory).filePath(fmt::fileName(m_runStartUtc, tail, copy));
+        if (safe_file::kindOf(to) != safe_file::PathKind::Absent)
+            continue;
+        // The open file goes on under its new name (on Windows an open file keeps its old one).
+        if (QFile::rename(from, to)) {
+            m_filePath = QDir::toNativeSeparators(to);
+            m_nameTail = tail;
+            m_namedAfterSerial = !m_identity.serialNumber.isEmpty();
+            qCInfo(lcRecording) << "session log renamed:" << m_filePath;
+        }
+        return;
+    }
+}
+
+void SessionLog::appendComment(const QByteArray& key, const QString& value, bool withTime) {
+    m_pending += "# " + key + ": " + fmt::commentValue(value, kMaxCommentValue);
+    if (withTime) {
+        m_pending += " (at ";
+        appendTime(m_wallClock());
+        m_pending += ')';
+    }
+    m_pending += '\n';
+}
+
+void SessionLog::appendTime(qint64 utcMs) {
+    const qint64 second = utcMs >= 0 ? utcMs / 1000 : (utcMs - 999) / 1000;
+    if (second != m_cachedSecond) {
+        m_cachedSecond = second;
+        m_cachedSecondText = fmt::utcSecondText(second * 1000);
+    }
+    m_pending += m_cachedSecondText;
+    fmt::appendMillisecondsZ(m_pending, utcMs);
+}
+
+void SessionLog::scheduleFlush() {
+    if (m_flushScheduled)
+        return;
+    m_flushScheduled = true;
+    m_timers.singleShot(kFlushIntervalMs, [this, alive = std::weak_ptr<bool>(m_alive)] {
+        if (alive.expired())
+            return;
+        m_flushScheduled = false;
+        writePending(true);
+        // Rows that could not be written are tried again a second later.
+        if (!m_pending.isEmpty() && m_runActive)
+            scheduleFlush();
+    });
+}
+
+bool SessionLog::ensureFile() {
+    if (m_file && safe_file::stillLinked(*m_file))
+        return true;
+    if (m_file) {
+        // Deleted under us (or its folder was): writing on would fill a file nobody can find.
+        qCWarning(lcRecording) << "session log" << m_filePath
+                               << "was removed; the run goes on in a new file";
+        m_file.reset();
+        m_filePath.clear();
+        m_pending.prepend(headerText());
+    }
+    return openRunFile();
+}
+
+void SessionLog::writePending(bool sync) {
+    if (!m_runActive || !m_headerQueued)
+        return;
+    if (!ensureFile()) {
+        bound();
+        return;
+    }
+    const qint64 written = m_pending.isEmpty() ? 0 : m_file->write(m_pending);
+    if (written > 0) {
+        m_pending.remove(0, written);
+        m_unsynced = true;
+    }
+    if (!m_pending.isEmpty()) {
+        qCWarning(lcRecording) << "could not write the session log" << m_filePath << ":"
+                               << m_file->errorString() << "- keeping" << m_pending.size()
+                               << "bytes";
+        bound();
+        report(false);
+        return;
+    }
+    if (sync && m_unsynced) {
+        if (!safe_file::syncToDisk(*m_file)) {
+            qCWarning(lcRecording) << "could not sync the session log" << m_filePath;
+            report(false);
+            return;
+        }
+        m_unsynced = false;
+    }
+    report(true);
+}
+
+void SessionLog::bound() {
+    if (m_pending.size() <= kMaxPendingBytes)
+        return;
+    // Whole rows from the front: the oldest unwritten readings go first.
+    qsizetype cut = m_pending.indexOf('\n', m_pending.size() - kMaxPendingBytes - 1);
+    cut = cut < 0 ? m_pending.size() : cut + 1;
+    m_pending.remove(0, cut);
+    qCWarning(lcRecording) << "the session log has been unwritable for too long;" << cut
+                           << "bytes of the oldest rows were dropped";
+}
+
+void SessionLog::report(bool ok) {
+    if (ok == !m_failing)
+        return;
+    m_failing = !ok;
+    if (m_health)
+        m_health->report(RecordingHealth::Writer::SessionLog, ok);
+}

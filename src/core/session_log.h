@@ -1,0 +1,103 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <functional>
+#include <memory>
+
+class QFile;
+class RecordingHealth;
+class Timers;
+
+// What the meter said about itself; any field may still be unknown (empty).
+struct MeterIdentity {
+    QString model;
+    QString serialNumber;
+    QString hwVersion;
+    QString fwVersion;
+    friend bool operator==(const MeterIdentity&, const MeterIdentity&) = default;
+};
+
+// The session log: every measurement run in a CSV file of its own that is never overwritten,
+// named "YYYY-MM-DD_HH-MM-SS_<serial or model>.csv" (local time of the run's start). '#' comment
+// lines with the program and the meter come first, then the header row and one row per reading:
+//   time_utc,elapsed_s,power_mW,range,wavelength_nm
+// Rows reach the disk at least once a second (written and synced), so a crash or power cut costs
+// at most the last second; a failing disk keeps them in memory (bounded) until it works again.
+class SessionLog {
+public:
+    // `directory` is where the run files go (made when the first one is).
+    SessionLog(Timers& timers, QString programVersion, QString directory);
+    ~SessionLog();
+    SessionLog(const SessionLog&) = delete;
+    SessionLog& operator=(const SessionLog&) = delete;
+
+    // Milliseconds since the epoch (UTC) for time_utc and the file name; the system clock unless
+    // a test sets another.
+    void setWallClock(std::function<qint64()> clock) { m_wallClock = std::move(clock); }
+    void setHealth(RecordingHealth* health) { m_health = health; }
+    // Used from the next run on; the current run's file stays where it is.
+    void setDirectory(const QString& directory) { m_directory = directory; }
+    [[nodiscard]] QString directory() const { return m_directory; }
+
+    // Ends the current run and starts a new one; its file is made with the first reading.
+    void startRun(const MeterIdentity& identity, int wavelengthNm);
+    // Writes and closes the current run's file.
+    void endRun();
+    // One accepted reading: the payload as the meter sent it (mW), the range code, the wavelength.
+    void addReading(QStringView payload, QStringView range, int wavelengthNm);
+    // The meter told more (or other) about itself: the file records the change as a comment.
+    void setIdentity(const MeterIdentity& identity);
+    // Writes the rows kept so far and syncs them to the disk.
+    void flush();
+
+    // The current run's file; empty before its first reading.
+    [[nodiscard]] QString filePath() const { return m_filePath; }
+    [[nodiscard]] qsizetype pendingBytes() const { return m_pending.size(); }
+    [[nodiscard]] bool runActive() const { return m_runActive; }
+
+    static constexpr int kFlushIntervalMs = 1000;
+    // A fast meter fills this much between two flushes; it is written at once then.
+    static constexpr qsizetype kWriteThresholdBytes = 64 * 1024;
+    // Rows kept while the disk fails; beyond this the oldest are dropped, with a console line.
+    static constexpr qsizetype kMaxPendingBytes = 16 * 1024 * 1024;
+    static constexpr qsizetype kMaxCommentValue = 200;
+
+private:
+    bool ensureFile();
+    bool openRunFile();
+    [[nodiscard]] QByteArray headerText() const;
+    void recordIdentityChanges(const MeterIdentity& before);
+    void renameForIdentity();
+    void appendComment(const QByteArray& key, const QString& value, bool withTime);
+    void appendTime(qint64 utcMs);
+    void scheduleFlush();
+    void writePending(bool sync);
+    void bound();
+    void report(bool ok);
+
+    Timers& m_timers;
+    QString m_programVersion;
+    QString m_directory;
+    std::function<qint64()> m_wallClock;
+    RecordingHealth* m_health = nullptr;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+
+    bool m_runActive = false;
+    qint64 m_runStartUtc = 0;
+    qint64 m_runStartSteady = 0;
+    int m_wavelengthNm = 0;
+    MeterIdentity m_identity;
+    std::unique_ptr<QFile> m_file;
+    QString m_filePath;
+    QString m_nameTail; // the serial, model or placeholder the file is named after
+    bool m_namedAfterSerial = false;
+    QByteArray m_pending;
+    bool m_headerQueued = false; // the run's header is in m_pending or in the file
+    bool m_unsynced = false;
+    bool m_flushScheduled = false;
+    bool m_failing = false;
+    // time_utc's text up to the seconds, kept for the second it belongs to.
+    qint64 m_cachedSecond = -1;
+    QByteArray m_cachedSecondText;
+};
