@@ -1,0 +1,142 @@
+// The whole program with the built-in meter at 100 readings/s: connect, a link loss, a
+// reconnection, Clear and the end of the program. Every reading the meter sent is in the session
+// logs, in order, exactly once, each run in a file of its own.
+#include "application.h"
+#include "connect_button.h"
+#include "data_process.h"
+#include "global.h"
+#include "home_page.h"
+#include "main_window.h"
+#include "measurement_widgets.h"
+#include "session_log.h"
+#include "simulated_meter.h"
+#include "theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+// The power payloads of the meter's notifications, cut into lines as the program cuts them: a
+// line left unfinished when the link ends is no reading.
+class SentReadings {
+public:
+    explicit SentReadings(BleCentral& central) {
+        QObject::connect(&central, &BleCentral::valueChanged,
+                         [this](const QString&, const QString&, const QByteArray& bytes) {
+                             m_pending += bytes;
+                             qsizetype end;
+                             while ((end = m_pending.indexOf('\n')) >= 0) {
+                                 const QByteArray line = m_pending.left(end).trimmed();
+                                 m_pending.remove(0, end + 1);
+                                 if (line.startsWith("PO"))
+                                     payloads << line.mid(2);
+                             }
+                         });
+        QObject::connect(&central, &BleCentral::connectionStateChanged,
+                         [this](const QString&, bool connected) {
+                             if (!connected)
+                                 m_pending.clear();
+                         });
+    }
+    QList<QByteArray> payloads;
+
+private:
+    QByteArray m_pending;
+};
+
+struct SessionFile {
+    QString name;
+    QList<QByteArray> payloads;
+    qsizetype headerRows = 0;
+};
+
+QList<SessionFile> readRuns(const QString& folder) {
+    QList<SessionFile> runs;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name)) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        SessionFile run{name, {}, 0};
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith("time_utc,"))
+                ++run.headerRows;
+            else if (!line.isEmpty() && !line.startsWith('#'))
+                run.payloads << line.split(',').value(2);
+        }
+        runs << run;
+    }
+    return runs;
+}
+
+class SessionRuns : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static QTemporaryDir home;
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+        qputenv("KORVA_SIMULATED_RATE", "100");
+        QLoggingCategory::setFilterRules(QStringLiteral("korva.recording.debug=false"));
+        Theme::apply(*qApp);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        Global::reset();
+        app = std::make_unique<Application>(Application::Options{true, dir.path()});
+        sent = std::make_unique<SentReadings>(app->central());
+        app->show();
+    }
+    void TearDown() override {
+        app.reset();
+        qunsetenv("KORVA_SIMULATED_RATE");
+    }
+    [[nodiscard]] HomePage* home() const {
+        return qobject_cast<HomePage*>(app->window().currentScreen());
+    }
+    void connectAndRecord(int readings) {
+        QTest::mouseClick(home()->connectButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([] { return Global::isConnected; }, 15000));
+        const qsizetype until = sent->payloads.size() + readings;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sent->payloads.size() >= until; }, 20000));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Application> app;
+    std::unique_ptr<SentReadings> sent;
+};
+
+TEST_F(SessionRuns, EveryReadingIsInTheSessionLogsInOrderOnce) {
+    connectAndRecord(150);
+    // The meter is carried away: the run ends with the link.
+    static_cast<SimulatedMeter&>(app->central()).simulateLinkLoss();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Global::isConnected; }, 5000));
+    connectAndRecord(150);
+    ASSERT_NE(home(), nullptr);
+    // Identity queries have been answered: the file is named after the serial.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->data().serialNumber.isEmpty(); }, 15000));
+    home()->actions()->button(ActionButtons::Clear)->click();
+    const qsizetype afterClear = sent->payloads.size() + 100;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent->payloads.size() >= afterClear; }, 20000));
+    app->shutdown(); // what closing the window does at the end
+
+    const QList<SessionFile> runs = readRuns(app->sessionLog().directory());
+    ASSERT_EQ(runs.size(), 3) << "one file for each connection and one after Clear";
+    QList<QByteArray> recorded;
+    for (const SessionFile& run : runs) {
+        EXPECT_EQ(run.headerRows, 1) << run.name.toStdString();
+        EXPECT_FALSE(run.payloads.isEmpty()) << run.name.toStdString();
+        recorded += run.payloads;
+    }
+    // Shutdown ends the last run with what had arrived by then; nothing arrives after it.
+    EXPECT_EQ(recorded, sent->payloads);
+    const QString serial = app->data().serialNumber;
+    EXPECT_TRUE(runs[1].name.endsWith(QLatin1Char('_') + serial + QStringLiteral(".csv")) ||
+                runs[2].name.endsWith(QLatin1Char('_') + serial + QStringLiteral(".csv")))
+        << runs[1].name.toStdString();
+}
+} // namespace
