@@ -41,5 +41,5 @@ void SessionLogRows(benchmark::State& state) {
     state.SetItemsProcessed(rows);
 }
 // A sync per 100 rows is one per second at 100 readings/s; per 100,000 rows the writer's own pace.
-BENCHMARK(SessionLogRows)->Arg(100)->Arg(100000)->Unit(benchmark::kNanosecond);
+BENCHMARK(SessionLogRows)->Arg(100)->Arg(100000)->UseRealTime()->Unit(benchmark::kNanosecond);
 } // namespace
