@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <functional>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -136,6 +138,17 @@ TEST_F(Recording, TheIncompleteBlockIsWrittenAtExit) {
     EXPECT_EQ(recordingFile(), payloads(13));
 }
 
+// A disk that is full for this process: writes past `bytes` fail (EFBIG) instead of raising
+// SIGXFSZ.
+bool limitFileSize(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return false;
+    limit.rlim_cur = std::min(bytes, limit.rlim_max);
+    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
 // Faults in place from the first reading on, which even root cannot write through, and how each
 // is lifted again.
 struct StorageFault {
@@ -183,6 +196,13 @@ INSTANTIATE_TEST_SUITE_P(
                                      QFile::link(QStringLiteral("/dev/full"), file);
                           },
                           [](const QString&, const QString& file) { return QFile::remove(file); }},
+                      StorageFault{"FileSizeLimitReached",
+                                   [](const QString&, const QString& file) {
+                                       return limitFileSize(QFileInfo(file).size());
+                                   },
+                                   [](const QString&, const QString&) {
+                                       return limitFileSize(RLIM_INFINITY);
+                                   }},
                       StorageFault{"DirectoryReplacedByAFile",
                                    [](const QString& directory, const QString&) {
                                        QFile blocker(directory);

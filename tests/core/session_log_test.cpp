@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 // 2026-12-15T10:20:30.250Z
@@ -169,6 +171,30 @@ TEST_F(SessionLogTest, AFailingFolderKeepsTheRowsSaysSoOnceAndSaysWhenItWorksAga
     const QByteArray text = content();
     EXPECT_TRUE(text.startsWith("# KORVA Laser Power Meter session log\n"));
     EXPECT_EQ(text.count("\n2026-"), 6);
+}
+
+TEST_F(SessionLogTest, AFullDiskKeepsTheRowsAndWritesThemWhenThereIsRoomAgain) {
+    log->startRun({}, 1064);
+    addReadings(2);
+    clock.advance(1000);
+    const qint64 before = content().size();
+    // No room beyond what the file holds now (writes fail with EFBIG, as on a full disk).
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit full = saved;
+    full.rlim_cur = rlim_t(before);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    addReadings(20);
+    clock.advance(1000);
+    const bool keptWhileFull = log->pendingBytes() > 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_TRUE(keptWhileFull);
+    EXPECT_EQ(told, QStringList{S::current().recordingFailing()});
+    clock.advance(1000);
+    EXPECT_EQ(log->pendingBytes(), 0);
+    EXPECT_EQ(content().count("\n2026-"), 22);
+    EXPECT_EQ(told.size(), 2);
 }
 
 TEST_F(SessionLogTest, AFileDeletedDuringTheRunIsMadeAgainWithItsHeader) {
