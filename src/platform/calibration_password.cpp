@@ -44,7 +44,7 @@ std::optional<Hash> decode(const QString& text) {
         return std::nullopt;
     bool ok = false;
     const int iterations = parts[1].toInt(&ok);
-    if (!ok || iterations < 1 || iterations > kMaxIterations)
+    if (!ok || iterations < kMinIterations || iterations > kMaxIterations)
         return std::nullopt;
     const auto salt = strictBase64(parts[2]);
     const auto key = strictBase64(parts[3]);
@@ -101,6 +101,8 @@ bool CalibrationPassword::matches(const QString& typed) const {
 
 bool CalibrationPassword::save(KeyValueStore& store, const QString& password, int iterations) {
     using namespace calibration_password;
+    if (iterations < kMinIterations || iterations > kMaxIterations)
+        return false;
     return store.write(kSettingKey, encode(hashPassword(password, iterations)));
 }
 
