@@ -6,6 +6,7 @@
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 Q_LOGGING_CATEGORY(lcCalibrationPassword, "korva.calibration.password")
@@ -93,6 +94,13 @@ calibration_password::Hash CalibrationPassword::currentHash() const {
             << "the calibration password setting is not a valid hash; the factory password applies";
     }
     return *decode(defaultHashText());
+}
+
+QFuture<bool> CalibrationPassword::check(const QString& typed) const {
+    // The worker gets copies only: nothing of this object is touched off the calling thread.
+    return QtConcurrent::run([typed, hash = currentHash()] {
+        return calibration_password::verify(typed, hash);
+    });
 }
 
 bool CalibrationPassword::matches(const QString& typed) const {

@@ -47,7 +47,11 @@ struct Hash {
 class CalibrationPassword final : public PasswordChecker {
 public:
     explicit CalibrationPassword(const KeyValueStore& store) : m_store(store) {}
-    [[nodiscard]] bool matches(const QString& typed) const override;
+    // Reads the hash on the calling thread (the store is not shared between threads) and derives
+    // the key on a worker of the global thread pool.
+    [[nodiscard]] QFuture<bool> check(const QString& typed) const override;
+    // The same check done on the calling thread.
+    [[nodiscard]] bool matches(const QString& typed) const;
     // The hash in force: the setting's, or the factory one when it is absent or malformed.
     [[nodiscard]] calibration_password::Hash currentHash() const;
 

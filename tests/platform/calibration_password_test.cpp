@@ -3,6 +3,8 @@
 #include "memory_store.h"
 
 #include <QLoggingCategory>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -265,4 +267,25 @@ TEST_F(CalibrationPasswordSetting, SaveRefusesAnIterationCountTheCheckWouldNotAc
     EXPECT_TRUE(store.isEmpty());
 }
 
+// --- The check off the caller's thread
+TEST_F(CalibrationPasswordSetting, CheckHashesOnAWorkerWhileTheCallerKeepsRunning) {
+    // 200 000 iterations of "slow check": long enough to see the caller run meanwhile.
+    store.write(kSettingKey, QStringLiteral("pbkdf2-sha256$200000$c2FsdHNhbHRzYWx0c2FsdA==$"
+                                            "eLxO3NQz+PpIFJ+XVrPvynS0A4O/xWuhokUdmNHnDX8="));
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(5);
+
+    const QFuture<bool> right = checker.check(QStringLiteral("slow check"));
+    const QFuture<bool> wrong = checker.check(QStringLiteral("slow Check"));
+    EXPECT_FALSE(right.isFinished()) << "the hash was derived inside the call";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return right.isFinished() && wrong.isFinished(); }, 60000));
+    EXPECT_GT(ticks, 1);
+    ASSERT_EQ(right.resultCount(), 1);
+    ASSERT_EQ(wrong.resultCount(), 1);
+    EXPECT_TRUE(right.result());
+    EXPECT_FALSE(wrong.result());
+    EXPECT_TRUE(checker.matches(QStringLiteral("slow check")));
+}
 } // namespace
