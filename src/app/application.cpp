@@ -1,6 +1,7 @@
 #include "application.h"
 #include "ble_manage.h"
 #include "calibration_password.h"
+#include "command_helpers.h"
 #include "data_process.h"
 #include "desktop_notifier.h"
 #include "files.h"
@@ -54,6 +55,10 @@ Application::Application(const Options& options)
     m_notifier = std::make_unique<FreedesktopNotifier>(QStringLiteral(":/assets/images/korva.png"));
     // Without a notification service the program runs on; the notifier says so on the console.
     m_notifier->registerApplication();
+    // The settings file was left untouched (the store says why on the console): tell the user.
+    if (m_store->inMemoryOnly())
+        m_notifier->show(
+            Commands::toastDocument(S::current().fileNotRegular().arg(m_store->filePath())));
     m_bleManager = std::make_unique<BleManager>(*m_central, *m_data, *m_dataStorage, *m_timers, *m_notifier);
     m_recordingHealth->setTell(
         [commands = &m_bleManager->commands()](const QString& text) { commands->showToast(text); });

@@ -6,6 +6,7 @@
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 Q_LOGGING_CATEGORY(lcCalibrationPassword, "korva.calibration.password")
@@ -44,7 +45,7 @@ std::optional<Hash> decode(const QString& text) {
         return std::nullopt;
     bool ok = false;
     const int iterations = parts[1].toInt(&ok);
-    if (!ok || iterations < 1 || iterations > kMaxIterations)
+    if (!ok || iterations < kMinIterations || iterations > kMaxIterations)
         return std::nullopt;
     const auto salt = strictBase64(parts[2]);
     const auto key = strictBase64(parts[3]);
@@ -95,12 +96,21 @@ calibration_password::Hash CalibrationPassword::currentHash() const {
     return *decode(defaultHashText());
 }
 
+QFuture<bool> CalibrationPassword::check(const QString& typed) const {
+    // The worker gets copies only: nothing of this object is touched off the calling thread.
+    return QtConcurrent::run([typed, hash = currentHash()] {
+        return calibration_password::verify(typed, hash);
+    });
+}
+
 bool CalibrationPassword::matches(const QString& typed) const {
     return calibration_password::verify(typed, currentHash());
 }
 
 bool CalibrationPassword::save(KeyValueStore& store, const QString& password, int iterations) {
     using namespace calibration_password;
+    if (iterations < kMinIterations || iterations > kMaxIterations)
+        return false;
     return store.write(kSettingKey, encode(hashPassword(password, iterations)));
 }
 

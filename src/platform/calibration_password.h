@@ -14,7 +14,11 @@ namespace calibration_password {
 inline constexpr int kDefaultIterations = 100000;
 inline constexpr int kSaltBytes = 16;
 inline constexpr int kKeyBytes = 32;
-// More than this would freeze the window for minutes on a hand-edited setting.
+// The iteration counts a stored hash may have; any other count makes it malformed. Fewer than
+// 10 000 would let a copied settings file be guessed too cheaply (NIST SP 800-63B asks for at
+// least 10 000); more than 10 000 000, 100 times the default and about half a minute of hashing
+// on an ordinary PC, would keep each attempt busy for minutes (a hand-edited value).
+inline constexpr int kMinIterations = 10000;
 inline constexpr int kMaxIterations = 10000000;
 inline const QString kSettingKey = QStringLiteral("calibrationPassword");
 
@@ -43,11 +47,16 @@ struct Hash {
 class CalibrationPassword final : public PasswordChecker {
 public:
     explicit CalibrationPassword(const KeyValueStore& store) : m_store(store) {}
-    [[nodiscard]] bool matches(const QString& typed) const override;
+    // Reads the hash on the calling thread (the store is not shared between threads) and derives
+    // the key on a worker of the global thread pool.
+    [[nodiscard]] QFuture<bool> check(const QString& typed) const override;
+    // The same check done on the calling thread.
+    [[nodiscard]] bool matches(const QString& typed) const;
     // The hash in force: the setting's, or the factory one when it is absent or malformed.
     [[nodiscard]] calibration_password::Hash currentHash() const;
 
-    // Stores the hash of `password` under the setting key; false when the store refused it.
+    // Stores the hash of `password` under the setting key; false when the store refused it or the
+    // iteration count is outside the accepted range.
     static bool save(KeyValueStore& store, const QString& password,
                      int iterations = calibration_password::kDefaultIterations);
     // Removes the setting, so the factory password applies again.

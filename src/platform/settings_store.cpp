@@ -1,10 +1,60 @@
 #include "settings_store.h"
 #include "logging.h"
 
-SettingsStore::SettingsStore() : m_settings(QStringLiteral("korva"), QStringLiteral("laserpower")) {}
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+enum class FileKind { Absent, Regular, Other };
+
+// What sits at `path`, without following a symbolic link: a link is Other whatever it points
+// at, and so are FIFOs, devices, sockets and directories.
+FileKind fileKindAt(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return FileKind::Other;
+    if (!info.exists())
+        return FileKind::Absent;
+    return info.isFile() ? FileKind::Regular : FileKind::Other;
+}
+
+bool createOwnerOnly(const QString& path) {
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
+    QFile file(path);
+    // NewOnly: if something appeared there meanwhile, it is not opened.
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+} // namespace
+
+SettingsStore::SettingsStore() : SettingsStore(defaultFilePath()) {}
+
+SettingsStore::SettingsStore(const QString& filePath) : m_filePath(filePath) {
+    // QSettings reads its file as soon as it is made: look at the place first.
+    if (fileKindAt(m_filePath) == FileKind::Other) {
+        qCWarning(lcSettings) << "the settings file" << m_filePath
+                              << "is not a regular file; it is left untouched and the settings "
+                                 "of this run are kept in memory only";
+        return;
+    }
+    m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
+}
+
+SettingsStore::~SettingsStore() = default;
+
+QString SettingsStore::defaultFilePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/korva/laserpower.conf");
+}
 
 std::optional<QString> SettingsStore::read(const QString& key) const {
-    const QVariant value = m_settings.value(key);
+    if (!m_settings)
+        return m_memory.read(key);
+    const QVariant value = m_settings->value(key);
     if (!value.isValid())
         return std::nullopt;
     // A value that is not text (written by hand or by another program) reads as absent.
@@ -16,21 +66,47 @@ std::optional<QString> SettingsStore::read(const QString& key) const {
 }
 
 bool SettingsStore::write(const QString& key, const QString& value) {
-    m_settings.setValue(key, value);
-    m_settings.sync();
+    if (!m_settings)
+        return m_memory.write(key, value);
+    if (!prepareFile())
+        return false;
+    m_settings->setValue(key, value);
+    m_settings->sync();
     return report("write", key);
 }
 
 bool SettingsStore::remove(const QString& key) {
-    m_settings.remove(key);
-    m_settings.sync();
+    if (!m_settings)
+        return m_memory.remove(key);
+    if (!prepareFile())
+        return false;
+    m_settings->remove(key);
+    m_settings->sync();
     return report("remove", key);
 }
 
-bool SettingsStore::report(const char* what, const QString& key) const {
-    if (m_settings.status() == QSettings::NoError)
+bool SettingsStore::prepareFile() const {
+    FileKind kind = fileKindAt(m_filePath);
+    // If it cannot be made, another program may just have made it: look again.
+    if (kind == FileKind::Absent)
+        kind = createOwnerOnly(m_filePath) ? FileKind::Regular : fileKindAt(m_filePath);
+    switch (kind) {
+    case FileKind::Regular:
         return true;
-    qCWarning(lcSettings) << "could not" << what << "the setting" << key << "in"
-                          << m_settings.fileName();
+    case FileKind::Absent:
+        qCWarning(lcSettings) << "could not create the settings file" << m_filePath;
+        return false;
+    case FileKind::Other:
+        break;
+    }
+    qCWarning(lcSettings) << "the settings file" << m_filePath
+                          << "is no longer a regular file; it is left untouched";
+    return false;
+}
+
+bool SettingsStore::report(const char* what, const QString& key) const {
+    if (m_settings->status() == QSettings::NoError)
+        return true;
+    qCWarning(lcSettings) << "could not" << what << "the setting" << key << "in" << m_filePath;
     return false;
 }

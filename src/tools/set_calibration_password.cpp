@@ -1,6 +1,6 @@
 // Administrator tool: sets the password that unlocks the calibration screen. The new password is
 // read from standard input (twice, without echo, when that is a terminal) and only its salted
-// hash is written to the program's settings.
+// hash is written to the program's settings (a file only its owner can read, see SettingsStore).
 //
 //   korva-set-calibration-password          set a new password
 //   korva-set-calibration-password --reset  go back to the factory password
@@ -120,6 +120,11 @@ int main(int argc, char** argv) {
     }
 
     SettingsStore store;
+    if (store.inMemoryOnly()) {
+        std::cerr << "The settings file " << store.filePath().toStdString()
+                  << " is not a regular file; nothing was changed.\n";
+        return 1;
+    }
     if (arguments == QStringList{QStringLiteral("--reset")}) {
         if (!CalibrationPassword::reset(store)) {
             std::cerr << "Could not change the settings.\n";

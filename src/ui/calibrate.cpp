@@ -1,5 +1,6 @@
 #include "calibrate.h"
 #include "ble_manage.h"
+#include "busy_spinner.h"
 #include "command_helpers.h"
 #include "data_process.h"
 #include "global.h"
@@ -7,7 +8,7 @@
 #include "icon_button.h"
 #include "l10n.h"
 #include "material_icons.h"
-#include "password_checker.h"
+#include "password_check.h"
 #include "rounded_button.h"
 #include "theme.h"
 #include "timers.h"
@@ -155,6 +156,8 @@ QWidget* Calibrate::buildLockedForm() {
     confirmStyle.background = Theme::white24;
     confirmStyle.textSize = 15;
     m_confirm = new RoundedButton(QString(), confirmStyle, form);
+    auto* checking = new BusySpinner(form);
+    m_passwordCheck = new PasswordCheck(m_confirm, checking, this);
 
     column->addWidget(m_lockedModel);
     column->addSpacing(8);
@@ -168,12 +171,15 @@ QWidget* Calibrate::buildLockedForm() {
     auto* confirmRow = new QHBoxLayout;
     confirmRow->setContentsMargins(32, 0, 0, 0);
     confirmRow->addWidget(m_confirm);
+    confirmRow->addWidget(checking);
     confirmRow->addStretch();
     column->addLayout(confirmRow);
 
     connect(m_passwordEdit, &QLineEdit::textChanged, this,
             [](const QString& text) { calibrationFields().password = text; });
-    connect(m_confirm, &QAbstractButton::clicked, this, &Calibrate::checkPassword);
+    connect(m_confirm, &QAbstractButton::clicked, this,
+            [this] { m_passwordCheck->start(calibrationFields().password); });
+    connect(m_passwordCheck, &PasswordCheck::answered, this, &Calibrate::passwordChecked);
     return form;
 }
 
@@ -352,12 +358,7 @@ void Calibrate::updateCfa() {
     outerSetState();
 }
 
-void Calibrate::checkPassword() {
-    // Never logged: the typed text goes to the checker only.
-    const bool right =
-        home::passwordChecker && home::passwordChecker->matches(calibrationFields().password);
-    if (!home::passwordChecker)
-        qCWarning(lcCalibrateScreen) << "no password checker; the calibration screen stays locked";
+void Calibrate::passwordChecked(bool right) {
     if (right) {
         calibrationUnlocked = true;
         // Not needed any more; the hidden entry need not hold it.

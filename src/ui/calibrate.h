@@ -5,6 +5,7 @@
 #include <array>
 
 class IconButton;
+class PasswordCheck;
 class QLabel;
 class QLineEdit;
 class RoundedButton;
@@ -43,6 +44,8 @@ public:
     [[nodiscard]] QLabel* passwordLabel() const { return m_passwordLabel; }
     [[nodiscard]] QLineEdit* passwordEdit() const { return m_passwordEdit; }
     [[nodiscard]] RoundedButton* confirmButton() const { return m_confirm; }
+    // The check started by Confirm; the button is busy while it runs.
+    [[nodiscard]] PasswordCheck* passwordCheck() const { return m_passwordCheck; }
     [[nodiscard]] QLabel* unlockedModelLabel() const { return m_unlockedModel; }
     [[nodiscard]] QLineEdit* stEdit(int i) const { return m_stEdits.at(std::size_t(i)); }
     [[nodiscard]] RoundedButton* stButton(int i) const { return m_stButtons.at(std::size_t(i)); }
@@ -69,7 +72,8 @@ private:
     QWidget* buildReadingRow(QWidget* parent);
     // Shows the field texts in the entries where they differ.
     void syncFields();
-    void checkPassword();
+    // Applies the answer of the check started by Confirm.
+    void passwordChecked(bool right);
     void sendSt(int index);
     void sendSf(int index);
     void readData();
@@ -83,6 +87,7 @@ private:
     QLabel* m_passwordLabel = nullptr;
     QLineEdit* m_passwordEdit = nullptr;
     RoundedButton* m_confirm = nullptr;
+    PasswordCheck* m_passwordCheck = nullptr;
     QLabel* m_unlockedModel = nullptr;
     std::array<QLineEdit*, kStCount> m_stEdits{};
     std::array<RoundedButton*, kStCount> m_stButtons{};

@@ -30,6 +30,9 @@ void RoundedButton::paintEvent(QPaintEvent*) {
     const QFont font = Theme::font(m_style.textSize);
     painter.setFont(font);
     painter.setPen(Theme::color(m_style.textColor));
+    // A disabled button (one that is busy) shows its text dimmed.
+    if (!isEnabled())
+        painter.setOpacity(0.4);
     const QString shown = QFontMetrics(font).elidedText(text(), Qt::ElideRight, width() - 6);
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shown);
 }

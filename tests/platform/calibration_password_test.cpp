@@ -3,13 +3,15 @@
 #include "memory_store.h"
 
 #include <QLoggingCategory>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 using namespace calibration_password;
 
 // Keeps the hashing tests quick; the real setting uses kDefaultIterations.
-constexpr int kFewIterations = 1000;
+constexpr int kFewIterations = kMinIterations;
 
 // Catches the console lines of the password checker while it lives.
 class WarningCapture {
@@ -96,7 +98,7 @@ TEST(CalibrationPasswordHash, EncodesAndDecodesEveryPart) {
     EXPECT_EQ(hash.salt.size(), kSaltBytes);
     EXPECT_EQ(hash.key.size(), kKeyBytes);
     const QString text = encode(hash);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("pbkdf2-sha256$1000$"))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("pbkdf2-sha256$10000$"))) << text.toStdString();
     const auto decoded = decode(text);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->iterations, kFewIterations);
@@ -138,17 +140,14 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, MalformedHashText,
     ::testing::Values(
         Malformed{"Empty", QString()}, Malformed{"PlainPassword", QStringLiteral("secret")},
-        Malformed{"OtherScheme", QStringLiteral("pbkdf2-sha1$1000$c2FsdA==$") + kKey32},
-        Malformed{"MissingPart", QStringLiteral("pbkdf2-sha256$1000$") + kKey32},
+        Malformed{"OtherScheme", QStringLiteral("pbkdf2-sha1$100000$c2FsdA==$") + kKey32},
+        Malformed{"MissingPart", QStringLiteral("pbkdf2-sha256$100000$") + kKey32},
         Malformed{"ExtraPart",
-                  QStringLiteral("pbkdf2-sha256$1000$c2FsdA==$") + kKey32 + QStringLiteral("$x")},
+                  QStringLiteral("pbkdf2-sha256$100000$c2FsdA==$") + kKey32 + QStringLiteral("$x")},
         Malformed{"IterationsNotANumber", QStringLiteral("pbkdf2-sha256$many$c2FsdA==$") + kKey32},
-        Malformed{"ZeroIterations", QStringLiteral("pbkdf2-sha256$0$c2FsdA==$") + kKey32},
-        Malformed{"TooManyIterations",
-                  QStringLiteral("pbkdf2-sha256$2000000000$c2FsdA==$") + kKey32},
-        Malformed{"EmptySalt", QStringLiteral("pbkdf2-sha256$1000$$") + kKey32},
-        Malformed{"SaltNotBase64", QStringLiteral("pbkdf2-sha256$1000$s@lt!$") + kKey32},
-        Malformed{"ShortKey", QStringLiteral("pbkdf2-sha256$1000$c2FsdA==$c2hvcnQ=")}),
+        Malformed{"EmptySalt", QStringLiteral("pbkdf2-sha256$100000$$") + kKey32},
+        Malformed{"SaltNotBase64", QStringLiteral("pbkdf2-sha256$100000$s@lt!$") + kKey32},
+        Malformed{"ShortKey", QStringLiteral("pbkdf2-sha256$100000$c2FsdA==$c2hvcnQ=")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- The checker on the settings store
@@ -218,4 +217,75 @@ INSTANTIATE_TEST_SUITE_P(Typed, RefusedAttempt,
                                            Attempt{"Prefix", QStringLiteral("plumb460")},
                                            Attempt{"Empty", QString()}),
                          [](const auto& info) { return std::string(info.param.name); });
+// --- The iteration count of a stored hash
+struct IterationCase {
+    const char* name;
+    const char* iterations;
+    bool accepted;
+};
+
+class IterationRange : public CalibrationPasswordSetting,
+                       public ::testing::WithParamInterface<IterationCase> {};
+
+TEST_P(IterationRange, OutsideTheSaneRangeTheFactoryHashAppliesWithAConsoleLine) {
+    const IterationCase& c = GetParam();
+    const QString text = QStringLiteral("pbkdf2-sha256$%1$c2FsdA==$%2")
+                             .arg(QString::fromLatin1(c.iterations), kKey32);
+    QLoggingCategory::setFilterRules(QStringLiteral("korva.*=true"));
+    WarningCapture console;
+    store.write(kSettingKey, text);
+    const Hash hash = checker.currentHash();
+    QLoggingCategory::setFilterRules(QString());
+
+    EXPECT_EQ(decode(text).has_value(), c.accepted);
+    if (c.accepted) {
+        EXPECT_EQ(hash.iterations, QByteArray(c.iterations).toInt());
+        EXPECT_EQ(hash.salt, QByteArray("salt"));
+        EXPECT_TRUE(console.lines.isEmpty());
+    } else {
+        EXPECT_EQ(hash.key, decode(defaultHashText())->key);
+        EXPECT_EQ(hash.iterations, kDefaultIterations);
+        EXPECT_EQ(console.lines.size(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, IterationRange,
+    ::testing::Values(IterationCase{"Zero", "0", false}, IterationCase{"One", "1", false},
+                      IterationCase{"Negative", "-100000", false},
+                      IterationCase{"JustBelowTheLeast", "9999", false},
+                      IterationCase{"TheLeast", "10000", true},
+                      IterationCase{"TheDefault", "100000", true},
+                      IterationCase{"TheMost", "10000000", true},
+                      IterationCase{"JustAboveTheMost", "10000001", false},
+                      IterationCase{"BeyondAnInt", "4294967296", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CalibrationPasswordSetting, SaveRefusesAnIterationCountTheCheckWouldNotAccept) {
+    EXPECT_FALSE(CalibrationPassword::save(store, QStringLiteral("weak"), kMinIterations - 1));
+    EXPECT_FALSE(CalibrationPassword::save(store, QStringLiteral("slow"), kMaxIterations + 1));
+    EXPECT_TRUE(store.isEmpty());
+}
+
+// --- The check off the caller's thread
+TEST_F(CalibrationPasswordSetting, CheckHashesOnAWorkerWhileTheCallerKeepsRunning) {
+    // 200 000 iterations of "slow check": long enough to see the caller run meanwhile.
+    store.write(kSettingKey, QStringLiteral("pbkdf2-sha256$200000$c2FsdHNhbHRzYWx0c2FsdA==$"
+                                            "eLxO3NQz+PpIFJ+XVrPvynS0A4O/xWuhokUdmNHnDX8="));
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(5);
+
+    const QFuture<bool> right = checker.check(QStringLiteral("slow check"));
+    const QFuture<bool> wrong = checker.check(QStringLiteral("slow Check"));
+    EXPECT_FALSE(right.isFinished()) << "the hash was derived inside the call";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return right.isFinished() && wrong.isFinished(); }, 60000));
+    EXPECT_GT(ticks, 1);
+    ASSERT_EQ(right.resultCount(), 1);
+    ASSERT_EQ(wrong.resultCount(), 1);
+    EXPECT_TRUE(right.result());
+    EXPECT_FALSE(wrong.result());
+    EXPECT_TRUE(checker.matches(QStringLiteral("slow check")));
+}
 } // namespace

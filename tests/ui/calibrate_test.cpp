@@ -53,7 +53,7 @@ TEST_F(CalibrateScreen, FirstVisitShowsTheLockedFormWithAnEmptyEntry) {
 TEST_F(CalibrateScreen, RightPasswordUnlocksAtOnceWithoutANotification) {
     Calibrate& screen = showCalibrate();
     type(screen.passwordEdit(), checker.password);
-    screen.confirmButton()->click();
+    ASSERT_TRUE(confirm(screen));
     EXPECT_TRUE(calibrationUnlocked);
     EXPECT_FALSE(screen.lockedForm()->isVisible());
     EXPECT_TRUE(screen.unlockedForm()->isVisible());
@@ -71,7 +71,7 @@ class WrongPassword : public CalibrateScreen, public ::testing::WithParamInterfa
 TEST_P(WrongPassword, IsRefusedWithANotificationAndKeepsTheEntry) {
     Calibrate& screen = showCalibrate();
     type(screen.passwordEdit(), GetParam().typed);
-    screen.confirmButton()->click();
+    ASSERT_TRUE(confirm(screen));
     EXPECT_FALSE(calibrationUnlocked);
     EXPECT_TRUE(screen.lockedForm()->isVisible());
     EXPECT_EQ(toasts(), QStringList{QStringLiteral("The device calibration password is wrong!")});
@@ -90,14 +90,14 @@ TEST_F(CalibrateScreen, WithoutACheckerTheScreenStaysLocked) {
     home::passwordChecker = nullptr;
     Calibrate& screen = showCalibrate();
     type(screen.passwordEdit(), checker.password);
-    screen.confirmButton()->click();
+    ASSERT_TRUE(confirm(screen));
     EXPECT_FALSE(calibrationUnlocked);
 }
 
 TEST_F(CalibrateScreen, UnlockedStateIsKeptAcrossVisitsWithTheStFieldsStartedAfresh) {
     Calibrate& first = showCalibrate();
     type(first.passwordEdit(), checker.password);
-    first.confirmButton()->click();
+    ASSERT_TRUE(confirm(first));
     type(first.stEdit(0), QStringLiteral("123.4"));
 
     showPage(DeviceInfoPageIndex);

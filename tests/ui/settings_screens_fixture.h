@@ -7,6 +7,7 @@
 #include "device_info.h"
 #include "icon_button.h"
 #include "main_window.h"
+#include "password_check.h"
 #include "password_checker.h"
 #include "rounded_button.h"
 #include "ui_fixture.h"
@@ -16,12 +17,13 @@
 
 namespace uitest {
 
-// Compares in the clear: the screens only need a yes or no, and hashing is tested on its own.
+// Compares in the clear and answers at once: the screens only need a yes or no, and hashing is
+// tested on its own.
 class ClearTextPasswordChecker final : public PasswordChecker {
 public:
-    [[nodiscard]] bool matches(const QString& typed) const override {
+    [[nodiscard]] QFuture<bool> check(const QString& typed) const override {
         ++checks;
-        return typed == password;
+        return QtFuture::makeReadyFuture(typed == password);
     }
     QString password = QStringLiteral("Bench-Key-77");
     mutable int checks = 0;
@@ -47,6 +49,11 @@ protected:
         return *qobject_cast<DeviceInfo*>(&showPage(DeviceInfoPageIndex));
     }
     Calibrate& showCalibrate() { return *qobject_cast<Calibrate*>(&showPage(CalibratePageIndex)); }
+    // Presses Confirm and waits for the check's answer to arrive.
+    [[nodiscard]] static bool confirm(Calibrate& screen) {
+        screen.confirmButton()->click();
+        return QTest::qWaitFor([&screen] { return !screen.passwordCheck()->isRunning(); }, 5000);
+    }
 
     // The program's window showing the device-information screen, for the pages opened on top.
     DeviceInfo& showDeviceInfoInWindow() {

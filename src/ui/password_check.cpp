@@ -1,0 +1,44 @@
+#include "password_check.h"
+#include "home.h"
+#include "password_checker.h"
+
+#include <QAbstractButton>
+#include <QLoggingCategory>
+
+// The calibration screen's console lines (calibrate.cpp).
+Q_DECLARE_LOGGING_CATEGORY(lcCalibrateScreen)
+
+PasswordCheck::PasswordCheck(QAbstractButton* confirm, QWidget* busyIndicator, QObject* parent)
+    : QObject(parent), m_confirm(confirm), m_busyIndicator(busyIndicator) {
+    m_busyIndicator->hide();
+    connect(&m_watcher, &QFutureWatcherBase::finished, this, &PasswordCheck::finish);
+}
+
+void PasswordCheck::start(const QString& typed) {
+    if (m_running)
+        return;
+    if (!home::passwordChecker) {
+        qCWarning(lcCalibrateScreen) << "no password checker; the calibration screen stays locked";
+        emit answered(false);
+        return;
+    }
+    setBusy(true);
+    m_watcher.setFuture(home::passwordChecker->check(typed));
+}
+
+void PasswordCheck::finish() {
+    const QFuture<bool> answer = m_watcher.future();
+    const bool known = answer.resultCount() > 0;
+    if (!known)
+        qCWarning(lcCalibrateScreen) << "the password check ended without an answer; the "
+                                      "calibration screen stays locked";
+    const bool right = known && answer.result();
+    setBusy(false);
+    emit answered(right);
+}
+
+void PasswordCheck::setBusy(bool busy) {
+    m_running = busy;
+    m_confirm->setEnabled(!busy);
+    m_busyIndicator->setVisible(busy);
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include <QFutureWatcher>
+#include <QObject>
+#include <QString>
+
+class QAbstractButton;
+
+// The calibration password check behind the locked form's Confirm button, one at a time. The
+// program's checker hashes on a worker; until its answer is back on the UI thread the button is
+// busy (disabled, drawn dimmed, with the busy indicator beside it) and presses do nothing. The
+// screen owns this object: if the screen goes before the answer, the answer goes with it.
+class PasswordCheck final : public QObject {
+    Q_OBJECT
+public:
+    PasswordCheck(QAbstractButton* confirm, QWidget* busyIndicator, QObject* parent);
+
+    // Hands `typed` to home::passwordChecker, never to the console. Does nothing while a check
+    // runs; without a checker the answer is a refusal.
+    void start(const QString& typed);
+    [[nodiscard]] bool isRunning() const { return m_running; }
+
+signals:
+    // On the UI thread. A check that ended without an answer counts as a refusal.
+    void answered(bool right);
+
+private:
+    void setBusy(bool busy);
+    void finish();
+
+    QAbstractButton* m_confirm;
+    QWidget* m_busyIndicator;
+    QFutureWatcher<bool> m_watcher;
+    bool m_running = false;
+};
