@@ -100,6 +100,9 @@ public:
     void cacheData(const QString& text);
     // Writes the values of an incomplete block (at program end).
     void flushCache();
+    // Readings handed to the recording since the file last restarted: what the file holds
+    // once the cache is flushed. The shutdown reports it, so a cut file shows.
+    [[nodiscard]] qint64 recordedInRun() const { return m_recordedInRun; }
 
     // --- Saved settings
     [[nodiscard]] QString _getColorString(const QString& key, const QString& fallback) const;
@@ -139,6 +142,7 @@ private:
     Timers& m_timers;
     std::function<void(const QString&, int)> m_sendStringDelay;
     QByteArray m_pendingLine;
+    qint64 m_recordedInRun = 0;
 };
 
 namespace stringToColor {
