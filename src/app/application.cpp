@@ -92,8 +92,7 @@ void Application::show() {
 }
 
 void Application::bringToFront() {
-    m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) |
-                             Qt::WindowActive);
+    m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
@@ -151,7 +150,8 @@ void Application::closeLink() {
         qCWarning(lcShutdown) << "the link to the meter did not close within" << kLinkCloseLimitMs
                               << "ms";
     else if (!outcome->error.isEmpty())
-        qCWarning(lcShutdown).noquote() << "closing the link to the meter failed:" << outcome->error;
+        qCWarning(lcShutdown).noquote()
+            << "closing the link to the meter failed:" << outcome->error;
     else
         qCInfo(lcShutdown) << "closed the link to the meter";
 }

@@ -39,10 +39,11 @@ const char* eventName(DWORD type) {
 
 BOOL WINAPI onConsoleEvent(DWORD type) {
     const char* name = eventName(type);
-    if (!name)
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!name || !app)
         return FALSE;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
+        app,
         [name] {
             qCInfo(lcSignals) << "received" << name << "- ending as when the window closes";
             QCoreApplication::quit();

@@ -67,11 +67,10 @@ QString SingleInstance::lockPath(const QString& dataDirectory) {
 }
 
 QString SingleInstance::socketPath(const QString& dataDirectory) {
-    const QByteArray digest =
-        QCryptographicHash::hash(canonicalDirectory(dataDirectory).toUtf8(),
-                                 QCryptographicHash::Sha256)
-            .toHex()
-            .left(16);
+    const QByteArray digest = QCryptographicHash::hash(canonicalDirectory(dataDirectory).toUtf8(),
+                                                       QCryptographicHash::Sha256)
+                                  .toHex()
+                                  .left(16);
     const QString name = QStringLiteral("korva-laserpower-") + QString::fromLatin1(digest);
 #ifdef Q_OS_WIN
     return name; // a named pipe; UserAccessOption keeps it to this user

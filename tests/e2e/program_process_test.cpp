@@ -1,6 +1,7 @@
 // The real program binary as a user starts and stops it: a second start hands over to the
-// running program, a lock left by a crash is taken over, and SIGTERM, SIGINT and SIGHUP end it
-// through the shutdown with every reading in the recording file.
+// running program (or, when that does not answer, ends on its own) without touching any file, a
+// lock left by a crash is taken over, and SIGTERM, SIGINT and SIGHUP end it through the
+// shutdown with every reading in the recording file.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -13,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <memory>
+#include <ostream>
 
 namespace {
 constexpr int kStartLimitMs = 30000;
@@ -75,9 +76,8 @@ protected:
         ASSERT_TRUE(home.isValid());
         // The runtime directory must be the user's own, as the system makes it.
         ASSERT_TRUE(QDir().mkpath(runtimeDirectory()));
-        ASSERT_TRUE(QFile::setPermissions(runtimeDirectory(), QFile::ReadOwner |
-                                                                  QFile::WriteOwner |
-                                                                  QFile::ExeOwner));
+        ASSERT_TRUE(QFile::setPermissions(runtimeDirectory(),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
     [[nodiscard]] QProcessEnvironment environment(bool recording) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -114,21 +114,32 @@ protected:
             while (it.hasNext()) {
                 QFile file(it.next());
                 const qint64 modified = it.fileInfo().lastModified().toMSecsSinceEpoch();
-                found.insert(it.filePath(),
-                             {file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(),
-                              modified});
+                found.insert(
+                    it.filePath(),
+                    {file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), modified});
             }
         }
         return found;
     }
     [[nodiscard]] QStringList socketsLeft() const {
-        return QDir(runtimeDirectory()).entryList({QStringLiteral("korva-laserpower-*")},
-                                                  QDir::System | QDir::Files);
+        return QDir(runtimeDirectory())
+            .entryList({QStringLiteral("korva-laserpower-*")}, QDir::System | QDir::Files);
     }
     QTemporaryDir home;
 };
 
-TEST_F(ProgramRuns, ASecondStartShowsTheRunningWindowAndTouchesNoFile) {
+// A second start while the program runs: answered, or not (its socket was taken away).
+struct SecondStart {
+    const char* name;
+    bool socketRemoved;
+    int status;
+    const char* consoleLine;
+    friend void PrintTo(const SecondStart& start, std::ostream* out) { *out << start.name; }
+};
+
+class SecondStarts : public ProgramRuns, public ::testing::WithParamInterface<SecondStart> {};
+
+TEST_P(SecondStarts, EndWithoutTouchingAnyFile) {
     Program first(environment(false));
     ASSERT_TRUE(first.waitForLine(kStarted)) << first.console().toStdString();
     ASSERT_TRUE(first.console().contains(kListening));
@@ -138,17 +149,28 @@ TEST_F(ProgramRuns, ASecondStartShowsTheRunningWindowAndTouchesNoFile) {
         ASSERT_TRUE(file.open(QIODevice::Append));
         file.write("12.5,");
     }
+    if (GetParam().socketRemoved) {
+        for (const QString& name : socketsLeft())
+            ASSERT_TRUE(QFile::remove(runtimeDirectory() + QLatin1Char('/') + name));
+    }
     const auto before = files();
 
     Program second(environment(false));
     ASSERT_TRUE(second.waitForEnd()) << second.console().toStdString();
-    EXPECT_TRUE(second.endedNormallyWith(0)) << second.console().toStdString();
-    EXPECT_TRUE(second.console().contains(QStringLiteral("already running")));
-    EXPECT_TRUE(first.waitForLine(kAskedToShow, kEndLimitMs)) << first.console().toStdString();
+    EXPECT_TRUE(second.endedNormallyWith(GetParam().status)) << second.console().toStdString();
+    EXPECT_TRUE(second.console().contains(QLatin1String(GetParam().consoleLine)));
+    if (!GetParam().socketRemoved) {
+        EXPECT_TRUE(first.waitForLine(kAskedToShow, kEndLimitMs)) << first.console().toStdString();
+    }
     EXPECT_EQ(files(), before);
     EXPECT_TRUE(recording().endsWith("12.5,"));
     EXPECT_TRUE(first.isRunning());
 }
+
+INSTANTIATE_TEST_SUITE_P(WhileRunning, SecondStarts,
+                         ::testing::Values(SecondStart{"Answered", false, 0, "already running"},
+                                           SecondStart{"NotAnswered", true, 3, "did not answer"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramRuns, ALockLeftByACrashIsTakenOverByTheNextStart) {
     Program crashed(environment(false));
@@ -177,6 +199,7 @@ TEST_F(ProgramRuns, ALockLeftByACrashIsTakenOverByTheNextStart) {
 struct StopSignal {
     const char* name;
     int number;
+    friend void PrintTo(const StopSignal& stop, std::ostream* out) { *out << stop.name; }
 };
 
 class StoppedBySignal : public ProgramRuns, public ::testing::WithParamInterface<StopSignal> {};
@@ -191,7 +214,15 @@ TEST_P(StoppedBySignal, EndsThroughTheShutdownWithEveryReadingInTheFile) {
         },
         kStartLimitMs))
         << meter.console().toStdString();
-
+    // The file changes only when a block of ten is written, so a signal sent on seeing it
+    // change would mostly find the cache empty. A later start's request lands at a moment
+    // unrelated to the blocks, mostly with part of one cached, which the shutdown must write.
+    {
+        Program later(environment(false));
+        ASSERT_TRUE(later.waitForEnd()) << later.console().toStdString();
+        ASSERT_TRUE(later.endedNormallyWith(0)) << later.console().toStdString();
+    }
+    ASSERT_TRUE(meter.waitForLine(kAskedToShow, kEndLimitMs));
     meter.signal(GetParam().number);
     ASSERT_TRUE(meter.waitForEnd()) << meter.console().toStdString();
     const QString console = meter.console();
