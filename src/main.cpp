@@ -1,11 +1,18 @@
-// The program's entry: options, the application object, the window.
+// The program's entry: options, the one-program guard, the application object, the window.
 #include "application.h"
 #include "measurement_aids.h"
+#include "signal_handler.h"
+#include "single_instance.h"
 #include "theme.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QStandardPaths>
+
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
 
 namespace {
 // --help and --version print and quit: they must work without a display.
@@ -17,19 +24,17 @@ void useOffscreenForInfoOptions(int argc, char** argv) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
     }
 }
-} // namespace
 
-int main(int argc, char** argv) {
-    QElapsedTimer sinceStart;
-    sinceStart.start();
-    useOffscreenForInfoOptions(argc, argv);
-    QApplication app(argc, argv);
+void describeProgram() {
     QApplication::setOrganizationName(QStringLiteral("korva"));
     QApplication::setApplicationName(QStringLiteral("laserpower"));
     QApplication::setApplicationDisplayName(QStringLiteral("KORVA Laser Power Meter"));
     QApplication::setApplicationVersion(QStringLiteral("1.1.0"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.korva.laserpower"));
+}
 
+// Returns whether --simulate is set; --help and --version print and end here.
+bool parseOptions(const QApplication& app) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("KORVA Laser Power Meter"));
     parser.addHelpOption();
@@ -39,12 +44,46 @@ int main(int argc, char** argv) {
         QStringLiteral("Use the built-in simulated meter instead of the Bluetooth adapter."));
     parser.addOption(simulate);
     parser.process(app);
+    return parser.isSet(simulate);
+}
+
+// The session ending (logoff, system shutdown) takes the same path as closing the window; the
+// system may end the process right after this request, so the shutdown runs in it.
+void endWithTheSession([[maybe_unused]] QApplication& app,
+                       [[maybe_unused]] Application& application) {
+#if QT_CONFIG(sessionmanager)
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                     [&application](QSessionManager&) {
+                         application.shutdown();
+                         QCoreApplication::quit();
+                     });
+#endif
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    useOffscreenForInfoOptions(argc, argv);
+    QApplication app(argc, argv);
+    describeProgram();
+    const bool simulate = parseOptions(app);
+
+    // Decided before any file is touched: a later start hands over to the running program.
+    SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    if (instance.claim() == SingleInstance::Claim::AnotherRuns)
+        return instance.askRunningProgramToShow();
+    SignalHandler stopRequests;
 
     Theme::apply(app);
-    Application application(Application::Options{parser.isSet(simulate), {}});
+    Application application(Application::Options{simulate, {}});
+    QObject::connect(&instance, &SingleInstance::showRequested, &app,
+                     [&application] { application.bringToFront(); });
+    endWithTheSession(app, application);
     measurement::reportFirstFrame(application.window(), sinceStart);
     application.show();
     const int status = QApplication::exec();
     application.shutdown();
+    stopRequests.shutdownFinished();
     return status;
 }

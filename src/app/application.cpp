@@ -22,10 +22,15 @@
 #include "window_geometry.h"
 
 #include <QCursor>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLocale>
+#include <QLoggingCategory>
+#include <QPointer>
 #include <QScreen>
+
+Q_LOGGING_CATEGORY(lcShutdown, "korva.app.shutdown")
 
 Application::Application(const Options& options)
     : m_timerContext(std::make_unique<QObject>()),
@@ -105,12 +110,70 @@ void Application::show() {
     measurement::startChartRun(*m_window, *m_bleManager);
 }
 
+void Application::bringToFront() {
+    m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
 void Application::shutdown() {
     if (m_shutDown)
         return;
     m_shutDown = true;
+    qCInfo(lcShutdown) << "shutting down";
+    // From here on no reading is taken, so the file gets exactly the readings counted below.
+    m_bleManager->cancelCharacteristicSubscription();
     m_data->flushCache();
     m_sessionLog->endRun();
+    reportRecording();
+    closeLink();
+}
+
+void Application::reportRecording() {
+    const QString path = m_dataStorage->filePath();
+    qCInfo(lcShutdown).noquote() << QStringLiteral("shutdown: %1 readings recorded to %2")
+                                        .arg(m_data->recordedInRun())
+                                        .arg(path);
+    if (m_dataStorage->pendingBytes() > 0)
+        qCWarning(lcShutdown) << m_dataStorage->pendingBytes()
+                              << "bytes of readings could not be written to" << path;
+}
+
+void Application::closeLink() {
+    if (!m_bleManager->connectedAddress)
+        return;
+    // The link closes through the event loop; main's loop has ended, so a short one of our own
+    // runs until the meter is let go or the limit passes.
+    struct Outcome {
+        bool done = false;
+        QString error;
+        QPointer<QEventLoop> loop;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    QEventLoop loop;
+    outcome->loop = &loop;
+    m_bleManager->disconnectDevice([outcome](const QString& error) {
+        outcome->done = true;
+        outcome->error = error;
+        if (outcome->loop)
+            outcome->loop->quit();
+    });
+    if (!outcome->done) {
+        m_timers->singleShot(kLinkCloseLimitMs, [outcome] {
+            if (outcome->loop)
+                outcome->loop->quit();
+        });
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!outcome->done)
+        qCWarning(lcShutdown) << "the link to the meter did not close within" << kLinkCloseLimitMs
+                              << "ms";
+    else if (!outcome->error.isEmpty())
+        qCWarning(lcShutdown).noquote()
+            << "closing the link to the meter failed:" << outcome->error;
+    else
+        qCInfo(lcShutdown) << "closed the link to the meter";
 }
 
 QString Application::systemLanguage() {

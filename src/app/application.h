@@ -33,8 +33,16 @@ public:
 
     // Sizes, centres and shows the window with the home screen.
     void show();
-    // Writes what is still cached; called when the event loop has ended.
+    // The one way the program ends, whether the window closed, the system asked it to stop
+    // or the session ends: no reading is taken after it starts; what is still cached is
+    // written, the console says how many readings the recording holds, and the link to the
+    // meter is closed (waiting at most kLinkCloseLimitMs). Runs once; main() calls it when the
+    // event loop has ended.
     void shutdown();
+    static constexpr int kLinkCloseLimitMs = 3000;
+
+    // Brings the window to the front, un-minimised and active (a later start asked for it).
+    void bringToFront();
 
     [[nodiscard]] MainWindow& window() { return *m_window; }
     [[nodiscard]] Data& data() { return *m_data; }
@@ -47,6 +55,9 @@ public:
     [[nodiscard]] static QString systemLanguage();
 
 private:
+    void reportRecording();
+    void closeLink();
+
     std::unique_ptr<QObject> m_timerContext;
     std::unique_ptr<QtTimers> m_timers;
     std::unique_ptr<SettingsStore> m_store;

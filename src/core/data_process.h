@@ -109,6 +109,9 @@ public:
     // connection or Clear).
     void endMeasurementRun();
     [[nodiscard]] MeterIdentity meterIdentity() const;
+    // Readings handed to the recording since the file last restarted: what the file holds
+    // once the cache is flushed. The shutdown reports it, so a cut file shows.
+    [[nodiscard]] qint64 recordedInRun() const { return m_recordedInRun; }
 
     // --- Saved settings
     [[nodiscard]] QString _getColorString(const QString& key, const QString& fallback) const;
@@ -153,6 +156,7 @@ private:
     QByteArray m_pendingLine;
     qint64 m_pendingSince = 0; // when the last piece of m_pendingLine arrived (timer clock)
     SessionLog* m_sessionLog = nullptr;
+    qint64 m_recordedInRun = 0;
 };
 
 namespace stringToColor {

@@ -23,6 +23,7 @@ Data::Data(DataStorage& storage, KeyValueStore& store, Timers& timers)
     m_storage.setRestartListener([this] {
         cacheText.clear();
         cacheCount = 0;
+        m_recordedInRun = 0;
         startMeasurementRun();
     });
     m_storage.createPointDataFile();

@@ -9,6 +9,7 @@ void Data::cacheData(const QString& text) {
     cacheText += text;
     cacheText += QLatin1Char(',');
     ++cacheCount;
+    ++m_recordedInRun;
     if (cacheCount == 10) {
         m_storage.writeFile(cacheText);
         qCDebug(lcRecording).noquote() << "写入数据" << cacheText;

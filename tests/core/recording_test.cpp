@@ -138,6 +138,16 @@ TEST_F(Recording, TheIncompleteBlockIsWrittenAtExit) {
     EXPECT_EQ(recordingFile(), payloads(13));
 }
 
+TEST_F(Recording, TheRunsReadingCountMatchesTheFileAndStartsAgainWithIt) {
+    feedPowers(7);
+    storage->createPointDataFile(); // a new connection or Clear
+    EXPECT_EQ(data->recordedInRun(), 0);
+    feedPowers(23, 100);
+    data->flushCache();
+    EXPECT_EQ(data->recordedInRun(), 23);
+    EXPECT_EQ(recordingFile(), "Duration:100\r\n" + payloads(23, 100));
+}
+
 // A disk that is full for this process: writes past `bytes` fail (EFBIG) instead of raising
 // SIGXFSZ.
 bool limitFileSize(rlim_t bytes) {

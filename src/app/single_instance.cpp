@@ -1,0 +1,187 @@
+#include "single_instance.h"
+#include "qt_timers.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QThread>
+
+Q_LOGGING_CATEGORY(lcInstance, "korva.app.instance")
+
+namespace {
+const QByteArray kRequest(SingleInstance::kShowRequest);
+const QByteArray kAnswer(SingleInstance::kShownAnswer);
+constexpr int kConnectRetryMs = 50;
+
+// The directory as the file system knows it, so that two spellings of one directory share
+// one socket.
+QString canonicalDirectory(const QString& directory) {
+    const QString canonical = QFileInfo(directory).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QDir(directory).absolutePath()) : canonical;
+}
+
+// Connects while the deadline allows: the running program takes the lock a moment before it
+// listens, so a start racing it may find no socket yet.
+bool connectWithin(QLocalSocket& socket, const QString& path, const QDeadlineTimer& deadline) {
+    while (!deadline.hasExpired()) {
+        socket.connectToServer(path);
+        if (socket.waitForConnected(int(deadline.remainingTime())))
+            return true;
+        socket.abort();
+        QThread::msleep(kConnectRetryMs);
+    }
+    return false;
+}
+
+bool exchangeWithin(QLocalSocket& socket, const QDeadlineTimer& deadline) {
+    socket.write(kRequest);
+    if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
+        return false;
+    QByteArray answer;
+    while (answer.size() < kAnswer.size()) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+        answer += socket.read(kAnswer.size() - answer.size());
+    }
+    return answer == kAnswer;
+}
+} // namespace
+
+SingleInstance::SingleInstance(QString dataDirectory, QObject* parent)
+    : QObject(parent), m_directory(std::move(dataDirectory)), m_lock(lockPath(m_directory)),
+      m_timers(std::make_unique<QtTimers>(this)) {
+    // A lock is stale only when its process is gone: a program running for days keeps it.
+    m_lock.setStaleLockTime(0);
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::lockPath(const QString& dataDirectory) {
+    return dataDirectory + QStringLiteral("/korva-laserpower.lock");
+}
+
+QString SingleInstance::socketPath(const QString& dataDirectory) {
+    const QByteArray digest = QCryptographicHash::hash(canonicalDirectory(dataDirectory).toUtf8(),
+                                                       QCryptographicHash::Sha256)
+                                  .toHex()
+                                  .left(16);
+    const QString name = QStringLiteral("korva-laserpower-") + QString::fromLatin1(digest);
+#ifdef Q_OS_WIN
+    return name; // a named pipe; UserAccessOption keeps it to this user
+#else
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? QString() : runtime + QLatin1Char('/') + name;
+#endif
+}
+
+SingleInstance::Claim SingleInstance::claim() {
+    if (m_directory.isEmpty() || !QDir().mkpath(m_directory)) {
+        qCWarning(lcInstance) << "no usable data directory" << m_directory
+                              << "- running without the one-program guard";
+        return Claim::Unguarded;
+    }
+    qint64 formerPid = 0;
+    QString formerHost;
+    QString formerName;
+    const bool leftBehind = m_lock.getLockInfo(&formerPid, &formerHost, &formerName);
+    // tryLock removes a lock whose process is gone and takes it at once.
+    if (m_lock.tryLock(0)) {
+        if (leftBehind)
+            qCInfo(lcInstance) << "took over the lock" << m_lock.fileName() << "of process"
+                               << formerPid << "which is gone";
+        listen();
+        return Claim::First;
+    }
+    if (m_lock.error() == QLockFile::LockFailedError)
+        return Claim::AnotherRuns;
+    qCWarning(lcInstance) << "could not make the lock" << m_lock.fileName()
+                          << "- running without the one-program guard (error" << m_lock.error()
+                          << ")";
+    return Claim::Unguarded;
+}
+
+void SingleInstance::listen() {
+    const QString path = socketPath(m_directory);
+    if (path.isEmpty()) {
+        qCWarning(lcInstance) << "no runtime directory: later starts cannot reach this program";
+        return;
+    }
+    // Only the lock holder gets here, so a socket at the path was left by a program that is gone.
+    QLocalServer::removeServer(path);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    m_server->setMaxPendingConnections(kMaxConnections);
+    if (!m_server->listen(path)) {
+        qCWarning(lcInstance) << "cannot listen on" << path << ":" << m_server->errorString()
+                              << "- later starts cannot reach this program";
+        delete m_server;
+        m_server = nullptr;
+        return;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    qCInfo(lcInstance) << "listening for later starts on" << path;
+}
+
+void SingleInstance::acceptConnections() {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (m_connections >= kMaxConnections) {
+            qCWarning(lcInstance) << "too many connections on the program's socket; one dropped";
+            drop(socket);
+            continue;
+        }
+        ++m_connections;
+        // Qt stops reading from the system once the request's size is buffered.
+        socket->setReadBufferSize(kRequest.size());
+        connect(socket, &QObject::destroyed, this, [this] { --m_connections; });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
+        // A connection that does not send its request in time is dropped.
+        m_timers->singleShot(kAnswerLimitMs, [socket = QPointer<QLocalSocket>(socket)] {
+            if (socket)
+                drop(socket);
+        });
+        readRequest(socket);
+    }
+}
+
+void SingleInstance::readRequest(QLocalSocket* socket) {
+    if (socket->bytesAvailable() < kRequest.size())
+        return;
+    const QByteArray request = socket->read(kRequest.size());
+    if (request != kRequest) {
+        qCWarning(lcInstance) << "ignored an unknown message on the program's socket";
+        drop(socket);
+        return;
+    }
+    qCInfo(lcInstance) << "a later start asked to show the window";
+    QObject::disconnect(socket, &QLocalSocket::readyRead, this, nullptr); // one request each
+    socket->write(kAnswer);
+    socket->disconnectFromServer(); // after the answer is written
+    emit showRequested();
+}
+
+void SingleInstance::drop(QLocalSocket* socket) {
+    socket->abort();
+    socket->deleteLater();
+}
+
+int SingleInstance::askRunningProgramToShow() {
+    const QString path = socketPath(m_directory);
+    const QDeadlineTimer deadline(kAnswerLimitMs);
+    QLocalSocket socket;
+    if (path.isEmpty() || !connectWithin(socket, path, deadline) ||
+        !exchangeWithin(socket, deadline)) {
+        qCWarning(lcInstance) << "another program holds" << m_lock.fileName()
+                              << "but did not answer on" << path << "within" << kAnswerLimitMs
+                              << "ms; this start ends without touching any file";
+        return kExitOtherSilent;
+    }
+    qCInfo(lcInstance) << "the program is already running; asked it to show its window";
+    return kExitShownOther;
+}
