@@ -22,8 +22,9 @@ struct MeterIdentity {
 // named "YYYY-MM-DD_HH-MM-SS_<serial or model>.csv" (local time of the run's start). '#' comment
 // lines with the program and the meter come first, then the header row and one row per reading:
 //   time_utc,elapsed_s,power_mW,range,wavelength_nm
-// Rows reach the disk at least once a second (written and synced), so a crash or power cut costs
-// at most the last second; a failing disk keeps them in memory (bounded) until it works again.
+// Rows reach the disk twice a second (written and synced), so a crash or power cut costs at most
+// the last second even on a busy machine; a failing disk keeps them in memory (bounded) until it
+// works again.
 class SessionLog {
 public:
     // `directory` is where the run files go (made when the first one is).
@@ -56,7 +57,7 @@ public:
     [[nodiscard]] qsizetype pendingBytes() const { return m_pending.size(); }
     [[nodiscard]] bool runActive() const { return m_runActive; }
 
-    static constexpr int kFlushIntervalMs = 1000;
+    static constexpr int kFlushIntervalMs = 500;
     // A fast meter fills this much between two flushes; it is written at once then.
     static constexpr qsizetype kWriteThresholdBytes = 64 * 1024;
     // Rows kept while the disk fails; beyond this the oldest are dropped, with a console line.

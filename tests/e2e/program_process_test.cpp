@@ -2,6 +2,7 @@
 // running program (or, when that does not answer, ends on its own) without touching any file, a
 // lock left by a crash is taken over, and SIGTERM, SIGINT and SIGHUP end it through the
 // shutdown with every reading in the recording file.
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -121,6 +122,27 @@ protected:
         }
         return found;
     }
+    // The session logs' contents, oldest first.
+    [[nodiscard]] QList<QByteArray> sessionFiles() const {
+        QList<QByteArray> contents;
+        const QDir folder(dataDirectory() + QStringLiteral("/sessions"));
+        for (const QString& name : folder.entryList({QStringLiteral("*.csv")}, QDir::Files,
+                                                    QDir::Name)) {
+            QFile file(folder.filePath(name));
+            contents << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        }
+        return contents;
+    }
+    // The power_mW column of a session log's whole rows.
+    [[nodiscard]] static QList<QByteArray> sessionPayloads(const QByteArray& content) {
+        QList<QByteArray> payloads;
+        for (const QByteArray& line : content.split('\n')) {
+            if (!line.isEmpty() && !line.startsWith('#') && !line.startsWith("time_utc,") &&
+                line.count(',') == 4)
+                payloads << line.split(',')[2];
+        }
+        return payloads;
+    }
     [[nodiscard]] QStringList socketsLeft() const {
         return QDir(runtimeDirectory())
             .entryList({QStringLiteral("korva-laserpower-*")}, QDir::System | QDir::Files);
@@ -238,6 +260,35 @@ TEST_P(StoppedBySignal, EndsThroughTheShutdownWithEveryReadingInTheFile) {
     const QByteArray values = file.mid(kHeader.size());
     EXPECT_TRUE(values.endsWith(','));
     EXPECT_EQ(values.count(','), reported.captured(1).toLongLong());
+    // The session log of the run holds the same readings, each once and in order.
+    const QList<QByteArray> sessions = sessionFiles();
+    ASSERT_EQ(sessions.size(), 1);
+    QList<QByteArray> recorded = values.split(',');
+    recorded.removeLast();
+    EXPECT_EQ(sessionPayloads(sessions[0]), recorded);
+}
+
+TEST_F(ProgramRuns, AKillLosesAtMostTheLastSecondOfTheSessionLog) {
+    Program meter(environment(true));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<QByteArray> sessions = sessionFiles();
+            return sessions.size() == 1 && sessionPayloads(sessions[0]).size() >= 300;
+        },
+        kStartLimitMs))
+        << meter.console().toStdString();
+    const qint64 killedAt = QDateTime::currentMSecsSinceEpoch();
+    meter.crash();
+    const QList<QByteArray> sessions = sessionFiles();
+    ASSERT_EQ(sessions.size(), 1);
+    // A crash may cut the last line: the last whole row counts.
+    QList<QByteArray> lines = sessions[0].split('\n');
+    lines.removeLast();
+    ASSERT_FALSE(lines.isEmpty());
+    const QDateTime last = QDateTime::fromString(QString::fromLatin1(lines.last().split(',')[0]),
+                                                 Qt::ISODateWithMs);
+    ASSERT_TRUE(last.isValid()) << lines.last().constData();
+    EXPECT_LE(killedAt - last.toMSecsSinceEpoch(), 1000) << lines.last().constData();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StoppedBySignal,
