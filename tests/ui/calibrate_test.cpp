@@ -160,14 +160,15 @@ TEST_F(CalibrateScreen, EmptyFieldSendsTheBareCommandName) {
     EXPECT_EQ(sentCommands(), QStringList{QStringLiteral("STA")});
 }
 
-TEST_F(CalibrateScreen, LinkDownSendsNothingAndReportsNothing) {
+TEST_F(CalibrateScreen, LinkDownSendsNothingAndTellsTheUserEachTime) {
     Calibrate& screen = showUnlocked();
     screen.stButton(1)->click();
     screen.sfButton(0)->click();
     screen.readButton()->click();
     screen.writeButton()->click();
     EXPECT_TRUE(written.isEmpty());
-    EXPECT_TRUE(notifier.documents.isEmpty());
+    EXPECT_EQ(toasts(),
+              QStringList(4, QStringLiteral("The device is not connected and cannot send data!")));
 }
 
 TEST_F(CalibrateScreen, LockedScreenSendsNothingFromTheHiddenButtons) {
