@@ -115,6 +115,20 @@ TEST_F(BleWrite, ALaterWriteWaitsForEveryPieceOfTheOneBefore) {
     EXPECT_EQ(*second, QStringList{QString()});
 }
 
+TEST_F(BleWrite, AStuckLinkHoldsABoundedNumberOfWrites) {
+    connectMeter();
+    central.writeLatencyMs = 60'000; // the central sits on the first write
+    std::vector<std::shared_ptr<QStringList>> answers;
+    for (std::size_t i = 0; i < BleManager::kMaxWaitingWrites + 2; ++i)
+        answers.push_back(write("CMO\r\n"));
+    // One under way and the full queue behind it wait; the one more is refused at once.
+    for (std::size_t i = 0; i + 1 < answers.size(); ++i)
+        EXPECT_TRUE(answers[i]->isEmpty()) << i;
+    EXPECT_EQ(answers.back()->size(), 1);
+    EXPECT_FALSE(answers.back()->value(0).isEmpty());
+    EXPECT_EQ(central.writes.size(), 1);
+}
+
 TEST_F(BleWrite, PiecesStopWhenTheLinkGoesDownBetweenThem) {
     central.device(kMeterAddress)->mtu = 23;
     central.writeLatencyMs = 5;
