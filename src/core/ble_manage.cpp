@@ -1,5 +1,5 @@
-// The link manager: initialisation, the connect button, scanning, disconnecting and writing.
-// Connecting and the characteristic setup are in ble_connection.cpp.
+// The link manager: initialisation, the connect button, scanning and disconnecting. Connecting
+// and the characteristic setup are in ble_connection.cpp, writing in ble_write.cpp.
 #include "ble_manage.h"
 #include "data_process.h"
 #include "global.h"
@@ -197,26 +197,4 @@ void BleManager::disconnectDevice(BleCentral::Done done) {
 void BleManager::cancelCharacteristicSubscription() {
     QObject::disconnect(valueSubscription);
     valueSubscription = {};
-}
-
-void BleManager::writeData(const QByteArray& bytes, BleCentral::Done done) {
-    const auto fail = [&done](const QString& error) {
-        if (done)
-            done(error);
-    };
-    if (!connectedAddress) {
-        fail(QStringLiteral("未连接设备"));
-        return;
-    }
-    if (!serviceUuid || !targetCharacteristic) {
-        fail(QStringLiteral("服务或特征值未找到"));
-        return;
-    }
-    m_central.writeWithoutResponse(*connectedAddress, *serviceUuid, kMeterCharacteristicUuid, bytes,
-                                   [done](const QString& error) {
-                                       if (error.isEmpty())
-                                           qCInfo(lcLink) << "写入数据成功";
-                                       if (done)
-                                           done(error);
-                                   });
 }

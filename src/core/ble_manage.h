@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 
 class Data;
@@ -56,8 +58,16 @@ public:
     // Closes the link to connectedAddress; `done` gets the error text (empty on success).
     void disconnectDevice(BleCentral::Done done = {});
     void cancelCharacteristicSubscription();
-    // Writes one command frame to the meter's characteristic without response.
+    // Writes bytes to the meter's characteristic without response. A write longer than the
+    // link's payload (ATT MTU - 3) goes out as consecutive pieces, each after the central
+    // accepted the one before; writes go out one after another, so no other command lands
+    // between the pieces of one. `done` gets the first error, or empty once every piece went out.
     void writeData(const QByteArray& bytes, BleCentral::Done done = {});
+    // The most bytes one write without response carries on the link to `address`.
+    [[nodiscard]] int writePayload(const QString& address) const;
+
+    // Writes waiting behind the one under way; beyond this the link has stopped answering.
+    static constexpr std::size_t kMaxWaitingWrites = 32;
 
     void _discoverServices(const QString& address, BleCentral::Done done);
     void _setupCharacteristic(const QString& address, const QString& service);
@@ -100,6 +110,15 @@ private:
     bool examineCharacteristics(const QString& address, const QStringList& characteristics,
                                 quint64 link);
     void onValue(const QString& address, const QString& characteristic, const QByteArray& value);
+    // ble_write.cpp
+    struct PendingWrite {
+        QByteArray bytes;
+        BleCentral::Done done;
+    };
+    struct PiecedWrite;
+    void startNextWrite();
+    void writePiece(std::shared_ptr<PiecedWrite> write);
+    void finishWrite(const BleCentral::Done& done, const QString& error);
     static void setLabel(const QString& text, std::uint32_t color);
 
     // Wraps a callback so that it does nothing once this manager is gone.
@@ -130,4 +149,6 @@ private:
     // link never act on another.
     quint64 m_linkGeneration = 0;
     bool m_linkUp = false;
+    std::deque<PendingWrite> m_waitingWrites;
+    bool m_writing = false;
 };

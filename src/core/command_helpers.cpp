@@ -73,27 +73,38 @@ QString Commands::byteListText(const QByteArray& bytes) {
     return QLatin1Char('[') + values.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
-void Commands::sendString(const QString& text) {
+void Commands::sendString(const QString& text, Sender sender) {
     const QByteArray bytes = frame(text);
-    sendData(bytes);
+    sendData(bytes, sender);
     qCInfo(lcLink).noquote() << byteListText(bytes);
 }
 
 void Commands::sendStringDelay(const QString& text, int milliseconds) {
     // A command whose time comes after the link has gone is dropped by sendData.
-    m_timers.singleShot(milliseconds, [this, text] { sendString(text); });
+    m_timers.singleShot(milliseconds, [this, text] { sendString(text, Sender::Program); });
 }
 
-void Commands::sendData(const QByteArray& bytes) {
-    if (!Global::isConnected || !m_writer)
+void Commands::sendData(const QByteArray& bytes, Sender sender, std::function<void()> sent) {
+    if (!Global::isConnected || !m_writer) {
+        reportFailure(sender, QStringLiteral("未连接设备"), bytes);
         return;
-    m_writer(bytes, [bytes](const QString& error) {
+    }
+    m_writer(bytes, [this, bytes, sender, sent = std::move(sent)](const QString& error) {
         if (!error.isEmpty()) {
-            qCWarning(lcLink).noquote() << QStringLiteral("发送数据失败: ") + error;
+            reportFailure(sender, error, bytes);
             return;
         }
         qCInfo(lcLink).noquote() << QStringLiteral("发送数据！") + byteListText(bytes);
+        if (sent)
+            sent();
     });
+}
+
+void Commands::reportFailure(Sender sender, const QString& error, const QByteArray& bytes) {
+    qCWarning(lcLink).noquote() << QStringLiteral("发送数据失败: ") + error + QLatin1Char(' ') +
+                                       byteListText(bytes);
+    if (sender == Sender::User)
+        showToast(S::current().faildSendData());
 }
 
 void Commands::connectedCheckinfo() {

@@ -17,13 +17,21 @@ public:
     using Writer =
         std::function<void(const QByteArray& bytes, std::function<void(const QString&)> done)>;
 
+    // Who asked for a write. The user is told (faildSendData) when his command cannot go out;
+    // the program's own queries only leave a console line, so a lost link does not raise a
+    // notification for each of them.
+    enum class Sender { User, Program };
+
     Commands(Data& data, Timers& timers, Notifier& notifier, Writer writer);
 
     // Frames `text` (UTF-8 + CR LF) and writes it without waiting.
-    void sendString(const QString& text);
+    void sendString(const QString& text, Sender sender = Sender::User);
+    // The program's own command, sent after a delay.
     void sendStringDelay(const QString& text, int milliseconds);
-    // Writes only while the link is usable; otherwise the bytes are dropped silently.
-    void sendData(const QByteArray& bytes);
+    // Writes the bytes as they are while the link is usable. `sent` runs once every byte has been
+    // written; a link that is down or a failed write runs it never.
+    void sendData(const QByteArray& bytes, Sender sender = Sender::User,
+                  std::function<void()> sent = {});
     // Queries the meter's identity after a connection, spaced by fixed delays.
     void connectedCheckinfo();
     // The Zero buttons.
@@ -43,6 +51,8 @@ public:
     static constexpr int kCalibrationRefreshDelayMs = 1500;
 
 private:
+    void reportFailure(Sender sender, const QString& error, const QByteArray& bytes);
+
     Data& m_data;
     Timers& m_timers;
     Notifier& m_notifier;

@@ -164,20 +164,6 @@ void QtBleLink::subscribe(const QString& service, const QString& characteristic,
     });
 }
 
-void QtBleLink::writeWithoutResponse(const QString& service, const QString& characteristic,
-                                     const QByteArray& bytes, BleCentral::Done done) {
-    withService(service, [this, characteristic, bytes, done](QLowEnergyService* found,
-                                                             const QString& error) {
-        const QLowEnergyCharacteristic target =
-            characteristicOf(found, error, characteristic, done);
-        if (!target.isValid())
-            return;
-        found->writeCharacteristic(target, bytes, QLowEnergyService::WriteWithoutResponse);
-        // Qt confirms nothing for a write without response; a later failure only reaches the log.
-        deliver(done, {});
-    });
-}
-
 void QtBleLink::onStateChanged(QLowEnergyController::ControllerState state) {
     // Unconnected is the one end of every link: also of attempts that never came up, for which
     // Qt emits no disconnected().
@@ -244,6 +230,7 @@ void QtBleLink::handleClosed() {
         reason = QStringLiteral("The link to %1 was lost").arg(m_address);
     for (BleCentral::Done& done : std::exchange(m_openWaiting, {}))
         deliver(std::move(done), reason);
+    failWrites(nullptr, QStringLiteral("The link to %1 is closed").arg(m_address));
     failAllServiceWork(QStringLiteral("The link to %1 is closed").arg(m_address));
     for (BleCentral::Done& done : std::exchange(m_closeWaiting, {}))
         deliver(std::move(done), {});
@@ -283,6 +270,11 @@ void QtBleLink::withService(const QString& service, ServiceReady then) {
                 [this, created](const QLowEnergyDescriptor& descriptor, const QByteArray&) {
                     onDescriptorWritten(created, descriptor);
                 });
+        // The only descriptor reads are the ones behind writes (qt_ble_link_writes.cpp).
+        connect(created, &QLowEnergyService::descriptorRead, this,
+                [this, created](const QLowEnergyDescriptor&, const QByteArray&) {
+                    onWriteFenceRead(created);
+                });
         connect(created, &QLowEnergyService::characteristicChanged, this,
                 [this](const QLowEnergyCharacteristic& characteristic, const QByteArray& value) {
                     emit valueChanged(uuidText(characteristic.uuid()), value);
@@ -314,8 +306,10 @@ void QtBleLink::onServiceState(QLowEnergyService* service, QLowEnergyService::Se
         for (ServiceReady& then : takeWaiting(service))
             then(service, {});
     } else if (state == QLowEnergyService::InvalidService) {
-        failServiceWork(service, QStringLiteral("Service %1 of %2 is no longer available")
-                                     .arg(uuidText(service->serviceUuid()), m_address));
+        const QString error = QStringLiteral("Service %1 of %2 is no longer available")
+                                  .arg(uuidText(service->serviceUuid()), m_address);
+        failWrites(service, error);
+        failServiceWork(service, error);
     }
 }
 
@@ -325,9 +319,13 @@ void QtBleLink::onServiceError(QLowEnergyService* service, QLowEnergyService::Se
     qCWarning(lcLink).noquote() << text;
     switch (error) {
     case QLowEnergyService::CharacteristicWriteError:
-    case QLowEnergyService::CharacteristicReadError:
+        onWriteRefused(service, text);
+        return;
     case QLowEnergyService::DescriptorReadError:
-        return; // nobody waits for these: writes without response were answered when sent
+        onWriteFenceRead(service); // the write before it has been answered all the same
+        return;
+    case QLowEnergyService::CharacteristicReadError:
+        return; // nothing here reads characteristics
     default:
         failServiceWork(service, text);
     }

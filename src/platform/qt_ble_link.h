@@ -9,6 +9,7 @@
 #include <QLowEnergyDescriptor>
 #include <QLowEnergyService>
 #include <QObject>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -37,6 +38,7 @@ public:
     void services(BleCentral::ListDone done);
     void characteristics(const QString& service, BleCentral::ListDone done);
     void subscribe(const QString& service, const QString& characteristic, BleCentral::Done done);
+    // Completes once BlueZ has answered the write (qt_ble_link_writes.cpp).
     void writeWithoutResponse(const QString& service, const QString& characteristic,
                               const QByteArray& bytes, BleCentral::Done done);
 
@@ -60,6 +62,11 @@ private:
         QLowEnergyDescriptor cccd;
         BleCentral::Done done;
     };
+    // A write without response whose outcome is not known yet; `done` is empty once answered.
+    struct PendingWrite {
+        QLowEnergyService* service = nullptr;
+        BleCentral::Done done;
+    };
 
     void onStateChanged(QLowEnergyController::ControllerState state);
     void onConnected();
@@ -69,6 +76,10 @@ private:
     void onServiceError(QLowEnergyService* service, QLowEnergyService::ServiceError error);
     void onDescriptorWritten(QLowEnergyService* service, const QLowEnergyDescriptor& descriptor);
     void handleClosed();
+    // qt_ble_link_writes.cpp
+    void onWriteRefused(QLowEnergyService* service, const QString& error);
+    void onWriteFenceRead(QLowEnergyService* service);
+    void failWrites(QLowEnergyService* service, const QString& error);
 
     // Runs `then` with the service once its details are known, creating and discovering it first
     // when needed; with a null service and an error text when that fails.
@@ -99,4 +110,5 @@ private:
     QList<QBluetoothUuid> m_serviceOrder;
     QHash<QString, ServiceEntry> m_services; // by lower-case UUID text
     std::vector<PendingSubscription> m_subscriptions;
+    std::deque<PendingWrite> m_writes; // in the order Qt runs them
 };

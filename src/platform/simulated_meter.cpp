@@ -147,6 +147,8 @@ void SimulatedMeter::endLink() {
     m_outbox.clear();
     m_draining = false;
     m_input.clear();
+    m_receivingTable = false;
+    m_table.clear();
 }
 
 int SimulatedMeter::maximumMtu(const QString& address) const {

@@ -87,6 +87,7 @@ private:
 
     // The command language (simulated_meter_protocol.cpp).
     void receive(const QByteArray& bytes);
+    void collectTable(const QByteArray& bytes);
     void execute(const QString& command);
     void reply(const QString& code, const QString& payload);
     [[nodiscard]] bool answerQuery(const QString& command);
@@ -108,6 +109,10 @@ private:
     std::deque<QByteArray> m_outbox;
     bool m_draining = false;
     QByteArray m_input;
+    // A calibration table being written ("SSS" + rows), possibly over several writes.
+    bool m_receivingTable = false;
+    QByteArray m_table;
+    quint64 m_tablePieces = 0;
 
     // What the meter remembers.
     int m_wavelength = 450;

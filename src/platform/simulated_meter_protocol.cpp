@@ -8,6 +8,11 @@ const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 const QString kLineEndText = QStringLiteral("\r\n");
 // A command longer than this without its line end is noise, not a command.
 constexpr qsizetype kMaxCommandBytes = 256;
+// The calibration table has no end mark: like the meter's serial port, the block ends when no
+// byte has come for this long. The program sends its pieces back to back.
+constexpr int kTableQuietMs = 50;
+// Far more than the meter's table of a dozen rows.
+constexpr qsizetype kMaxTableBytes = 4096;
 
 // The letter of "SFx"/"STx" as an index 0.. (count - 1), or -1.
 int letterIndex(const QString& command, int count) {
@@ -19,10 +24,10 @@ int letterIndex(const QString& command, int count) {
 } // namespace
 
 void SimulatedMeter::receive(const QByteArray& bytes) {
-    // The calibration table carries its own row ends and no final CR LF: the whole write is
-    // the table.
-    if (m_input.isEmpty() && bytes.startsWith("SSS")) {
-        storeCalibrationTable(QString::fromUtf8(bytes.mid(3)));
+    // The calibration table carries its own row ends and no final CR LF, and arrives in as many
+    // writes as the link needs.
+    if (m_receivingTable || (m_input.isEmpty() && bytes.startsWith("SSS"))) {
+        collectTable(bytes);
         return;
     }
     m_input += bytes;
@@ -36,6 +41,29 @@ void SimulatedMeter::receive(const QByteArray& bytes) {
                                << "bytes, dropped";
         m_input.clear();
     }
+}
+
+void SimulatedMeter::collectTable(const QByteArray& bytes) {
+    if (!m_receivingTable)
+        m_table.clear();
+    m_receivingTable = true;
+    m_table += bytes;
+    if (m_table.size() > kMaxTableBytes) {
+        qCWarning(lcSimulator) << "simulated meter: calibration table longer than" << kMaxTableBytes
+                               << "bytes, dropped";
+        m_receivingTable = false;
+        m_table.clear();
+        return;
+    }
+    const quint64 piece = ++m_tablePieces;
+    const quint64 generation = m_linkGeneration;
+    later(kTableQuietMs, [this, piece, generation] {
+        if (piece != m_tablePieces || generation != m_linkGeneration || !m_receivingTable)
+            return;
+        m_receivingTable = false;
+        storeCalibrationTable(QString::fromUtf8(m_table.mid(3)));
+        m_table.clear();
+    });
 }
 
 void SimulatedMeter::execute(const QString& command) {

@@ -412,8 +412,10 @@ void Calibrate::writeData() {
     const QString block = home::data ? home::data->calibrateData : QString();
     if (!home::commands)
         return;
-    // The table's lines already end in CR LF: the bytes go as they are.
-    home::commands->sendData(Command::writeCalibration(block).toUtf8());
-    if (Global::isConnected)
-        home::commands->showToast(S::current().dataSent());
+    // The table's lines already end in CR LF: the bytes go as they are. Success is told only
+    // once the meter has been sent every byte; a link that is down or a failed write tells
+    // faildSendData instead.
+    Commands* commands = home::commands;
+    commands->sendData(Command::writeCalibration(block).toUtf8(), Commands::Sender::User,
+                       [commands] { commands->showToast(S::current().dataSent()); });
 }

@@ -242,10 +242,12 @@ TEST_F(BleConnection, CalibrationFieldsReloadHalfwayThroughTheQueries) {
     EXPECT_EQ(screen.cfaUpdates, 0);
 }
 
-TEST_F(BleConnection, CommandsAreDroppedWhileNotConnected) {
+TEST_F(BleConnection, CommandsAreNotWrittenWhileNotConnected) {
     manager->commands().sendString(QStringLiteral("CMO"));
     clock.advance(0);
     EXPECT_TRUE(central.writes.isEmpty());
+    EXPECT_EQ(notifier.messages(),
+              std::vector<std::string>{"The device is not connected and cannot send data!"});
 
     connectMeter();
     manager->commands().sendString(QStringLiteral("SRA3"));

@@ -87,20 +87,36 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"NonAscii", QStringLiteral("°"), {0xC2, 0xB0, 13, 10}}),
     [](const auto& info) { return std::string(info.param.id); });
 
-TEST_F(CommandHelpers, NothingIsWrittenWithoutALink) {
+TEST_F(CommandHelpers, NothingIsWrittenWithoutALinkAndOnlyTheUserIsTold) {
     Global::isConnected = false;
-    commands->sendString(QStringLiteral("CMO"));
-    commands->sendData("CMO\r\n");
+    commands->sendString(QStringLiteral("SRA1"));
+    commands->sendData("SSS", Commands::Sender::User, [] { FAIL() << "nothing was sent"; });
+    commands->sendStringDelay(QStringLiteral("CMO"), 10);
+    clock.advance(10);
     EXPECT_TRUE(written.empty());
+    EXPECT_EQ(notifier.messages(),
+              std::vector<std::string>(2, "The device is not connected and cannot send data!"));
 }
 
-TEST_F(CommandHelpers, WriteOutcomeReachesTheConsoleOnly) {
-    commands->sendString(QStringLiteral("CMO"));
+TEST_F(CommandHelpers, WriteOutcomeOfTheProgramsCommandsReachesTheConsoleOnly) {
+    commands->sendStringDelay(QStringLiteral("CMO"), 0);
+    clock.advance(0);
     EXPECT_TRUE(console.contains(QStringLiteral("发送数据！[67, 77, 79, 13, 10]")));
     writeError = QStringLiteral("未连接设备");
-    commands->sendString(QStringLiteral("CRA"));
+    commands->sendStringDelay(QStringLiteral("CRA"), 0);
+    clock.advance(0);
     EXPECT_TRUE(console.contains(QStringLiteral("发送数据失败: 未连接设备")));
     EXPECT_TRUE(notifier.documents.isEmpty());
+}
+
+TEST_F(CommandHelpers, AFailedUserCommandTellsTheUserAndNeverSuccess) {
+    writeError = QStringLiteral("GATT error");
+    bool sent = false;
+    commands->sendData("SSS", Commands::Sender::User, [&] { sent = true; });
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(notifier.messages(),
+              std::vector<std::string>{"The device is not connected and cannot send data!"});
+    EXPECT_TRUE(console.contains(QStringLiteral("发送数据失败: GATT error")));
 }
 
 TEST_F(CommandHelpers, DelayedCommandLeavesWhenItsTimeComesIfTheLinkIsStillUp) {

@@ -151,6 +151,35 @@ TEST_F(BleLinkFaults, ALinkLostDuringTheQueriesClearsTheIdentityAndSendsNoMore) 
     EXPECT_EQ(m_notifier.count("Bluetooth disconnected!"), 1);
 }
 
+TEST_F(BleLinkFaults, ALongCommandArrivesWholeAndInOrderInLinkSizedPieces) {
+    ASSERT_NO_FATAL_FAILURE(connectMeter());
+    QByteArray block = "SSS";
+    for (int row = 0; row < 4; ++row)
+        block += QByteArray::number(405 + 200 * row).rightJustified(4, '0') + ",1.0000,0.99" +
+                 QByteArray::number(row) + "0,1.0010\r\n";
+    ASSERT_GT(block.size(), 100);
+    bool sent = false;
+    m_manager->commands().sendData(block, Commands::Sender::User, [&] { sent = true; });
+    const QString notSent = QStringLiteral("The device is not connected and cannot send data!");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sent || m_notifier.count(notSent) > 0; }, kEventTimeoutMs));
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(m_notifier.count(notSent), 0);
+
+    // BlueZ keeps a write without response within ATT MTU - 3: 20 bytes on this link.
+    const QStringList writes =
+        callFake(QStringLiteral("Writes")).arguments().value(0).toStringList();
+    QByteArray received;
+    for (const QString& write : writes) {
+        ASSERT_TRUE(write.startsWith(QStringLiteral("command:"))) << write.toStdString();
+        const QByteArray piece = QByteArray::fromHex(write.mid(8).toLatin1());
+        EXPECT_LE(piece.size(), 20);
+        received += piece;
+    }
+    EXPECT_EQ(received, block);
+    EXPECT_EQ(writes.size(), (block.size() + 19) / 20);
+}
+
 TEST_F(BleLinkFaults, TheAdapterSwitchedOffWhileConnectedWarns) {
     ASSERT_NO_FATAL_FAILURE(connectMeter());
     QSignalSpy warnings(m_manager.get(), &BleManager::adapterWarning);

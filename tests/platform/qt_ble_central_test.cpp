@@ -179,8 +179,9 @@ TEST_F(QtBleCentralTest, TalksToTheMeterFromScanToDisconnect) {
                                     QByteArrayLiteral("CMO\r\n"), record(QStringLiteral("write")));
     const QString answer =
         "value " + kMeterAddress + " " + kMeterCharacteristicUuid + " MOKORVA-20H\r\n";
+    // The write completes once BlueZ has answered it, which may be after the meter's answer.
     ASSERT_NO_FATAL_FAILURE(waitForLine(answer));
-    EXPECT_EQ(str(logFrom(QStringLiteral("write ok"))), str({QStringLiteral("write ok"), answer}));
+    ASSERT_NO_FATAL_FAILURE(waitForLine(QStringLiteral("write ok")));
     // Sent as a command, BlueZ's name for a write without response.
     EXPECT_EQ(str(callFake(QStringLiteral("Writes")).arguments().value(0).toStringList()),
               "command:434d4f0d0a");
@@ -196,6 +197,28 @@ TEST_F(QtBleCentralTest, TalksToTheMeterFromScanToDisconnect) {
     m_central->services(kMeterAddress, recordList(QStringLiteral("services after")));
     ASSERT_NO_FATAL_FAILURE(
         waitForLine("services after failed: Not connected to " + kMeterAddress));
+}
+
+TEST_F(QtBleCentralTest, AnswersEachWriteWithWhatBlueZSaid) {
+    ASSERT_NO_FATAL_FAILURE(initialize());
+    ASSERT_NO_FATAL_FAILURE(scanAndConnect());
+
+    // Asked back to back, so Qt holds both before BlueZ has answered either. BlueZ refuses a
+    // write without response longer than ATT MTU - 3 (20 bytes here).
+    const QByteArray fits(20, 'F');
+    m_central->writeWithoutResponse(kMeterAddress, kMeterService, kMeterCharacteristicUuid,
+                                    QByteArray(21, 'L'), record(QStringLiteral("long write")));
+    m_central->writeWithoutResponse(kMeterAddress, kMeterService, kMeterCharacteristicUuid, fits,
+                                    record(QStringLiteral("fitting write")));
+    ASSERT_NO_FATAL_FAILURE(waitForLine(QStringLiteral("fitting write ok")));
+    const auto refused = std::find_if(m_log.begin(), m_log.end(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("long write failed: "));
+    });
+    ASSERT_NE(refused, m_log.end()) << str(m_log);
+    EXPECT_LT(refused - m_log.begin(), m_log.indexOf(QStringLiteral("fitting write ok")));
+    EXPECT_EQ(count(QStringLiteral("long write ok")), 0);
+    EXPECT_EQ(str(callFake(QStringLiteral("Writes")).arguments().value(0).toStringList()),
+              "command:" + fits.toHex().toStdString());
 }
 
 TEST_F(QtBleCentralTest, ReportsALostLinkOnceAndConnectsAgain) {

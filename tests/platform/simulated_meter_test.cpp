@@ -299,11 +299,21 @@ TEST_F(SimulatedMeterTest, CalibrationTableArrivesInBridgeSizedPiecesOfWholeLine
                             [](const QByteArray& piece) { return !piece.endsWith("\r\n"); }));
 }
 
-TEST_F(SimulatedMeterTest, WrittenCalibrationTableIsReadBack) {
+// The program writes the table in one piece or, on a link with a small MTU, in pieces sent one
+// right after the other.
+class WrittenCalibrationTable : public SimulatedMeterTest,
+                                public ::testing::WithParamInterface<int> {};
+
+TEST_P(WrittenCalibrationTable, IsReadBackWhole) {
     connectAndSubscribe();
     const QStringList rows{QStringLiteral("T9,V2.0"), QStringLiteral("0450,1.0000,0.9990,1.0010"),
                            QStringLiteral("1064,1.3000,1.2990,1.3010")};
-    write("SSS" + (rows.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    const QByteArray block =
+        "SSS" + (rows.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    for (qsizetype at = 0; at < block.size(); at += GetParam()) {
+        write(block.mid(at, GetParam()));
+        m_clock.advance(0); // the next piece follows once this one was accepted
+    }
     m_clock.advance(500);
     EXPECT_EQ(replyLines(), QStringList());
 
@@ -311,6 +321,21 @@ TEST_F(SimulatedMeterTest, WrittenCalibrationTableIsReadBack) {
     for (const QString& row : rows)
         expected.append(QStringLiteral("CC") + row);
     EXPECT_EQ(ask(QStringLiteral("CCC")), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, WrittenCalibrationTable, ::testing::Values(1000, 20, 7),
+                         [](const auto& info) { return "Of" + std::to_string(info.param); });
+
+TEST_F(SimulatedMeterTest, ALongCommandInPiecesIsOneCommand) {
+    connectAndSubscribe();
+    const QByteArray command = "SFA" + QByteArray(30, '1') + "\r\n";
+    m_notifications.clear();
+    for (qsizetype at = 0; at < command.size(); at += 20) {
+        write(command.mid(at, 20));
+        m_clock.advance(0);
+    }
+    m_clock.advance(500);
+    EXPECT_EQ(replyLines(), QStringList{QStringLiteral("FA") + QString(30, u'1')});
 }
 
 TEST_F(SimulatedMeterTest, RepliesAreNotHeardWithoutNotifications) {

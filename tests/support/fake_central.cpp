@@ -2,6 +2,7 @@
 #include "manual_clock.h"
 
 #include <QPointer>
+#include <algorithm>
 
 FakeCentral::FakeCentral(ManualClock& clock) : m_clock(clock) {}
 
@@ -167,7 +168,11 @@ void FakeCentral::subscribe(const QString& address, const QString& service,
 void FakeCentral::writeWithoutResponse(const QString& address, const QString& service,
                                        const QString& characteristic, const QByteArray& bytes,
                                        Done done) {
-    writes.append(Write{m_clock.now(), address, service, characteristic, bytes});
-    const QString error = writeError;
-    later(0, [done, error] { done(error); });
+    QString error = writes.size() >= writeErrorFrom ? writeError : QString();
+    // Every LE link carries at least the default ATT MTU of 23.
+    if (bytes.size() > std::max(maximumMtu(address), 23) - 3)
+        error = QStringLiteral("Failed to initiate write"); // never sent, as BlueZ does
+    else
+        writes.append(Write{m_clock.now(), address, service, characteristic, bytes});
+    later(writeLatencyMs, [done, error] { done(error); });
 }

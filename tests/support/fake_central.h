@@ -22,7 +22,7 @@ public:
     struct Device {
         QString address;
         QString name;
-        int mtu = 247;
+        int mtu = 247; // below 23 (0: the central does not tell) the link has the default 23
         QList<Service> services;
     };
 
@@ -51,7 +51,11 @@ public:
     QString servicesError;
     QString characteristicsError;
     QString subscribeError;
+    // Writes answer after this latency; from the write with index writeErrorFrom (in `writes`)
+    // on they fail with writeError. Like BlueZ, a value longer than ATT MTU - 3 always fails.
+    int writeLatencyMs = 0;
     QString writeError;
+    qsizetype writeErrorFrom = 0;
     QString disconnectError;
 
     // --- Driving events

@@ -160,14 +160,15 @@ TEST_F(CalibrateScreen, EmptyFieldSendsTheBareCommandName) {
     EXPECT_EQ(sentCommands(), QStringList{QStringLiteral("STA")});
 }
 
-TEST_F(CalibrateScreen, LinkDownSendsNothingAndReportsNothing) {
+TEST_F(CalibrateScreen, LinkDownSendsNothingAndTellsTheUserEachTime) {
     Calibrate& screen = showUnlocked();
     screen.stButton(1)->click();
     screen.sfButton(0)->click();
     screen.readButton()->click();
     screen.writeButton()->click();
     EXPECT_TRUE(written.isEmpty());
-    EXPECT_TRUE(notifier.documents.isEmpty());
+    EXPECT_EQ(toasts(),
+              QStringList(4, QStringLiteral("The device is not connected and cannot send data!")));
 }
 
 TEST_F(CalibrateScreen, LockedScreenSendsNothingFromTheHiddenButtons) {
@@ -289,8 +290,11 @@ TEST_P(TableTransfer, WriteDataSendsSssAndTheTableAsItIs) {
     screen.writeButton()->click();
     EXPECT_EQ(written,
               linkUp ? QList<QByteArray>{"SSSCC0,1.000\r\nCC1,0.998\r\n"} : QList<QByteArray>{});
-    EXPECT_EQ(toasts(), linkUp ? QStringList{QStringLiteral("Calibration Data sent successfully!")}
-                               : QStringList{});
+    // With the link down the user is told that nothing went out, not silence.
+    EXPECT_EQ(
+        toasts(),
+        QStringList{linkUp ? QStringLiteral("Calibration Data sent successfully!")
+                           : QStringLiteral("The device is not connected and cannot send data!")});
 }
 
 TEST_P(TableTransfer, WriteDataWithAnEmptyTableSendsSssAlone) {
@@ -298,6 +302,16 @@ TEST_P(TableTransfer, WriteDataWithAnEmptyTableSendsSssAlone) {
     setLinkUp(linkUp);
     showUnlocked().writeButton()->click();
     EXPECT_EQ(written, linkUp ? QList<QByteArray>{"SSS"} : QList<QByteArray>{});
+}
+
+TEST_F(CalibrateScreen, WriteDataThatFailsTellsSoAndNeverSuccess) {
+    setLinkUp(true);
+    writeError = QStringLiteral("Failed to initiate write");
+    data->calibrateData = QStringLiteral("CC0,1.000\r\n");
+    showUnlocked().writeButton()->click();
+    clock.runAll();
+    EXPECT_EQ(toasts(),
+              QStringList{QStringLiteral("The device is not connected and cannot send data!")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Link, TableTransfer, ::testing::Bool(),

@@ -53,7 +53,7 @@ protected:
             *data, clock, notifier,
             [this](const QByteArray& bytes, std::function<void(const QString&)> done) {
                 written.append(bytes);
-                done(QString());
+                done(writeError);
             });
         data->setDelayedSender(
             [this](const QString& text, int ms) { commands->sendStringDelay(text, ms); });
@@ -116,6 +116,7 @@ protected:
     std::unique_ptr<BleManager> bleManager;
     std::unique_ptr<Commands> commands;
     QList<QByteArray> written;
+    QString writeError; // what every write answers; empty: written
     std::unique_ptr<ScreenFrame> screen;
 };
 

@@ -16,8 +16,10 @@ plays one adapter with one meter:
                                                have one)
 
 A write of "CMO\\r\\n" is answered with a model line notified through PropertiesChanged(Value)
-while notifications are on. The control interface (org.korva.FakeBluez at /) lets the test drop
-the link, switch the adapter off and on, and read the writes received.
+while notifications are on. Like BlueZ, a write without response ("command") longer than the
+link's ATT MTU - 3 (MTU 23: 20 bytes) is refused with org.bluez.Error.Failed. The control
+interface (org.korva.FakeBluez at /) lets the test drop the link, switch the adapter off and on,
+and read the writes received.
 
 Prints "ready" on stdout once it owns org.bluez. Exits when the bus goes away.
 """
@@ -46,6 +48,9 @@ DESCRIPTOR_PATH = CHARACTERISTIC_PATH + "/desc000d"
 METER_SERVICE_UUID = "0000fff0-0000-1000-8000-00805f9b34fb"
 METER_CHARACTERISTIC_UUID = "0000fff1-0000-1000-8000-00805f9b34fb"
 CCCD_UUID = "00002902-0000-1000-8000-00805f9b34fb"
+
+# The ATT MTU of the link: the LE default, which is what a meter's serial bridge usually keeps.
+ATT_MTU = 23
 
 # Answers of the meter to the queries the tests send.
 DEFAULT_ANSWERS = {b"CMO\r\n": b"MOKORVA-20H\r\n"}
@@ -126,6 +131,7 @@ class Characteristic(BluezObject):
             "Value": byte_array(b""),
             "Notifying": dbus.Boolean(False),
             "Flags": dbus.Array(["notify", "write-without-response"], signature="s"),
+            "MTU": dbus.UInt16(ATT_MTU),
         })
         self.writes = []
 
@@ -143,7 +149,12 @@ class Characteristic(BluezObject):
     @dbus.service.method(CHARACTERISTIC, in_signature="aya{sv}", byte_arrays=True)
     def WriteValue(self, value, options):
         data = bytes(value)
-        self.writes.append(f"{options.get('type', 'request')}:{data.hex()}")
+        write_type = options.get("type", "request")
+        # BlueZ's write command must fit one ATT PDU (opcode, handle, value): bt_att_send refuses
+        # a longer one and WriteValue answers "Failed to initiate write".
+        if write_type == "command" and len(data) > ATT_MTU - 3:
+            raise failed("Failed", "Failed to initiate write")
+        self.writes.append(f"{write_type}:{data.hex()}")
         answer = ANSWERS.get(data)
         if answer is not None and self.notifying():
             GLib.timeout_add(20, self.notify, answer)
