@@ -81,12 +81,12 @@ protected:
         qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
         qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
         qputenv("KORVA_SIMULATED_RATE", "100");
-        QLoggingCategory::setFilterRules(QStringLiteral("korva.recording.debug=false"));
         Theme::apply(*qApp);
     }
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         Global::reset();
+        QLoggingCategory::setFilterRules(QStringLiteral("korva.recording.debug=false"));
         app = std::make_unique<Application>(Application::Options{true, dir.path()});
         sent = std::make_unique<SentReadings>(app->central());
         app->show();
@@ -119,6 +119,7 @@ TEST_F(SessionRuns, EveryReadingIsInTheSessionLogsInOrderOnce) {
     ASSERT_NE(home(), nullptr);
     // Identity queries have been answered: the file is named after the serial.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app->data().serialNumber.isEmpty(); }, 15000));
+    const QString serial = app->data().serialNumber; // the shutdown's disconnect forgets it
     home()->actions()->button(ActionButtons::Clear)->click();
     const qsizetype afterClear = sent->payloads.size() + 100;
     ASSERT_TRUE(QTest::qWaitFor([&] { return sent->payloads.size() >= afterClear; }, 20000));
@@ -134,7 +135,6 @@ TEST_F(SessionRuns, EveryReadingIsInTheSessionLogsInOrderOnce) {
     }
     // Shutdown ends the last run with what had arrived by then; nothing arrives after it.
     EXPECT_EQ(recorded, sent->payloads);
-    const QString serial = app->data().serialNumber;
     EXPECT_TRUE(runs[1].name.endsWith(QLatin1Char('_') + serial + QStringLiteral(".csv")) ||
                 runs[2].name.endsWith(QLatin1Char('_') + serial + QStringLiteral(".csv")))
         << runs[1].name.toStdString();
