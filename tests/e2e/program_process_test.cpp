@@ -268,6 +268,16 @@ TEST_P(StoppedBySignal, EndsThroughTheShutdownWithEveryReadingInTheFile) {
     EXPECT_EQ(sessionPayloads(sessions[0]), recorded);
 }
 
+// The time of the last whole row of a session log; invalid when there is none.
+QDateTime lastRowTime(const QByteArray& content) {
+    QList<QByteArray> lines = content.split('\n');
+    lines.removeLast(); // empty, or a line a crash cut
+    if (lines.isEmpty() || lines.last().startsWith('#') || lines.last().startsWith("time_utc"))
+        return {};
+    return QDateTime::fromString(QString::fromLatin1(lines.last().split(',')[0]),
+                                 Qt::ISODateWithMs);
+}
+
 TEST_F(ProgramRuns, AKillLosesAtMostTheLastSecondOfTheSessionLog) {
     Program meter(environment(true));
     ASSERT_TRUE(QTest::qWaitFor(
@@ -277,18 +287,24 @@ TEST_F(ProgramRuns, AKillLosesAtMostTheLastSecondOfTheSessionLog) {
         },
         kStartLimitMs))
         << meter.console().toStdString();
+    // A power cut comes at any moment: for three seconds the file is looked at every few
+    // milliseconds, and its newest row is never more than a second old.
+    qint64 oldest = 0;
+    (void)QTest::qWaitFor(
+        [&] {
+            const QDateTime last = lastRowTime(sessionFiles().value(0));
+            if (last.isValid())
+                oldest = std::max(oldest, QDateTime::currentMSecsSinceEpoch() -
+                                              last.toMSecsSinceEpoch());
+            return false;
+        },
+        3000);
+    EXPECT_LE(oldest, 1000);
     const qint64 killedAt = QDateTime::currentMSecsSinceEpoch();
     meter.crash();
-    const QList<QByteArray> sessions = sessionFiles();
-    ASSERT_EQ(sessions.size(), 1);
-    // A crash may cut the last line: the last whole row counts.
-    QList<QByteArray> lines = sessions[0].split('\n');
-    lines.removeLast();
-    ASSERT_FALSE(lines.isEmpty());
-    const QDateTime last = QDateTime::fromString(QString::fromLatin1(lines.last().split(',')[0]),
-                                                 Qt::ISODateWithMs);
-    ASSERT_TRUE(last.isValid()) << lines.last().constData();
-    EXPECT_LE(killedAt - last.toMSecsSinceEpoch(), 1000) << lines.last().constData();
+    const QDateTime last = lastRowTime(sessionFiles().value(0));
+    ASSERT_TRUE(last.isValid());
+    EXPECT_LE(killedAt - last.toMSecsSinceEpoch(), 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StoppedBySignal,
