@@ -1,6 +1,7 @@
 #pragma once
 // A measurement record on a temporary recording directory, an in-memory settings store and a
 // manual clock, with a counting screen and a capture of the console lines.
+#include "console_capture.h"
 #include "data_process.h"
 #include "files.h"
 #include "global.h"
@@ -28,43 +29,6 @@ public:
 
     int rebuilds = 0;
     std::uint32_t primary = 0xDEFFFFFF;
-};
-
-// Collects the console lines written while it lives (and keeps them off the test output).
-class ConsoleCapture {
-public:
-    ConsoleCapture() {
-        QLoggingCategory::setFilterRules(QStringLiteral("korva.*=true"));
-        s_active = this;
-        m_previous = qInstallMessageHandler(&ConsoleCapture::handle);
-    }
-    ~ConsoleCapture() {
-        qInstallMessageHandler(m_previous);
-        s_active = nullptr;
-        QLoggingCategory::setFilterRules(QString());
-    }
-    ConsoleCapture(const ConsoleCapture&) = delete;
-    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-
-    // How many captured lines contain `text`.
-    [[nodiscard]] qsizetype count(const QString& text) const {
-        qsizetype n = 0;
-        for (const QString& line : lines)
-            n += line.contains(text) ? 1 : 0;
-        return n;
-    }
-    [[nodiscard]] bool contains(const QString& text) const { return count(text) > 0; }
-
-    QStringList lines; // "category: message"
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message) {
-        if (s_active)
-            s_active->lines.append(QString::fromUtf8(context.category ? context.category : "") +
-                                   QStringLiteral(": ") + message);
-    }
-    static inline ConsoleCapture* s_active = nullptr;
-    QtMessageHandler m_previous = nullptr;
 };
 
 // A command handed to the delayed sender, stamped with the manual clock's time when it went out.

@@ -1,6 +1,7 @@
 // The settings file: where it is, owner-only from its first write on, and what happens when
 // something other than a regular file sits at its place.
 #include "calibration_password.h"
+#include "console_capture.h"
 #include "settings_store.h"
 
 #include <QDir>
@@ -17,31 +18,15 @@
 
 namespace {
 
-// Catches the console lines of the settings store while it lives.
-class SettingsWarnings {
-public:
-    SettingsWarnings() {
-        QLoggingCategory::setFilterRules(QStringLiteral("korva.*=true"));
-        s_lines = &lines;
-        m_previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext& context, const QString& message) {
-                if (s_lines && context.category && QByteArray(context.category) == "korva.settings")
-                    s_lines->append(message);
-            });
-    }
-    ~SettingsWarnings() {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-        QLoggingCategory::setFilterRules(QString());
-    }
-    SettingsWarnings(const SettingsWarnings&) = delete;
-    SettingsWarnings& operator=(const SettingsWarnings&) = delete;
+// The console lines of the settings store, out of all those caught.
+QStringList settingsLines(const ConsoleCapture& console) {
     QStringList lines;
-
-private:
-    static inline QStringList* s_lines = nullptr;
-    QtMessageHandler m_previous = nullptr;
-};
+    for (const QString& line : console.lines) {
+        if (line.startsWith(QStringLiteral("korva.settings: ")))
+            lines << line;
+    }
+    return lines;
+}
 
 // The permission bits of what sits at `path`, not following a link; -1 when nothing does.
 int modeAt(const QString& path) {
@@ -160,13 +145,13 @@ class OddSettingsFile : public SettingsFile, public ::testing::WithParamInterfac
 TEST_P(OddSettingsFile, IsLeftUntouchedAndTheSettingsLiveInMemory) {
     ASSERT_TRUE(GetParam().make(settingsPath(), dir.path()));
     const Snapshot before = snapshot(settingsPath());
-    SettingsWarnings console;
+    ConsoleCapture console;
     {
         // A FIFO opened for reading would wait here for a writer that never comes.
         SettingsStore store(settingsPath());
         EXPECT_TRUE(store.inMemoryOnly());
-        ASSERT_EQ(console.lines.size(), 1);
-        EXPECT_TRUE(console.lines.first().contains(settingsPath()));
+        ASSERT_EQ(settingsLines(console).size(), 1);
+        EXPECT_TRUE(settingsLines(console).first().contains(settingsPath()));
         EXPECT_FALSE(store.read(QStringLiteral("language")));
         EXPECT_TRUE(store.write(QStringLiteral("language"), QStringLiteral("zh")));
         EXPECT_EQ(store.read(QStringLiteral("language")), QStringLiteral("zh"));
@@ -190,11 +175,11 @@ TEST_F(SettingsFile, ALinkThatAppearsAfterTheStartIsNotWrittenThrough) {
     ASSERT_FALSE(store.inMemoryOnly());
     ASSERT_TRUE(makeLinkToAFile(settingsPath(), dir.path()));
     const Snapshot before = snapshot(settingsPath());
-    SettingsWarnings console;
+    ConsoleCapture console;
     EXPECT_FALSE(store.write(QStringLiteral("language"), QStringLiteral("zh")));
     EXPECT_FALSE(store.remove(QStringLiteral("language")));
     EXPECT_EQ(snapshot(settingsPath()), before);
-    EXPECT_EQ(console.lines.size(), 2);
+    EXPECT_EQ(settingsLines(console).size(), 2);
 }
 
 // --- The administrator tool writes the same file
