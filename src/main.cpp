@@ -47,16 +47,14 @@ bool parseOptions(const QApplication& app) {
     return parser.isSet(simulate);
 }
 
-// The session ending (logoff, system shutdown) takes the same path as closing the window; the
-// system may end the process right after this request, so the shutdown runs in it.
-void endWithTheSession([[maybe_unused]] QApplication& app,
-                       [[maybe_unused]] Application& application) {
+// Before the desktop session ends (logoff, system shutdown) the session manager asks for our
+// data: every reading goes to disk then. The program itself ends with the session (or runs on
+// when the logoff is cancelled), through the usual shutdown or the signal it gets.
+void saveWithTheSession([[maybe_unused]] QApplication& app,
+                        [[maybe_unused]] Application& application) {
 #if QT_CONFIG(sessionmanager)
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
-                     [&application](QSessionManager&) {
-                         application.shutdown();
-                         QCoreApplication::quit();
-                     });
+                     [&application](QSessionManager&) { application.flushRecordings(); });
 #endif
 }
 } // namespace
@@ -79,7 +77,7 @@ int main(int argc, char** argv) {
     Application application(Application::Options{simulate, {}});
     QObject::connect(&instance, &SingleInstance::showRequested, &app,
                      [&application] { application.bringToFront(); });
-    endWithTheSession(app, application);
+    saveWithTheSession(app, application);
     measurement::reportFirstFrame(application.window(), sinceStart);
     application.show();
     const int status = QApplication::exec();

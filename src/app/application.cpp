@@ -130,6 +130,11 @@ void Application::shutdown() {
     closeLink();
 }
 
+void Application::flushRecordings() {
+    m_data->flushCache();
+    m_sessionLog->flush();
+}
+
 void Application::reportRecording() {
     const QString path = m_dataStorage->filePath();
     qCInfo(lcShutdown).noquote() << QStringLiteral("shutdown: %1 readings recorded to %2")

@@ -43,6 +43,9 @@ public:
 
     // Brings the window to the front, un-minimised and active (a later start asked for it).
     void bringToFront();
+    // Writes every reading received so far to both recording files and syncs the session log;
+    // the program runs on (the desktop session may end it at any moment after this).
+    void flushRecordings();
 
     [[nodiscard]] MainWindow& window() { return *m_window; }
     [[nodiscard]] Data& data() { return *m_data; }
