@@ -34,6 +34,12 @@ bool createOwnerOnly(const QString& path) {
 SettingsStore::SettingsStore() : SettingsStore(defaultFilePath()) {}
 
 SettingsStore::SettingsStore(const QString& filePath) : m_filePath(filePath) {
+    if (m_filePath.isEmpty()) {
+        // The registry: no file whose place could hold something else.
+        m_settings = std::make_unique<QSettings>(QStringLiteral("korva"),
+                                                 QStringLiteral("laserpower"));
+        return;
+    }
     // QSettings reads its file as soon as it is made: look at the place first.
     if (fileKindAt(m_filePath) == FileKind::Other) {
         qCWarning(lcSettings) << "the settings file" << m_filePath
@@ -47,8 +53,14 @@ SettingsStore::SettingsStore(const QString& filePath) : m_filePath(filePath) {
 SettingsStore::~SettingsStore() = default;
 
 QString SettingsStore::defaultFilePath() {
+#ifdef Q_OS_WIN
+    // Settings (and the calibration password hash) saved by earlier versions live in the
+    // registry; they stay there.
+    return {};
+#else
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/korva/laserpower.conf");
+#endif
 }
 
 std::optional<QString> SettingsStore::read(const QString& key) const {
@@ -86,6 +98,8 @@ bool SettingsStore::remove(const QString& key) {
 }
 
 bool SettingsStore::prepareFile() const {
+    if (m_filePath.isEmpty())
+        return true;
     FileKind kind = fileKindAt(m_filePath);
     // If it cannot be made, another program may just have made it: look again.
     if (kind == FileKind::Absent)
@@ -107,6 +121,7 @@ bool SettingsStore::prepareFile() const {
 bool SettingsStore::report(const char* what, const QString& key) const {
     if (m_settings->status() == QSettings::NoError)
         return true;
-    qCWarning(lcSettings) << "could not" << what << "the setting" << key << "in" << m_filePath;
+    qCWarning(lcSettings) << "could not" << what << "the setting" << key << "in"
+                          << m_settings->fileName();
     return false;
 }

@@ -17,7 +17,7 @@ class QSettings;
 // then live in memory only.
 class SettingsStore final : public KeyValueStore {
 public:
-    // The program's settings file (defaultFilePath()).
+    // The program's settings file (defaultFilePath()); the registry on Windows.
     SettingsStore();
     explicit SettingsStore(const QString& filePath);
     ~SettingsStore() override;
