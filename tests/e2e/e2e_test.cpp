@@ -50,23 +50,30 @@ TEST_F(EndToEnd, ConnectingTheBuiltInMeterShowsAndRecordsReadings) {
     QTest::mouseClick(connect, Qt::LeftButton);
 
     // Scan, connect, 200 ms subscription: readings start within a few seconds.
-    QTRY_VERIFY_WITH_TIMEOUT(Global::isConnected, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(connect->label(), QStringLiteral("Conned"), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(Global::powerDisplay != QStringLiteral("---- "), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Global::isConnected; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return connect->label() == QStringLiteral("Conned"); }, 10000))
+        << connect->label().toStdString();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Global::powerDisplay != QStringLiteral("---- "); }, 10000));
     const QString first = Global::powerDisplay;
-    QTRY_VERIFY_WITH_TIMEOUT(Global::powerDisplay != first, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Global::powerDisplay != first; }, 5000));
 
     // The identity arrives from the queries 4 s after the subscription.
-    QTRY_COMPARE_WITH_TIMEOUT(app->data().model, QStringLiteral("RZA-20H"), 10000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return app->data().model == QStringLiteral("RZA-20H"); }, 10000))
+        << app->data().model.toStdString();
 
     // The recording grows in whole blocks of ten values.
-    QTRY_VERIFY_WITH_TIMEOUT(recording().count(',') >= 20, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recording().count(',') >= 20; }, 10000));
     const QByteArray content = recording();
     EXPECT_EQ(content.count(',') % 10, 0) << content.constData();
 
     // Disconnect from the same button.
     QTest::mouseClick(home->connectButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(home->connectButton()->label(), QStringLiteral("NoConn"), 5000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return home->connectButton()->label() == QStringLiteral("NoConn"); }, 5000))
+        << home->connectButton()->label().toStdString();
     EXPECT_FALSE(Global::isConnected);
 }
 } // namespace
