@@ -1,5 +1,6 @@
 // The measurement record: construction and the saved settings it applies at start.
 #include "data_process.h"
+#include "settings_keys.h"
 #include "files.h"
 #include "global.h"
 #include "key_value_store.h"
@@ -9,12 +10,6 @@
 
 #include <cctype>
 
-namespace {
-const QString kDigitalColorKey = QStringLiteral("digitalColor");
-const QString kProgressColorKey = QStringLiteral("progressColor");
-const QString kChartColorKey = QStringLiteral("chartColor");
-const QString kLanguageKey = QStringLiteral("language");
-} // namespace
 
 Data::Data(DataStorage& storage, KeyValueStore& store, Timers& timers)
     : m_storage(storage), m_store(store), m_timers(timers) {
@@ -52,9 +47,10 @@ void Data::applySavedSettings() {
         const QString& key;
         std::uint32_t fallback;
         std::uint32_t& target;
-    } colours[] = {{kDigitalColorKey, 0xFFFE4400, Global::powerDigitalColor},
-                   {kProgressColorKey, 0xFFFF9019, Global::powerProgressColor},
-                   {kChartColorKey, 0xFFF44336, Global::powerChartColor}};
+    } colours[] = {
+        {settings::kDigitalColor, settings::kDefaultDigitalColor, Global::powerDigitalColor},
+        {settings::kProgressColor, settings::kDefaultProgressColor, Global::powerProgressColor},
+        {settings::kChartColor, settings::kDefaultChartColor, Global::powerChartColor}};
     for (const auto& colour : colours) {
         const QString text = _getColorString(colour.key, colorText(colour.fallback));
         if (const auto value = stringToColor::convert(text))
@@ -77,13 +73,13 @@ QString Data::_getColorString(const QString& key, const QString& fallback) const
     return m_store.read(key).value_or(fallback);
 }
 
-QString Data::_getLanguage() const { return m_store.read(kLanguageKey).value_or(QString()); }
+QString Data::_getLanguage() const { return m_store.read(settings::kLanguage).value_or(QString()); }
 
-bool Data::setLanguage(const QString& code) { return m_store.write(kLanguageKey, code); }
+bool Data::setLanguage(const QString& code) { return m_store.write(settings::kLanguage, code); }
 
 bool Data::removeSavedKey() {
     bool ok = true;
-    for (const QString& key : {kDigitalColorKey, kProgressColorKey, kChartColorKey, kLanguageKey})
+    for (const QString& key : {settings::kDigitalColor, settings::kProgressColor, settings::kChartColor, settings::kLanguage})
         ok = m_store.remove(key) && ok;
     return ok;
 }

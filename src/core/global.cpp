@@ -1,4 +1,5 @@
 #include "global.h"
+#include "settings_keys.h"
 #include "l10n.h"
 
 void Global::reset() {
@@ -24,9 +25,9 @@ void Global::reset() {
     rangeLabel2 = QStringLiteral("20 W");
     waveLengthIndex = 50;
     refreshLabel = S::current().refreshM();
-    powerDigitalColor = 0xFFFE4400;
-    powerProgressColor = 0xFFFF9019;
-    powerChartColor = 0xFFF44336;
+    powerDigitalColor = settings::kDefaultDigitalColor;
+    powerProgressColor = settings::kDefaultProgressColor;
+    powerChartColor = settings::kDefaultChartColor;
     currentPageIndex = 0;
     isShowProgress = false;
     screenWidth = 0.0;

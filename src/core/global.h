@@ -1,5 +1,6 @@
 #pragma once
 #include "axis_range.h"
+#include "settings_keys.h"
 
 #include <QSizeF>
 #include <QString>
@@ -59,9 +60,9 @@ public:
     static inline QString refreshLabel;     // set from the catalogue by reset()
 
     // Display colours
-    static inline std::uint32_t powerDigitalColor = 0xFFFE4400;
-    static inline std::uint32_t powerProgressColor = 0xFFFF9019;
-    static inline std::uint32_t powerChartColor = 0xFFF44336;
+    static inline std::uint32_t powerDigitalColor = settings::kDefaultDigitalColor;
+    static inline std::uint32_t powerProgressColor = settings::kDefaultProgressColor;
+    static inline std::uint32_t powerChartColor = settings::kDefaultChartColor;
 
     // Screens
     static inline int currentPageIndex = 0;

@@ -1,4 +1,6 @@
 #pragma once
+#include "settings_keys.h"
+
 #include <QString>
 
 class KeyValueStore;
@@ -7,7 +9,7 @@ class KeyValueStore;
 // "sessions" folder of the data directory.
 namespace session_folder {
 
-inline const QString kKey = QStringLiteral("sessionFolder");
+inline const QString& kKey = settings::kSessionFolder;
 
 // `dataDirectory` empty: the platform's application data directory.
 [[nodiscard]] QString defaultFolder(const QString& dataDirectory);

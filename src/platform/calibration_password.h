@@ -1,5 +1,6 @@
 #pragma once
 #include "password_checker.h"
+#include "settings_keys.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,7 +21,7 @@ inline constexpr int kKeyBytes = 32;
 // on an ordinary PC, would keep each attempt busy for minutes (a hand-edited value).
 inline constexpr int kMinIterations = 10000;
 inline constexpr int kMaxIterations = 10000000;
-inline const QString kSettingKey = QStringLiteral("calibrationPassword");
+inline const QString& kSettingKey = settings::kCalibrationPassword;
 
 struct Hash {
     int iterations = kDefaultIterations;

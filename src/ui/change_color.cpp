@@ -1,4 +1,5 @@
 #include "change_color.h"
+#include "settings_keys.h"
 #include "color_select.h"
 #include "data_process.h"
 #include "global.h"
@@ -50,11 +51,11 @@ RoundedButton::Style confirmStyle() {
 } // namespace
 
 std::uint32_t* ChangeColor::globalColor(const QString& colorKey) {
-    if (colorKey == QLatin1String("digitalColor"))
+    if (colorKey == settings::kDigitalColor)
         return &Global::powerDigitalColor;
-    if (colorKey == QLatin1String("progressColor"))
+    if (colorKey == settings::kProgressColor)
         return &Global::powerProgressColor;
-    if (colorKey == QLatin1String("chartColor"))
+    if (colorKey == settings::kChartColor)
         return &Global::powerChartColor;
     return nullptr;
 }

@@ -1,4 +1,5 @@
 #include "device_info.h"
+#include "settings_keys.h"
 #include "change_color.h"
 #include "data_process.h"
 #include "global.h"
@@ -17,12 +18,9 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr std::uint32_t kDefaultDigitalColor = 0xFFFE4400;
-constexpr std::uint32_t kDefaultProgressColor = 0xFFFF9019;
-constexpr std::uint32_t kDefaultChartColor = 0xFFF44336;
 const QString kAppVersion = QStringLiteral("1.1.0");
-const QString kColorKeys[3] = {QStringLiteral("digitalColor"), QStringLiteral("progressColor"),
-                               QStringLiteral("chartColor")};
+const QString kColorKeys[3] = {settings::kDigitalColor, settings::kProgressColor,
+                               settings::kChartColor};
 
 // The black, rounded box of the meter's identity.
 class InfoPanel final : public QWidget {
@@ -287,9 +285,9 @@ void DeviceInfo::openColorPage(ColorRow row) {
 }
 
 void DeviceInfo::restoreDefaults() {
-    Global::powerDigitalColor = kDefaultDigitalColor;
-    Global::powerProgressColor = kDefaultProgressColor;
-    Global::powerChartColor = kDefaultChartColor;
+    Global::powerDigitalColor = settings::kDefaultDigitalColor;
+    Global::powerProgressColor = settings::kDefaultProgressColor;
+    Global::powerChartColor = settings::kDefaultChartColor;
     outerSetState();
     // The saved language goes too, but the language in use stays until the next start.
     if (home::data)

@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+
+// The saved settings: every key the program keeps in the settings store, and the colours that
+// apply while none is saved.
+namespace settings {
+
+inline const QString kLanguage = QStringLiteral("language");
+inline const QString kDigitalColor = QStringLiteral("digitalColor");
+inline const QString kProgressColor = QStringLiteral("progressColor");
+inline const QString kChartColor = QStringLiteral("chartColor");
+// Where the session logs go; absent: the "sessions" folder of the data directory.
+inline const QString kSessionFolder = QStringLiteral("sessionFolder");
+// The calibration password's salted hash.
+inline const QString kCalibrationPassword = QStringLiteral("calibrationPassword");
+
+inline constexpr std::uint32_t kDefaultDigitalColor = 0xFFFE4400;
+inline constexpr std::uint32_t kDefaultProgressColor = 0xFFFF9019;
+// The toolkit's standard red.
+inline constexpr std::uint32_t kDefaultChartColor = 0xFFF44336;
+
+} // namespace settings
