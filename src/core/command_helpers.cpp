@@ -1,4 +1,5 @@
 #include "command_helpers.h"
+#include "commands.h"
 #include "data_process.h"
 #include "global.h"
 #include "l10n.h"

@@ -1,5 +1,5 @@
 // The text of every setting command the program sends to the meter (framing is the link's job).
-#include "data_process.h"
+#include "commands.h"
 
 namespace Command {
 QString setRange(int range) {

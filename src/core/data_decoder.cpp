@@ -1,6 +1,7 @@
 // The reply decoder of the measurement record: notifications are cut into reply lines and each
 // line is applied to the record by its two-letter code.
 #include "data_process.h"
+#include "commands.h"
 #include "decimal_text.h"
 #include "global.h"
 #include "logging.h"
@@ -143,23 +144,21 @@ void Data::handleLine(QStringView line) {
         calibrateData += payload;
         calibrateData += QStringLiteral("\r\n");
         selectOuterSetState();
-    } else if (code == u"FA") {
-        valueFA = payload.toString();
-    } else if (code == u"FB") {
-        valueFB = payload.toString();
-    } else if (code == u"FC") {
-        valueFC = payload.toString();
-    } else if (code == u"FD") {
-        valueFD = payload.toString();
-    } else if (code == u"FE") {
-        valueFE = payload.toString();
-    } else if (code == u"FF") {
-        valueFF = payload.toString();
-    } else if (code == u"FG") {
-        valueFG = payload.toString();
+    } else if (QString* field = parameterField(code)) {
+        *field = payload.toString();
     } else {
         qCInfo(lcProtocol) << "unknown reply code, line ignored:" << line;
     }
+}
+
+QString* Data::parameterField(QStringView code) {
+    // The seven parameter replies FA..FG each set their field as they stand.
+    static constexpr QString Data::*kFields[] = {&Data::valueFA, &Data::valueFB, &Data::valueFC,
+                                                 &Data::valueFD, &Data::valueFE, &Data::valueFF,
+                                                 &Data::valueFG};
+    if (code.size() != 2 || code[0] != u'F' || code[1] < u'A' || code[1] > u'G')
+        return nullptr;
+    return &(this->*kFields[code[1].unicode() - u'A']);
 }
 
 void Data::handlePower(QStringView payload) {

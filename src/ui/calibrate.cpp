@@ -1,4 +1,5 @@
 #include "calibrate.h"
+#include "commands.h"
 #include "ble_manage.h"
 #include "busy_spinner.h"
 #include "command_helpers.h"

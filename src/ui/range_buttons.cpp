@@ -1,4 +1,5 @@
 #include "range_buttons.h"
+#include "commands.h"
 #include "command_helpers.h"
 #include "data_process.h"
 #include "global.h"

@@ -1,4 +1,5 @@
 #include "wavelength_selector.h"
+#include "commands.h"
 #include "command_helpers.h"
 #include "data_process.h"
 #include "global.h"

@@ -1,4 +1,5 @@
 #include "data_process.h"
+#include "commands.h"
 
 #include <gtest/gtest.h>
 

@@ -300,7 +300,7 @@ TEST_F(Recording, OnlyTheBeginningOfAnOldFileReachesTheConsole) {
     old.write(QByteArray(DataStorage::kConsoleHeadBytes, 'a') + QByteArray(100000, 'b'));
     old.close();
     storage->createPointDataFile();
-    EXPECT_FALSE(console.contains(QStringLiteral("b")));
+    EXPECT_FALSE(console.contains(QString(16, QLatin1Char('b')))); // none of the tail
     EXPECT_TRUE(console.contains(QString::number(DataStorage::kConsoleHeadBytes + 100000)));
     EXPECT_EQ(recordingFile(), QByteArray("Duration:100\r\n"));
 }

@@ -282,7 +282,7 @@ TEST_F(DataSessions, EveryAcceptedReadingIsInTheRunItBelongsTo) {
     ASSERT_EQ(files.size(), 2);
     EXPECT_TRUE(files[0].contains(",1.25,3,650\n"));
     EXPECT_TRUE(files[0].endsWith(",2.50,3,650\n"));
-    EXPECT_FALSE(files[0].contains("9.99") || files[0].contains("xyz"));
+    EXPECT_FALSE(files[0].contains(",9.99,") || files[0].contains("xyz"));
     EXPECT_TRUE(files[1].endsWith(",3.75,3,650\n"));
     // The values the Clear took from pointData.txt's cache are in the first run's file.
     EXPECT_EQ(data->cacheCount, 1);

@@ -1,5 +1,6 @@
 // The simulated meter talking to the real reply decoder, as in `--simulate`.
 #include "data_process.h"
+#include "commands.h"
 #include "files.h"
 #include "global.h"
 #include "manual_clock.h"
