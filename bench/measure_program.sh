@@ -17,11 +17,12 @@ export QT_LOGGING_RULES="korva.*.info=false;korva.app.startup.info=true"
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
-# One run: environment assignments as arguments. Prints "<cpu %> <peak RSS MB> <first frame ms>".
+# One run: the program's options after --simulate as arguments.
+# Prints "<cpu %> <peak RSS MB> <first frame ms>".
 run() {
   local log="$work/run.log"
-  env "$@" dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" \
-    "$program" --simulate >"$log" 2>&1 &
+  dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" \
+    "$program" --simulate "$@" >"$log" 2>&1 &
   local launcher=$!
   local pid=""
   for _ in $(seq 100); do
@@ -45,9 +46,9 @@ run() {
     'BEGIN { printf "%.2f %.1f %s\n", 100 * d / t / w, h / 1024, f }'
 }
 
-read -r idle_cpu idle_rss first_frame <<<"$(run KORVA_MEASURE_CHART=0)"
-read -r cpu10 rss10 _ <<<"$(run KORVA_MEASURE_CHART=1 KORVA_SIMULATED_RATE=10)"
-read -r cpu100 rss100 _ <<<"$(run KORVA_MEASURE_CHART=1 KORVA_SIMULATED_RATE=100)"
+read -r idle_cpu idle_rss first_frame <<<"$(run)"
+read -r cpu10 rss10 _ <<<"$(run --connect-on-start chart --simulate-rate 10)"
+read -r cpu100 rss100 _ <<<"$(run --connect-on-start chart --simulate-rate 100)"
 peak=$(printf '%s\n' "$idle_rss" "$rss10" "$rss100" | sort -g | tail -1)
 
 echo "idle_cpu_percent=$idle_cpu"

@@ -1,12 +1,12 @@
 // The program's entry: options, the one-program guard, the application object, the window.
 #include "application.h"
 #include "measurement_aids.h"
+#include "program_options.h"
 #include "signal_handler.h"
 #include "single_instance.h"
 #include "theme.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QStandardPaths>
 
@@ -33,20 +33,6 @@ void describeProgram() {
     QGuiApplication::setDesktopFileName(QStringLiteral("com.korva.laserpower"));
 }
 
-// Returns whether --simulate is set; --help and --version print and end here.
-bool parseOptions(const QApplication& app) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("KORVA Laser Power Meter"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption simulate(
-        QStringLiteral("simulate"),
-        QStringLiteral("Use the built-in simulated meter instead of the Bluetooth adapter."));
-    parser.addOption(simulate);
-    parser.process(app);
-    return parser.isSet(simulate);
-}
-
 // Before the desktop session ends (logoff, system shutdown) the session manager asks for our
 // data: every reading goes to disk then. The program itself ends with the session (or runs on
 // when the logoff is cancelled), through the usual shutdown or the signal it gets.
@@ -65,7 +51,7 @@ int main(int argc, char** argv) {
     useOffscreenForInfoOptions(argc, argv);
     QApplication app(argc, argv);
     describeProgram();
-    const bool simulate = parseOptions(app);
+    const Application::Options options = parseProgramOptions(app);
 
     // Decided before any file is touched: a later start hands over to the running program.
     SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
@@ -74,7 +60,7 @@ int main(int argc, char** argv) {
     SignalHandler stopRequests;
 
     Theme::apply(app);
-    Application application(Application::Options{simulate, {}});
+    Application application(options);
     QObject::connect(&instance, &SingleInstance::showRequested, &app,
                      [&application] { application.bringToFront(); });
     saveWithTheSession(app, application);

@@ -36,7 +36,8 @@ Application::Application(const Options& options)
     : m_timerContext(std::make_unique<QObject>()),
       m_timers(std::make_unique<QtTimers>(m_timerContext.get())),
       m_store(std::make_unique<SettingsStore>()),
-      m_passwordChecker(std::make_unique<CalibrationPassword>(*m_store)) {
+      m_passwordChecker(std::make_unique<CalibrationPassword>(*m_store)),
+      m_connectOnStart(options.connectOnStart) {
     AppLocalizationDelegate::load(systemLanguage());
     Global::reset();
     ScreenRegistry::setTimers(m_timers.get());
@@ -52,7 +53,8 @@ Application::Application(const Options& options)
     m_data->setSessionLog(m_sessionLog.get());
     if (options.simulate) {
         SimulatedMeterOptions meterOptions;
-        meterOptions.readingsPerSecond = measurement::simulatedRate(meterOptions.readingsPerSecond);
+        if (options.simulatedRate > 0)
+            meterOptions.readingsPerSecond = options.simulatedRate;
         m_central = std::make_unique<SimulatedMeter>(*m_timers, meterOptions);
     } else {
         m_central = std::make_unique<QtBleCentral>();
@@ -107,7 +109,8 @@ void Application::show() {
     m_window->raise();
     m_window->activateWindow();
     m_window->showPage(HomePageIndex);
-    measurement::startChartRun(*m_window, *m_bleManager);
+    if (m_connectOnStart)
+        measurement::startConnected(*m_window, *m_bleManager, *m_connectOnStart);
 }
 
 void Application::bringToFront() {

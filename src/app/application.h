@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <memory>
+#include <optional>
 
 class BleCentral;
 class BleManager;
@@ -24,6 +25,10 @@ public:
         // Recording directory; empty: the platform's application data directory. The session
         // logs go to its "sessions" folder unless the user chose another one.
         QString dataDirectory;
+        // Power readings per second of the built-in meter; 0: the meter's own rate.
+        int simulatedRate = 0;
+        // A screen (PageIndex) to show, connected at once as the connect button does, on show().
+        std::optional<int> connectOnStart = std::nullopt;
     };
 
     explicit Application(const Options& options);
@@ -73,5 +78,6 @@ private:
     std::unique_ptr<FreedesktopNotifier> m_notifier;
     std::unique_ptr<BleManager> m_bleManager;
     std::unique_ptr<MainWindow> m_window;
+    std::optional<int> m_connectOnStart;
     bool m_shutDown = false;
 };

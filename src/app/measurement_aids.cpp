@@ -36,19 +36,11 @@ private:
 };
 } // namespace
 
-int simulatedRate(int fallback) {
-    bool ok = false;
-    const int rate = qEnvironmentVariableIntValue("KORVA_SIMULATED_RATE", &ok);
-    return ok && rate > 0 ? rate : fallback;
-}
-
-void startChartRun(MainWindow& window, BleManager& bleManager) {
-    if (qEnvironmentVariableIntValue("KORVA_MEASURE_CHART") != 1)
-        return;
+void startConnected(MainWindow& window, BleManager& bleManager, int screen) {
     bleManager.autoConnectBle();
     // As a tap on the navigation bar does: the screen showing is the one the data refreshes.
-    Global::currentPageIndex = ChartPageIndex;
-    window.showPage(ChartPageIndex);
+    Global::currentPageIndex = screen;
+    window.showPage(screen);
 }
 
 void reportFirstFrame(MainWindow& window, const QElapsedTimer& sinceStart) {

@@ -4,17 +4,13 @@
 class BleManager;
 class MainWindow;
 
-// Environment variables that only the measurement scripts set (bench/README.md describes them).
-// Without them the program behaves as always.
+// Aids for measuring the program (bench/README.md): the options --connect-on-start and
+// --simulate-rate reach them through Application::Options.
 namespace measurement {
 
-// KORVA_SIMULATED_RATE: power readings per second of the built-in meter; `fallback` when unset
-// or not a number.
-[[nodiscard]] int simulatedRate(int fallback);
-
-// KORVA_MEASURE_CHART=1: connect at once and show the chart screen, as a user would by pressing
-// the connect button and the chart tab.
-void startChartRun(MainWindow& window, BleManager& bleManager);
+// Connects at once and shows `screen` (a PageIndex), as a user would by pressing the connect
+// button and the screen's navigation item.
+void startConnected(MainWindow& window, BleManager& bleManager, int screen);
 
 // Writes one console line with the time from `sinceStart` to the first paint of `window`.
 void reportFirstFrame(MainWindow& window, const QElapsedTimer& sinceStart);

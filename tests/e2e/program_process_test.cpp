@@ -29,10 +29,10 @@ const QByteArray kHeader("Duration:100\r\n");
 // One started korva-laserpower with its console collected as it comes.
 class Program {
 public:
-    explicit Program(const QProcessEnvironment& environment) {
+    Program(const QProcessEnvironment& environment, const QStringList& arguments) {
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral(KORVA_PROGRAM), {QStringLiteral("--simulate")});
+        m_process.start(QStringLiteral(KORVA_PROGRAM), arguments);
     }
     ~Program() {
         if (m_process.state() != QProcess::NotRunning) {
@@ -80,18 +80,23 @@ protected:
         ASSERT_TRUE(QFile::setPermissions(runtimeDirectory(),
                                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
-    [[nodiscard]] QProcessEnvironment environment(bool recording) const {
+    [[nodiscard]] QProcessEnvironment environment() const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                            home.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDirectory());
-        environment.insert(QStringLiteral("KORVA_SIMULATED_RATE"), QStringLiteral("100"));
         environment.remove(QStringLiteral("QT_LOGGING_RULES"));
-        if (recording)
-            environment.insert(QStringLiteral("KORVA_MEASURE_CHART"), QStringLiteral("1"));
         return environment;
+    }
+    // The built-in meter at 100 readings/s; `recording`: connected at once, on the chart.
+    [[nodiscard]] static QStringList arguments(bool recording) {
+        QStringList arguments{QStringLiteral("--simulate"), QStringLiteral("--simulate-rate"),
+                              QStringLiteral("100")};
+        if (recording)
+            arguments << QStringLiteral("--connect-on-start") << QStringLiteral("chart");
+        return arguments;
     }
     [[nodiscard]] QString runtimeDirectory() const {
         return home.filePath(QStringLiteral("runtime"));
@@ -162,7 +167,7 @@ struct SecondStart {
 class SecondStarts : public ProgramRuns, public ::testing::WithParamInterface<SecondStart> {};
 
 TEST_P(SecondStarts, EndWithoutTouchingAnyFile) {
-    Program first(environment(false));
+    Program first(environment(), arguments(false));
     ASSERT_TRUE(first.waitForLine(kStarted)) << first.console().toStdString();
     ASSERT_TRUE(first.console().contains(kListening));
     // A mark of our own at the recording's end: a start that restarted the file would lose it.
@@ -177,7 +182,7 @@ TEST_P(SecondStarts, EndWithoutTouchingAnyFile) {
     }
     const auto before = files();
 
-    Program second(environment(false));
+    Program second(environment(), arguments(false));
     ASSERT_TRUE(second.waitForEnd()) << second.console().toStdString();
     EXPECT_TRUE(second.endedNormallyWith(GetParam().status)) << second.console().toStdString();
     EXPECT_TRUE(second.console().contains(QLatin1String(GetParam().consoleLine)));
@@ -195,18 +200,18 @@ INSTANTIATE_TEST_SUITE_P(WhileRunning, SecondStarts,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramRuns, ALockLeftByACrashIsTakenOverByTheNextStart) {
-    Program crashed(environment(false));
+    Program crashed(environment(), arguments(false));
     ASSERT_TRUE(crashed.waitForLine(kStarted)) << crashed.console().toStdString();
     crashed.crash();
     ASSERT_TRUE(QFileInfo::exists(dataDirectory() + QStringLiteral("/korva-laserpower.lock")));
     ASSERT_EQ(socketsLeft().size(), 1);
 
-    Program next(environment(false));
+    Program next(environment(), arguments(false));
     ASSERT_TRUE(next.waitForLine(kStarted)) << next.console().toStdString();
     EXPECT_TRUE(next.console().contains(kListening));
     EXPECT_TRUE(next.console().contains(QStringLiteral("took over the lock")));
     // The socket left behind was replaced by one that answers.
-    Program third(environment(false));
+    Program third(environment(), arguments(false));
     ASSERT_TRUE(third.waitForEnd()) << third.console().toStdString();
     EXPECT_TRUE(third.endedNormallyWith(0)) << third.console().toStdString();
     EXPECT_TRUE(next.waitForLine(kAskedToShow, kEndLimitMs)) << next.console().toStdString();
@@ -227,7 +232,7 @@ struct StopSignal {
 class StoppedBySignal : public ProgramRuns, public ::testing::WithParamInterface<StopSignal> {};
 
 TEST_P(StoppedBySignal, EndsThroughTheShutdownWithEveryReadingInTheFile) {
-    Program meter(environment(true));
+    Program meter(environment(), arguments(true));
     // The file restarts with the header when the meter connects; then blocks of ten follow.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -240,7 +245,7 @@ TEST_P(StoppedBySignal, EndsThroughTheShutdownWithEveryReadingInTheFile) {
     // change would mostly find the cache empty. A later start's request lands at a moment
     // unrelated to the blocks, mostly with part of one cached, which the shutdown must write.
     {
-        Program later(environment(false));
+        Program later(environment(), arguments(false));
         ASSERT_TRUE(later.waitForEnd()) << later.console().toStdString();
         ASSERT_TRUE(later.endedNormallyWith(0)) << later.console().toStdString();
     }
@@ -279,7 +284,7 @@ QDateTime lastRowTime(const QByteArray& content) {
 }
 
 TEST_F(ProgramRuns, AKillLosesAtMostTheLastSecondOfTheSessionLog) {
-    Program meter(environment(true));
+    Program meter(environment(), arguments(true));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const QList<QByteArray> sessions = sessionFiles();

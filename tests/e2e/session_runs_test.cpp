@@ -80,20 +80,22 @@ protected:
         static QTemporaryDir home;
         qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
         qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-        qputenv("KORVA_SIMULATED_RATE", "100");
         Theme::apply(*qApp);
     }
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         Global::reset();
         QLoggingCategory::setFilterRules(QStringLiteral("korva.recording.debug=false"));
-        app = std::make_unique<Application>(Application::Options{true, dir.path()});
+        Application::Options options;
+        options.simulate = true;
+        options.dataDirectory = dir.path();
+        options.simulatedRate = 100;
+        app = std::make_unique<Application>(options);
         sent = std::make_unique<SentReadings>(app->central());
         app->show();
     }
     void TearDown() override {
         app.reset();
-        qunsetenv("KORVA_SIMULATED_RATE");
     }
     [[nodiscard]] HomePage* home() const {
         return qobject_cast<HomePage*>(app->window().currentScreen());

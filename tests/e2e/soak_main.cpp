@@ -1,7 +1,7 @@
 // The long run: the whole program with the built-in meter, connected and in accumulate mode,
 // for a given time. It counts the readings the meter delivers, watches the memory and the event
 // loop, and at the end compares the delivered readings with the recording file.
-//   korva_soak [seconds]        (scripts/soak sets the rate and the platform)
+//   korva_soak [seconds]        (100 readings/s; scripts/soak sets the platform)
 #include "application.h"
 #include "ble_central.h"
 #include "ble_manage.h"
@@ -53,7 +53,11 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    Application app(Application::Options{true, home.path() + "/recording"});
+    Application::Options options;
+    options.simulate = true;
+    options.dataDirectory = home.path() + "/recording";
+    options.simulatedRate = 100;
+    Application app(options);
     app.show();
 
     ReadingCounter delivered;

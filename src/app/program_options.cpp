@@ -1,0 +1,80 @@
+#include "program_options.h"
+#include "screen_registry.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QLoggingCategory>
+#include <cstdlib>
+
+Q_LOGGING_CATEGORY(lcOptions, "korva.app.options")
+
+namespace {
+constexpr int kMaxSimulatedRate = 1000;
+
+// Screens one may start connected on; calibration stays behind its password.
+const QList<QPair<QString, int>>& startScreens() {
+    static const QList<QPair<QString, int>> screens{{QStringLiteral("home"), HomePageIndex},
+                                                    {QStringLiteral("chart"), ChartPageIndex}};
+    return screens;
+}
+
+[[noreturn]] void refuse(const QString& why) {
+    qCCritical(lcOptions).noquote() << why;
+    std::exit(EXIT_FAILURE);
+}
+
+int simulatedRate(const QString& text) {
+    bool ok = false;
+    const int rate = text.toInt(&ok);
+    if (!ok || rate < 1 || rate > kMaxSimulatedRate)
+        refuse(QStringLiteral("--simulate-rate needs a whole number from 1 to %1, not \"%2\".")
+                   .arg(kMaxSimulatedRate)
+                   .arg(text));
+    return rate;
+}
+
+int startScreen(const QString& name) {
+    QStringList names;
+    for (const auto& [screenName, index] : startScreens()) {
+        if (screenName == name)
+            return index;
+        names << screenName;
+    }
+    refuse(QStringLiteral("--connect-on-start needs one of %1, not \"%2\".")
+               .arg(names.join(QStringLiteral(", ")), name));
+}
+} // namespace
+
+Application::Options parseProgramOptions(const QApplication& app) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("KORVA Laser Power Meter"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption simulate(
+        QStringLiteral("simulate"),
+        QStringLiteral("Use the built-in simulated meter instead of the Bluetooth adapter."));
+    const QCommandLineOption rate(
+        QStringLiteral("simulate-rate"),
+        QStringLiteral("Power readings per second of the built-in meter (1 to %1, default 10); "
+                       "with --simulate.")
+            .arg(kMaxSimulatedRate),
+        QStringLiteral("n"));
+    const QCommandLineOption connect(
+        QStringLiteral("connect-on-start"),
+        QStringLiteral("Connect at once, as the connect button does, and show <screen>: home or "
+                       "chart."),
+        QStringLiteral("screen"));
+    parser.addOptions({simulate, rate, connect});
+    parser.process(app);
+
+    Application::Options options;
+    options.simulate = parser.isSet(simulate);
+    if (parser.isSet(rate)) {
+        if (!options.simulate)
+            refuse(QStringLiteral("--simulate-rate sets the built-in meter: add --simulate."));
+        options.simulatedRate = simulatedRate(parser.value(rate));
+    }
+    if (parser.isSet(connect))
+        options.connectOnStart = startScreen(parser.value(connect));
+    return options;
+}

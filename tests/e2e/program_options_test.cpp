@@ -1,0 +1,58 @@
+// The program's options as a user types them: an unusable value ends the program at once with
+// a line saying what is accepted, before it touches any file.
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+struct Refused {
+    const char* name;
+    QStringList arguments;
+    const char* says;
+    friend void PrintTo(const Refused& refused, std::ostream* out) { *out << refused.name; }
+};
+
+class RefusedOption : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(RefusedOption, EndsWithAClearLineAndTouchesNothing) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(KORVA_PROGRAM), GetParam().arguments);
+    ASSERT_TRUE(program.waitForFinished(30000));
+    const QString console = QString::fromUtf8(program.readAll());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1) << console.toStdString();
+    EXPECT_TRUE(console.contains(QLatin1String(GetParam().says))) << console.toStdString();
+    EXPECT_TRUE(QDir(home.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+const QString kRate = QStringLiteral("--simulate-rate");
+const QString kSimulate = QStringLiteral("--simulate");
+const char* const kRateRange = "--simulate-rate needs a whole number from 1 to 1000";
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RefusedOption,
+    ::testing::Values(
+        Refused{"RateZero", {kSimulate, kRate, QStringLiteral("0")}, kRateRange},
+        Refused{"RateNegative", {kSimulate, kRate, QStringLiteral("-5")}, kRateRange},
+        Refused{"RateAboveLimit", {kSimulate, kRate, QStringLiteral("1001")}, kRateRange},
+        Refused{"RateNotANumber", {kSimulate, kRate, QStringLiteral("ten")}, kRateRange},
+        Refused{"RateTrailingText", {kSimulate, kRate, QStringLiteral("5x")}, kRateRange},
+        Refused{"RateWithoutSimulate", {kRate, QStringLiteral("10")}, "add --simulate"},
+        Refused{"UnknownScreen",
+                {QStringLiteral("--connect-on-start"), QStringLiteral("calibrate")},
+                "--connect-on-start needs one of home, chart, not \"calibrate\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+} // namespace
