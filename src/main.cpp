@@ -29,7 +29,7 @@ void describeProgram() {
     QApplication::setOrganizationName(QStringLiteral("korva"));
     QApplication::setApplicationName(QStringLiteral("laserpower"));
     QApplication::setApplicationDisplayName(QStringLiteral("KORVA Laser Power Meter"));
-    QApplication::setApplicationVersion(QStringLiteral("1.1.0"));
+    QApplication::setApplicationVersion(QStringLiteral(KORVA_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.korva.laserpower"));
 }
 

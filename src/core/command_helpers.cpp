@@ -133,23 +133,12 @@ void Commands::setZero() {
 }
 
 void Commands::setRefresh() {
+    // Medium (every 2nd reading) -> Fast (every one) -> Slow (every 3rd) -> Medium.
+    static constexpr int kNextDivider[] = {2, 3, 1, 2}; // indexed by the current divider
     m_data.refreshCount = 0;
-    switch (m_data.refreshDivider) {
-    case 2:
-        m_data.refreshDivider = 1;
-        Global::refreshLabel = S::current().refreshH();
-        break;
-    case 1:
-        m_data.refreshDivider = 3;
-        Global::refreshLabel = S::current().refreshL();
-        break;
-    case 3:
-        m_data.refreshDivider = 2;
-        Global::refreshLabel = S::current().refreshM();
-        break;
-    default:
-        break;
-    }
+    if (m_data.refreshDivider >= 1 && m_data.refreshDivider <= 3)
+        m_data.refreshDivider = kNextDivider[m_data.refreshDivider];
+    m_data.initRefreshLabel();
 }
 
 void Commands::showToast(const QString& text) {

@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kAppVersion = QStringLiteral("1.1.0");
+const QString kAppVersion = QStringLiteral(KORVA_VERSION);
 const QString kColorKeys[3] = {settings::kDigitalColor, settings::kProgressColor,
                                settings::kChartColor};
 
