@@ -2,6 +2,7 @@
 // The link manager on a scripted central and the manual clock, with a recording notifier and a
 // screen that records every label the connect button showed.
 #include "ble_manage.h"
+#include "console_capture.h"
 #include "data_process.h"
 #include "fake_central.h"
 #include "files.h"
@@ -23,37 +24,8 @@
 
 namespace bletest {
 
-// Collects the console lines written while it lives (and keeps them off the test output).
-class LinkConsole {
-public:
-    LinkConsole() {
-        QLoggingCategory::setFilterRules(QStringLiteral("korva.*=true"));
-        s_active = this;
-        m_previous = qInstallMessageHandler(&LinkConsole::handle);
-    }
-    ~LinkConsole() {
-        qInstallMessageHandler(m_previous);
-        s_active = nullptr;
-        QLoggingCategory::setFilterRules(QString());
-    }
-    LinkConsole(const LinkConsole&) = delete;
-    LinkConsole& operator=(const LinkConsole&) = delete;
-
-    [[nodiscard]] bool contains(const QString& text) const {
-        return std::any_of(lines.cbegin(), lines.cend(),
-                           [&](const QString& line) { return line.contains(text); });
-    }
-
-    QStringList lines;
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) {
-        if (s_active)
-            s_active->lines.append(message);
-    }
-    static inline LinkConsole* s_active = nullptr;
-    QtMessageHandler m_previous = nullptr;
-};
+// The link tests read the console through the shared capture.
+using LinkConsole = ConsoleCapture;
 
 inline const QString kMeterAddress = QStringLiteral("C8:47:8C:00:12:34");
 
