@@ -52,7 +52,6 @@ public:
 
     // Where the logo comes from; the next paint loads it again.
     void setImagePath(const QString& path);
-    [[nodiscard]] const QString& imagePath() const { return m_imagePath; }
 
     QImage image;
     bool imageLoaded = false;
