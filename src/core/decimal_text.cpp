@@ -11,53 +11,52 @@ constexpr int kMaxSignificantDigits = 17;
 // Room for the widest finite double (309 integer digits) with a few decimals and a unit; only
 // absurd numbers of decimals take the slow path through QString.
 constexpr int kMaxTextLength = 352;
-} // namespace
 
-QString fixedText(double value, int decimals, int shift, std::string_view unit) {
-    if (!std::isfinite(value))
-        return QString::number(value) + QLatin1String(unit.data(), qsizetype(unit.size()));
-    if (decimals < 0)
-        decimals = 0;
+// A finite double's shortest round-trip decimal form: ±0.<digits> × 10^(exponent + 1).
+struct ShortestForm {
+    bool negative = false;
+    char digits[kMaxSignificantDigits + 1];
+    int digitCount = 0;
+    int exponent = 0;
+};
 
-    // Shortest round-trip form, for example "-1.005e+00". Every reading and statistic passes
-    // through here, so the work stays in stack buffers.
+ShortestForm shortestForm(double value) {
+    // For example "-1.005e+00". Every reading and statistic passes through here, so the work
+    // stays in stack buffers.
     char scientific[32];
     const auto converted = std::to_chars(scientific, scientific + sizeof scientific, value,
                                          std::chars_format::scientific);
     const char* const end = converted.ptr;
     const char* c = scientific;
-    const bool negative = *c == '-';
-    if (negative)
+    ShortestForm form;
+    form.negative = *c == '-';
+    if (form.negative)
         ++c;
-    char digits[kMaxSignificantDigits + 1];
-    int digitCount = 0;
     for (; *c != 'e'; ++c)
         if (*c != '.')
-            digits[digitCount++] = *c;
+            form.digits[form.digitCount++] = *c;
     ++c; // 'e'
     const bool negativeExponent = *c == '-';
     if (*c == '-' || *c == '+')
         ++c;
-    int exponent = 0;
     for (; c < end; ++c)
-        exponent = exponent * 10 + (*c - '0');
+        form.exponent = form.exponent * 10 + (*c - '0');
     if (negativeExponent)
-        exponent = -exponent;
+        form.exponent = -form.exponent;
+    return form;
+}
 
-    // value = 0.<digits> × 10^(exponent + 1); `kept` digits stay left of the rounding position.
-    const long long kept = static_cast<long long>(exponent) + 1 + shift + decimals;
-    const long long width = std::max<long long>(kept, 0) + 1; // room for a carry
-    if (width + decimals + 3 + static_cast<long long>(unit.size()) > kMaxTextLength)
-        return QString::number(value * std::pow(10.0, shift), 'f', decimals) +
-               QLatin1String(unit.data(), qsizetype(unit.size()));
-
-    // rounded = the kept digits, padded with zeros, with a leading slot for a carry.
+// Writes the form's first `kept` digits, rounded half away from zero and padded with zeros to at
+// least decimals + 1 digits, to `all`; returns how many there are.
+int roundedDigits(const ShortestForm& form, long long kept, int decimals,
+                  char (&all)[kMaxTextLength]) {
+    // The kept digits, padded with zeros, with a leading slot for a carry.
     char rounded[kMaxTextLength];
     int roundedCount = 0;
     rounded[roundedCount++] = '0';
     for (long long i = 0; i < kept; ++i)
-        rounded[roundedCount++] = i < digitCount ? digits[i] : '0';
-    if (kept >= 0 && kept < digitCount && digits[kept] >= '5') {
+        rounded[roundedCount++] = i < form.digitCount ? form.digits[i] : '0';
+    if (kept >= 0 && kept < form.digitCount && form.digits[kept] >= '5') {
         int i = roundedCount;
         for (; rounded[i - 1] == '9'; --i)
             rounded[i - 1] = '0';
@@ -68,11 +67,13 @@ QString fixedText(double value, int decimals, int shift, std::string_view unit) 
     const char* first = rounded[0] == '0' ? rounded + 1 : rounded;
     const int count = static_cast<int>(rounded + roundedCount - first);
     const int padding = std::max(0, decimals + 1 - count);
-    char all[kMaxTextLength];
     std::memset(all, '0', static_cast<std::size_t>(padding));
     std::memcpy(all + padding, first, static_cast<std::size_t>(count));
-    const int total = padding + count;
+    return padding + count;
+}
 
+// The sign (none for zero), the digits with the point before the last `decimals`, and the unit.
+QString joinedText(bool negative, const char* all, int total, int decimals, std::string_view unit) {
     char out[kMaxTextLength];
     int length = 0;
     if (negative && std::any_of(all, all + total, [](char c) { return c != '0'; }))
@@ -90,6 +91,26 @@ QString fixedText(double value, int decimals, int shift, std::string_view unit) 
         length += static_cast<int>(unit.size());
     }
     return QString::fromLatin1(out, length);
+}
+} // namespace
+
+QString fixedText(double value, int decimals, int shift, std::string_view unit) {
+    if (!std::isfinite(value))
+        return QString::number(value) + QLatin1String(unit.data(), qsizetype(unit.size()));
+    if (decimals < 0)
+        decimals = 0;
+
+    const ShortestForm form = shortestForm(value);
+    // `kept` digits stay left of the rounding position.
+    const long long kept = static_cast<long long>(form.exponent) + 1 + shift + decimals;
+    const long long width = std::max<long long>(kept, 0) + 1; // room for a carry
+    if (width + decimals + 3 + static_cast<long long>(unit.size()) > kMaxTextLength)
+        return QString::number(value * std::pow(10.0, shift), 'f', decimals) +
+               QLatin1String(unit.data(), qsizetype(unit.size()));
+
+    char all[kMaxTextLength];
+    const int total = roundedDigits(form, kept, decimals, all);
+    return joinedText(form.negative, all, total, decimals, unit);
 }
 
 std::optional<double> readDecimal(QStringView text) {

@@ -55,7 +55,6 @@ public:
     // The current run's file; empty before its first reading.
     [[nodiscard]] QString filePath() const { return m_filePath; }
     [[nodiscard]] qsizetype pendingBytes() const { return m_pending.size(); }
-    [[nodiscard]] bool runActive() const { return m_runActive; }
 
     static constexpr int kFlushIntervalMs = 500;
     // A fast meter fills this much between two flushes; it is written at once then.

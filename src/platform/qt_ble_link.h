@@ -84,6 +84,8 @@ private:
     // Runs `then` with the service once its details are known, creating and discovering it first
     // when needed; with a null service and an error text when that fails.
     void withService(const QString& service, ServiceReady then);
+    // A new service object with its signals wired to the link; null when Qt cannot make one.
+    QLowEnergyService* createService(const QBluetoothUuid& uuid);
     // The characteristic of a found service, or an invalid one after answering `done` with the
     // error (no service, or no such characteristic).
     QLowEnergyCharacteristic characteristicOf(QLowEnergyService* found, const QString& error,

@@ -1,19 +1,17 @@
 #pragma once
 #include "axis_range.h"
+#include "text_painter.h"
 
 #include <QColor>
 #include <QFont>
-#include <QFontMetricsF>
-#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPen>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
-#include <QStaticText>
 #include <QString>
-#include <list>
+#include <optional>
 
 struct CoordinateModel;
 class QPainter;
@@ -35,42 +33,6 @@ struct ChartLabels {
     ChartLabel powerTitle;
 };
 
-// Lays out single-line texts, left to right, and draws them. Widths are the font's advances and
-// heights its line height, so a text drawn at its top-left corner sits exactly in the rectangle
-// its layout reported. The chart shows the same few numbers and titles frame after frame, so each
-// text is shaped once per font and kept.
-class TextPainter {
-public:
-    struct Style {
-        QFont font;
-        QColor color;
-    };
-
-    // The size text takes in style's font.
-    QSizeF layout(const QString& text, const Style& style);
-    // Sets canvas up for texts in style; draw() then draws them.
-    void begin(QPainter& canvas, const Style& style);
-    void draw(QPainter& canvas, const QString& text, QPointF topLeft);
-
-private:
-    struct Text {
-        QStaticText glyphs;
-        QSizeF size;
-    };
-    void _useFont(const QFont& font);
-    const Text& _text(const QString& text);
-
-    // The kept texts of one font (labels and titles have one each), with the font and its
-    // metrics kept too for the glyphs they have already looked up.
-    struct FontTexts {
-        QFont font;
-        QFontMetricsF metrics;
-        QHash<QString, Text> texts;
-    };
-    std::list<FontTexts> m_fonts;
-    FontTexts* m_current = nullptr;
-};
-
 // Draws everything of the power chart except the curve: axes with arrowheads, their titles, the
 // tick labels, the grid and the logo in the top-left corner. The vertical range is read from the
 // model at every paint, so switching Global::coordinate.axisData shows in the next frame.
@@ -90,7 +52,6 @@ public:
 
     // Where the logo comes from; the next paint loads it again.
     void setImagePath(const QString& path);
-    [[nodiscard]] const QString& imagePath() const { return m_imagePath; }
 
     QImage image;
     bool imageLoaded = false;
