@@ -5,7 +5,6 @@
 #include "command_helpers.h"
 #include "data_process.h"
 #include "global.h"
-#include "home.h"
 #include "icon_button.h"
 #include "l10n.h"
 #include "material_icons.h"
@@ -39,8 +38,8 @@ QString Data::*const kParameters[Calibrate::kSfCount] = {
     &Data::valueFA, &Data::valueFB, &Data::valueFC, &Data::valueFD,
     &Data::valueFE, &Data::valueFF, &Data::valueFG};
 
-QString parameterValue(int index) {
-    return home::data ? home::data->*kParameters[index] : QString();
+QString parameterValue(const Data& data, int index) {
+    return data.*kParameters[index];
 }
 
 QString commandName(const char* prefix, int index) {
@@ -105,8 +104,8 @@ CalibrationFields& calibrationFields() {
     return fields;
 }
 
-Calibrate::Calibrate(QWidget* parent)
-    : ScreenFrame(CalibratePageIndex, /*withRangeButtons=*/true, parent),
+Calibrate::Calibrate(const Services& services, QWidget* parent)
+    : ScreenFrame(CalibratePageIndex, /*withRangeButtons=*/true, services, parent),
       m_title(makeLabel(this, 16, Theme::white70)), m_focusHolder(new QWidget(this)) {
     setLogoTitle(m_title);
 
@@ -137,7 +136,7 @@ Calibrate::Calibrate(QWidget* parent)
     CalibrationFields& fields = calibrationFields();
     fields.st = kStStart;
     for (int i = 0; i < kSfCount; ++i)
-        fields.sf[std::size_t(i)] = parameterValue(i);
+        fields.sf[std::size_t(i)] = parameterValue(services.data, i);
     fields.password.clear();
 
     attach();
@@ -158,7 +157,7 @@ QWidget* Calibrate::buildLockedForm() {
     confirmStyle.textSize = 15;
     m_confirm = new RoundedButton(QString(), confirmStyle, form);
     auto* checking = new BusySpinner(form);
-    m_passwordCheck = new PasswordCheck(m_confirm, checking, this);
+    m_passwordCheck = new PasswordCheck(services().passwordChecker, m_confirm, checking, this);
 
     column->addWidget(m_lockedModel);
     column->addSpacing(8);
@@ -290,21 +289,16 @@ QWidget* Calibrate::buildReadingRow(QWidget* parent) {
     line->addWidget(m_zero);
     line->addWidget(m_clear);
 
-    connect(m_zero, &QAbstractButton::clicked, this, [] {
-        if (home::commands)
-            home::commands->setZero();
-    });
+    connect(m_zero, &QAbstractButton::clicked, this, [this] { services().commands.setZero(); });
     // Forgets the remembered meter, so the next connect scans afresh; nothing is sent.
-    connect(m_clear, &QAbstractButton::clicked, this, [] {
-        if (home::bleManager)
-            home::bleManager->connectedDevice.reset();
-    });
+    connect(m_clear, &QAbstractButton::clicked, this,
+            [this] { services().bleManager.connectedDevice.reset(); });
     return row;
 }
 
 void Calibrate::rebuild() {
     const S& s = S::current();
-    const QString model = home::data ? home::data->model : QString();
+    const QString model = services().data.model;
     setTextIfChanged(m_title, s.calibrateDevice());
     m_locked->setVisible(!calibrationUnlocked);
     m_unlocked->setVisible(calibrationUnlocked);
@@ -327,7 +321,7 @@ void Calibrate::rebuild() {
     m_read->setLabel(s.readData());
     m_write->setLabel(s.writeData());
     // The block's lines end in CR LF; the label breaks lines on LF alone.
-    QString block = home::data ? home::data->calibrateData : QString();
+    QString block = services().data.calibrateData;
     block.remove(QLatin1Char('\r'));
     if (block.endsWith(QLatin1Char('\n')))
         block.chop(1);
@@ -355,7 +349,7 @@ void Calibrate::syncFields() {
 void Calibrate::updateCfa() {
     CalibrationFields& fields = calibrationFields();
     for (int i = 0; i < kSfCount; ++i)
-        fields.sf[std::size_t(i)] = parameterValue(i);
+        fields.sf[std::size_t(i)] = parameterValue(services().data, i);
     outerSetState();
 }
 
@@ -365,8 +359,8 @@ void Calibrate::passwordChecked(bool right) {
         // Not needed any more; the hidden entry need not hold it.
         calibrationFields().password.clear();
         outerSetState();
-    } else if (home::commands) {
-        home::commands->showToast(S::current().wrongPassword());
+    } else {
+        services().commands.showToast(S::current().wrongPassword());
     }
     m_focusHolder->setFocus();
 }
@@ -374,49 +368,40 @@ void Calibrate::passwordChecked(bool right) {
 void Calibrate::sendSt(int index) {
     if (!calibrationUnlocked)
         return;
-    if (home::commands)
-        home::commands->sendString(Command::setCalibrationValue(
-            char('A' + index), calibrationFields().st[std::size_t(index)]));
+    services().commands.sendString(Command::setCalibrationValue(
+        char('A' + index), calibrationFields().st[std::size_t(index)]));
     m_focusHolder->setFocus();
 }
 
 void Calibrate::sendSf(int index) {
     if (!calibrationUnlocked)
         return;
-    if (home::commands)
-        home::commands->sendString(
-            Command::setParameter(char('A' + index), calibrationFields().sf[std::size_t(index)]));
+    services().commands.sendString(
+        Command::setParameter(char('A' + index), calibrationFields().sf[std::size_t(index)]));
     // The field then shows what the meter reports (or its last value, if it did not answer).
-    if (home::timers) {
-        home::timers->singleShot(kParameterReloadMs, [index] {
-            calibrationFields().sf[std::size_t(index)] = parameterValue(index);
-            if (Calibrate* screen = liveScreen<Calibrate>(CalibratePageIndex))
-                screen->syncFields();
-        });
-    } else {
-        qCWarning(lcCalibrateScreen) << "no timers; the parameter field is not reloaded";
-    }
+    // The data outlives every screen; the screen may be gone when the timer fires.
+    services().timers.singleShot(kParameterReloadMs, [&data = services().data, index] {
+        calibrationFields().sf[std::size_t(index)] = parameterValue(data, index);
+        if (Calibrate* screen = liveScreen<Calibrate>(CalibratePageIndex))
+            screen->syncFields();
+    });
     m_focusHolder->setFocus();
 }
 
 void Calibrate::readData() {
-    if (home::commands)
-        home::commands->sendString(Command::readCalibration);
+    services().commands.sendString(Command::readCalibration);
     // No rebuild: the emptied table shows with the first reply line.
-    if (home::data)
-        home::data->calibrateData.clear();
+    services().data.calibrateData.clear();
 }
 
 void Calibrate::writeData() {
     if (!calibrationUnlocked)
         return;
-    const QString block = home::data ? home::data->calibrateData : QString();
-    if (!home::commands)
-        return;
+    const QString block = services().data.calibrateData;
     // The table's lines already end in CR LF: the bytes go as they are. Success is told only
     // once the meter has been sent every byte; a link that is down or a failed write tells
     // faildSendData instead.
-    Commands* commands = home::commands;
-    commands->sendData(Command::writeCalibration(block).toUtf8(), Commands::Sender::User,
-                       [commands] { commands->showToast(S::current().dataSent()); });
+    Commands& commands = services().commands;
+    commands.sendData(Command::writeCalibration(block).toUtf8(), Commands::Sender::User,
+                      [&commands] { commands.showToast(S::current().dataSent()); });
 }

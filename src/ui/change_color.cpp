@@ -3,7 +3,6 @@
 #include "color_select.h"
 #include "data_process.h"
 #include "global.h"
-#include "home.h"
 #include "icon_button.h"
 #include "key_value_store.h"
 #include "l10n.h"
@@ -60,8 +59,9 @@ std::uint32_t* ChangeColor::globalColor(const QString& colorKey) {
     return nullptr;
 }
 
-ChangeColor::ChangeColor(const QString& title, const QString& colorKey, QWidget* parent)
-    : QWidget(parent), m_title(title), m_colorKey(colorKey),
+ChangeColor::ChangeColor(KeyValueStore& store, const QString& title, const QString& colorKey,
+                         QWidget* parent)
+    : QWidget(parent), m_store(store), m_title(title), m_colorKey(colorKey),
       m_currentColor(globalColor(colorKey) ? *globalColor(colorKey) : 0xFFFFFFFF),
       m_back(new IconButton(MaterialIcon::arrowBack, backStyle(), this)),
       m_titleLabel(new QLabel(title, this)), m_wheel(new ColorSelectView(m_currentColor, this)),
@@ -137,16 +137,11 @@ void ChangeColor::confirmChange() {
 }
 
 void ChangeColor::_changeColor(const QString& key) {
-    KeyValueStore* store = home::store;
     std::uint32_t* target = globalColor(key);
-    if (!store) {
-        qCWarning(lcColorPage) << "no settings store; the colour is left unchanged";
-        return;
-    }
     if (!target)
         return;
     *target = m_currentColor;
-    if (!store->write(key, colorText(m_currentColor)))
+    if (!m_store.write(key, colorText(m_currentColor)))
         qCWarning(lcColorPage) << "could not save the colour" << key;
 }
 

@@ -5,6 +5,7 @@
 
 class ColorSelectView;
 class IconButton;
+class KeyValueStore;
 class QLabel;
 class RoundedButton;
 
@@ -16,7 +17,8 @@ class ChangeColor : public QWidget {
 public:
     // `colorKey` is "digitalColor", "progressColor" or "chartColor": the colour edited and the
     // key it is saved under.
-    ChangeColor(const QString& title, const QString& colorKey, QWidget* parent = nullptr);
+    ChangeColor(KeyValueStore& store, const QString& title, const QString& colorKey,
+                QWidget* parent = nullptr);
 
     [[nodiscard]] QString title() const { return m_title; }
     [[nodiscard]] QString colorKey() const { return m_colorKey; }
@@ -37,6 +39,7 @@ private:
     void _changeColor(const QString& key);
     void closePage();
 
+    KeyValueStore& m_store;
     QString m_title;
     QString m_colorKey;
     std::uint32_t m_currentColor;

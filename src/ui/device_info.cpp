@@ -3,7 +3,6 @@
 #include "change_color.h"
 #include "data_process.h"
 #include "global.h"
-#include "home.h"
 #include "l10n.h"
 #include "main_window.h"
 #include "rounded_button.h"
@@ -86,8 +85,8 @@ std::uint32_t colorOfRow(int row) {
 }
 } // namespace
 
-DeviceInfo::DeviceInfo(QWidget* parent)
-    : ScreenFrame(DeviceInfoPageIndex, /*withRangeButtons=*/false, parent),
+DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
+    : ScreenFrame(DeviceInfoPageIndex, /*withRangeButtons=*/false, services, parent),
       m_title(makeLabel(this, 16, Theme::white70)),
       m_deviceNameCaption(makeLabel(this, 15, Theme::white70)),
       m_deviceName(makeLabel(this, 15, Theme::primary)), m_panel(new InfoPanel(this)),
@@ -95,7 +94,8 @@ DeviceInfo::DeviceInfo(QWidget* parent)
       m_chinese(new RoundedButton(QStringLiteral("简体中文"), buttonStyle({100, 40}), this)),
       m_english(new RoundedButton(QStringLiteral("English"), buttonStyle({100, 40}), this)),
       m_version(makeLabel(this, 13, Theme::white70)),
-      m_restore(new RoundedButton(QString(), buttonStyle({160, 40}), this)) {
+      m_restore(new RoundedButton(QString(), buttonStyle({160, 40}), this)),
+      m_sessionFolder(new SessionFolderRow(services.sessionLog, services.store, this)) {
     // Title bar: the logo and the screen's name.
     setLogoTitle(m_title);
 
@@ -182,12 +182,9 @@ DeviceInfo::DeviceInfo(QWidget* parent)
                 [this, row] { openColorPage(ColorRow(row)); });
     }
 
-    if (home::sessionLog && home::store) {
-        m_sessionFolder = new SessionFolderRow(*home::sessionLog, *home::store, content);
-        m_sessionFolder->setMinimumWidth(460);
-        m_sessionFolder->setMaximumWidth(760);
-        addRow(4, {m_sessionFolder});
-    }
+    m_sessionFolder->setMinimumWidth(460);
+    m_sessionFolder->setMaximumWidth(760);
+    addRow(4, {m_sessionFolder});
 
     m_version->setParent(content);
     m_version->setIndent(20);
@@ -214,11 +211,9 @@ void DeviceInfo::rebuild() {
 
     const QString captions[kInfoLines] = {s.deviceModel(), s.hardwareVersion(), s.firmwareVersion(),
                                           s.serialNo(), s.temperature()};
-    const Data* data = home::data;
-    const QString values[kInfoLines] = {
-        data ? data->model : QString(), data ? data->hwVersion : QString(),
-        data ? data->fwVersion : QString(), data ? data->serialNumber : QString(),
-        data ? data->temperatureText : QString()};
+    const Data& data = services().data;
+    const QString values[kInfoLines] = {data.model, data.hwVersion, data.fwVersion,
+                                        data.serialNumber, data.temperatureText};
     for (int line = 0; line < kInfoLines; ++line) {
         m_infoCaptions[line]->setText(captions[line] + QStringLiteral("  "));
         m_infoValues[line]->setText(values[line]);
@@ -231,10 +226,8 @@ void DeviceInfo::rebuild() {
     m_rowLabels[1]->setText(five + s.powerDigital() + QStringLiteral(":    "));
     m_rowLabels[2]->setText(five + s.powerProgress() + QStringLiteral(":"));
     m_rowLabels[3]->setText(five + s.powerChart() + QStringLiteral("    "));
-    if (m_sessionFolder) {
-        m_rowLabels[4]->setText(five + s.sessionLogs() + QStringLiteral(":"));
-        m_sessionFolder->retranslate();
-    }
+    m_rowLabels[4]->setText(five + s.sessionLogs() + QStringLiteral(":"));
+    m_sessionFolder->retranslate();
 
     const QString rowNames[3] = {s.powerDigital(), s.powerProgress(), s.powerChart()};
     for (int row = DigitalRow; row <= ChartRow; ++row) {
@@ -261,10 +254,8 @@ void DeviceInfo::resizeEvent(QResizeEvent* event) {
 void DeviceInfo::switchLanguage(const QString& language, const QString& country) {
     // The load is complete on return, so the steps below already see the new texts.
     S::load(language, country);
-    if (home::data) {
-        home::data->setLanguage(language);
-        home::data->initRefreshLabel();
-    }
+    services().data.setLanguage(language);
+    services().data.initRefreshLabel();
     outerSetState();
 }
 
@@ -272,7 +263,7 @@ void DeviceInfo::openColorPage(ColorRow row) {
     const S& s = S::current();
     const QString titles[3] = {s.selectDigitalColor(), s.selectProgressColor(),
                                s.selectChartColor()};
-    auto* page = new ChangeColor(titles[row], kColorKeys[row]);
+    auto* page = new ChangeColor(services().store, titles[row], kColorKeys[row]);
     if (auto* mainWindow = qobject_cast<MainWindow*>(window())) {
         mainWindow->pushPage(page);
         return;
@@ -290,6 +281,5 @@ void DeviceInfo::restoreDefaults() {
     Global::powerChartColor = settings::kDefaultChartColor;
     outerSetState();
     // The saved language goes too, but the language in use stays until the next start.
-    if (home::data)
-        home::data->removeSavedKey();
+    services().data.removeSavedKey();
 }

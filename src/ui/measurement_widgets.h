@@ -6,6 +6,8 @@
 #include <functional>
 
 class BusySpinner;
+class Commands;
+class Data;
 class QVBoxLayout;
 class ScreenState;
 class WavelengthSelector;
@@ -70,7 +72,8 @@ private:
 class PowerProgress : public QWidget {
     Q_OBJECT
 public:
-    PowerProgress(int markSize, std::uint32_t markColor, QWidget* parent = nullptr);
+    PowerProgress(const Data& data, int markSize, std::uint32_t markColor,
+                  QWidget* parent = nullptr);
     // Bar size, fill, colour and marks from the shared values.
     void refresh(qreal barWidth, qreal barHeight);
     [[nodiscard]] ProgressTrack* bar() const { return m_bar; }
@@ -80,6 +83,7 @@ public:
     [[nodiscard]] QSize minimumSizeHint() const override;
 
 private:
+    const Data& m_data;
     ProgressTrack* m_bar;
     QWidget* m_markRow;
     std::array<QLabel*, 5> m_marks{};
@@ -90,13 +94,14 @@ private:
 class StatisticsLine : public QWidget {
     Q_OBJECT
 public:
-    StatisticsLine(int captionSize, std::uint32_t captionColor, int valueSize,
+    StatisticsLine(const Data& data, int captionSize, std::uint32_t captionColor, int valueSize,
                    QWidget* parent = nullptr);
     void refresh();
     // 0 minimum, 1 maximum, 2 mean.
     [[nodiscard]] QLabel* value(int index) const { return m_values.at(std::size_t(index)); }
 
 private:
+    const Data& m_data;
     std::array<QLabel*, 3> m_values{};
 };
 
@@ -109,9 +114,10 @@ public:
 
     explicit ActionButtons(int rightMargin, QWidget* parent = nullptr);
     void refresh();
-    // Refresh rate, Zero and Clear act on the shared values and then rebuild `screen`; Hold
-    // calls `toggleHold` (each screen has its own hold colour).
-    void wire(ScreenState& screen, std::function<void()> toggleHold);
+    // Refresh rate, Zero and Clear act through `commands` and on `data` and then rebuild
+    // `screen`; Hold calls `toggleHold` (each screen has its own hold colour).
+    void wire(ScreenState& screen, Commands& commands, Data& data,
+              std::function<void()> toggleHold);
     [[nodiscard]] IconButton* button(Action action) const {
         return m_buttons.at(std::size_t(action));
     }
