@@ -5,7 +5,7 @@
 
 class ColorSelectView;
 class IconButton;
-class KeyValueStore;
+class Data;
 class QLabel;
 class RoundedButton;
 
@@ -17,7 +17,7 @@ class ChangeColor : public QWidget {
 public:
     // `colorKey` is "digitalColor", "progressColor" or "chartColor": the colour edited and the
     // key it is saved under.
-    ChangeColor(KeyValueStore& store, const QString& title, const QString& colorKey,
+    ChangeColor(Data& data, const QString& title, const QString& colorKey,
                 QWidget* parent = nullptr);
 
     [[nodiscard]] QString title() const { return m_title; }
@@ -28,18 +28,14 @@ public:
     [[nodiscard]] RoundedButton* swatch() const { return m_swatch; }
     [[nodiscard]] RoundedButton* confirmButton() const { return m_confirm; }
 
-    // The program-wide colour that a colour key names, or nullptr for an unknown key.
-    [[nodiscard]] static std::uint32_t* globalColor(const QString& colorKey);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void confirmChange();
-    void _changeColor(const QString& key);
     void closePage();
 
-    KeyValueStore& m_store;
+    Data& m_data;
     QString m_title;
     QString m_colorKey;
     std::uint32_t m_currentColor;

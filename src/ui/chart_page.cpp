@@ -9,6 +9,7 @@
 #include "home_colors.h"
 #include "icon_button.h"
 #include "l10n.h"
+#include "labels.h"
 #include "measurement_widgets.h"
 #include "theme.h"
 #include "wavelength_selector.h"

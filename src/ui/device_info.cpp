@@ -4,6 +4,7 @@
 #include "data_process.h"
 #include "global.h"
 #include "l10n.h"
+#include "labels.h"
 #include "main_window.h"
 #include "rounded_button.h"
 #include "session_folder_row.h"
@@ -37,16 +38,6 @@ protected:
         painter.drawPath(box);
     }
 };
-
-QLabel* makeLabel(QWidget* parent, int pixelSize, std::uint32_t argb) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Theme::font(pixelSize));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::color(argb));
-    label->setPalette(palette);
-    return label;
-}
 
 // The name a screen reader gives a caption: its message text without padding or colon.
 QString spokenName(const QString& caption) {
@@ -87,13 +78,13 @@ std::uint32_t colorOfRow(int row) {
 
 DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
     : ScreenFrame(DeviceInfoPageIndex, /*withRangeButtons=*/false, services, parent),
-      m_title(makeLabel(this, 16, Theme::white70)),
-      m_deviceNameCaption(makeLabel(this, 15, Theme::white70)),
-      m_deviceName(makeLabel(this, 15, Theme::primary)), m_panel(new InfoPanel(this)),
-      m_settingsHeading(makeLabel(this, 16, Theme::primary)),
+      m_title(plainLabel(Theme::font(16), Theme::white70, this)),
+      m_deviceNameCaption(plainLabel(Theme::font(15), Theme::white70, this)),
+      m_deviceName(plainLabel(Theme::font(15), Theme::primary, this)), m_panel(new InfoPanel(this)),
+      m_settingsHeading(plainLabel(Theme::font(16), Theme::primary, this)),
       m_chinese(new RoundedButton(QStringLiteral("简体中文"), buttonStyle({100, 40}), this)),
       m_english(new RoundedButton(QStringLiteral("English"), buttonStyle({100, 40}), this)),
-      m_version(makeLabel(this, 13, Theme::white70)),
+      m_version(plainLabel(Theme::font(13), Theme::white70, this)),
       m_restore(new RoundedButton(QString(), buttonStyle({160, 40}), this)),
       m_sessionFolder(new SessionFolderRow(services.sessionLog, services.store, this)) {
     // Title bar: the logo and the screen's name.
@@ -132,8 +123,8 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
     for (int line = 0; line < kInfoLines; ++line) {
         auto* row = new QHBoxLayout;
         row->setSpacing(0);
-        m_infoCaptions[line] = makeLabel(m_panel, 14, Theme::white70);
-        m_infoValues[line] = makeLabel(m_panel, 14, Theme::primary);
+        m_infoCaptions[line] = plainLabel(Theme::font(14), Theme::white70, m_panel);
+        m_infoValues[line] = plainLabel(Theme::font(14), Theme::primary, m_panel);
         m_infoValues[line]->setTextInteractionFlags(Qt::TextSelectableByMouse);
         row->addWidget(m_infoCaptions[line]);
         row->addWidget(m_infoValues[line], 1);
@@ -154,7 +145,7 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
     auto addRow = [&](int row, QList<QWidget*> controls) {
         auto* line = new QHBoxLayout;
         line->setSpacing(12);
-        m_rowLabels[row] = makeLabel(content, 13, Theme::white70);
+        m_rowLabels[row] = plainLabel(Theme::font(13), Theme::white70, content);
         m_rowLabels[row]->setFixedWidth(140);
         line->addWidget(m_rowLabels[row]);
         for (QWidget* control : controls) {
@@ -263,7 +254,7 @@ void DeviceInfo::openColorPage(ColorRow row) {
     const S& s = S::current();
     const QString titles[3] = {s.selectDigitalColor(), s.selectProgressColor(),
                                s.selectChartColor()};
-    auto* page = new ChangeColor(services().store, titles[row], kColorKeys[row]);
+    auto* page = new ChangeColor(services().data, titles[row], kColorKeys[row]);
     if (auto* mainWindow = qobject_cast<MainWindow*>(window())) {
         mainWindow->pushPage(page);
         return;

@@ -7,6 +7,7 @@
 #include "home_colors.h"
 #include "icon_button.h"
 #include "l10n.h"
+#include "labels.h"
 #include "measurement_widgets.h"
 #include "message_bar.h"
 #include "reading_line.h"
