@@ -13,7 +13,7 @@ protected:
     // A new run of the program over the same store.
     void restart() {
         Global::reset();
-        data = std::make_unique<Data>(*storage, store, clock);
+        program.restart();
     }
 };
 
