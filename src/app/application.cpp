@@ -16,6 +16,7 @@
 #include "screen_registry.h"
 #include "screens.h"
 #include "session_folder.h"
+#include "services.h"
 #include "session_log.h"
 #include "settings_store.h"
 #include "simulated_meter.h"
@@ -73,29 +74,25 @@ Application::Application(const Options& options)
     home::data = m_data.get();
     home::dataStorage = m_dataStorage.get();
     home::bleManager = m_bleManager.get();
-    home::commands = &m_bleManager->commands();
-    home::store = m_store.get();
-    home::timers = m_timers.get();
-    home::passwordChecker = m_passwordChecker.get();
-    home::sessionLog = m_sessionLog.get();
 
-    m_window = std::make_unique<MainWindow>(&makeScreen);
+    m_services = std::make_unique<Services>(Services{
+        *m_data, *m_bleManager, m_bleManager->commands(), *m_store, *m_timers,
+        *m_passwordChecker, *m_sessionLog});
+    m_window = std::make_unique<MainWindow>(
+        [services = *m_services](int pageIndex, QWidget* parent) {
+            return makeScreen(pageIndex, services, parent);
+        });
     m_window->setWindowIcon(QIcon(QStringLiteral(":/assets/images/korva.png")));
 }
 
 Application::~Application() {
     shutdown();
-    // Screens reach the singletons through home::; they go first.
+    // Screens hold references to the services; they go first.
     m_window.reset();
     ScreenRegistry::reset();
-    home::commands = nullptr;
     home::bleManager = nullptr;
     home::data = nullptr;
     home::dataStorage = nullptr;
-    home::store = nullptr;
-    home::timers = nullptr;
-    home::passwordChecker = nullptr;
-    home::sessionLog = nullptr;
 }
 
 void Application::show() {

@@ -15,6 +15,7 @@ class QObject;
 class RecordingHealth;
 class SessionLog;
 class SettingsStore;
+struct Services;
 
 // The composition root: the long-lived objects of one run, wired together. main() makes one;
 // the end-to-end tests make one too, so they drive exactly what a user runs.
@@ -58,6 +59,7 @@ public:
     [[nodiscard]] SessionLog& sessionLog() { return *m_sessionLog; }
     [[nodiscard]] BleManager& bleManager() { return *m_bleManager; }
     [[nodiscard]] BleCentral& central() { return *m_central; }
+    [[nodiscard]] const Services& services() const { return *m_services; }
 
     // The first of the system's preferred languages that has texts; English otherwise.
     [[nodiscard]] static QString systemLanguage();
@@ -77,6 +79,8 @@ private:
     std::unique_ptr<BleCentral> m_central;
     std::unique_ptr<FreedesktopNotifier> m_notifier;
     std::unique_ptr<BleManager> m_bleManager;
+    // What every screen is built with (references to the objects above).
+    std::unique_ptr<Services> m_services;
     std::unique_ptr<MainWindow> m_window;
     std::optional<int> m_connectOnStart;
     bool m_shutDown = false;

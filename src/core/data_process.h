@@ -118,6 +118,13 @@ public:
     [[nodiscard]] QString _getLanguage() const;
     bool setLanguage(const QString& code);
     bool removeSavedKey();
+    // Applies `argb` to the display colour that `key` names (settings::kDigitalColor,
+    // kProgressColor or kChartColor) and saves it under that key. False, with a console line,
+    // when the key names no colour (nothing changes) or the store refused (the colour holds
+    // for this run).
+    bool setDisplayColor(const QString& key, std::uint32_t argb);
+    // The program-wide colour that a colour key names, or nullptr for any other key.
+    [[nodiscard]] static std::uint32_t* displayColor(const QString& key);
 
 private:
     void handleLine(QStringView line);

@@ -84,6 +84,29 @@ bool Data::removeSavedKey() {
     return ok;
 }
 
+std::uint32_t* Data::displayColor(const QString& key) {
+    if (key == settings::kDigitalColor)
+        return &Global::powerDigitalColor;
+    if (key == settings::kProgressColor)
+        return &Global::powerProgressColor;
+    if (key == settings::kChartColor)
+        return &Global::powerChartColor;
+    return nullptr;
+}
+
+bool Data::setDisplayColor(const QString& key, std::uint32_t argb) {
+    std::uint32_t* target = displayColor(key);
+    if (!target) {
+        qCWarning(lcSettings) << "unknown colour key" << key << "; no colour changed";
+        return false;
+    }
+    *target = argb;
+    if (m_store.write(key, colorText(argb)))
+        return true;
+    qCWarning(lcSettings) << "could not save the colour" << key;
+    return false;
+}
+
 QString colorText(std::uint32_t argb) {
     return QStringLiteral("(0x%1)").arg(argb, 8, 16, QLatin1Char('0'));
 }

@@ -28,7 +28,7 @@ inline bool calibrationUnlocked = false;
 class Calibrate final : public ScreenFrame {
     Q_OBJECT
 public:
-    explicit Calibrate(QWidget* parent = nullptr);
+    explicit Calibrate(const Services& services, QWidget* parent = nullptr);
 
     static constexpr int kParameterReloadMs = 200;
     static constexpr int kStCount = 6;

@@ -3,10 +3,9 @@
 #include "color_select.h"
 #include "data_process.h"
 #include "global.h"
-#include "home.h"
 #include "icon_button.h"
-#include "key_value_store.h"
 #include "l10n.h"
+#include "labels.h"
 #include "main_window.h"
 #include "material_icons.h"
 #include "rounded_button.h"
@@ -50,24 +49,15 @@ RoundedButton::Style confirmStyle() {
 }
 } // namespace
 
-std::uint32_t* ChangeColor::globalColor(const QString& colorKey) {
-    if (colorKey == settings::kDigitalColor)
-        return &Global::powerDigitalColor;
-    if (colorKey == settings::kProgressColor)
-        return &Global::powerProgressColor;
-    if (colorKey == settings::kChartColor)
-        return &Global::powerChartColor;
-    return nullptr;
-}
-
-ChangeColor::ChangeColor(const QString& title, const QString& colorKey, QWidget* parent)
-    : QWidget(parent), m_title(title), m_colorKey(colorKey),
-      m_currentColor(globalColor(colorKey) ? *globalColor(colorKey) : 0xFFFFFFFF),
+ChangeColor::ChangeColor(Data& data, const QString& title, const QString& colorKey,
+                         QWidget* parent)
+    : QWidget(parent), m_data(data), m_title(title), m_colorKey(colorKey),
+      m_currentColor(Data::displayColor(colorKey) ? *Data::displayColor(colorKey) : 0xFFFFFFFF),
       m_back(new IconButton(MaterialIcon::arrowBack, backStyle(), this)),
-      m_titleLabel(new QLabel(title, this)), m_wheel(new ColorSelectView(m_currentColor, this)),
+      m_titleLabel(plainLabel(Theme::font(16), Theme::white70, this)), m_wheel(new ColorSelectView(m_currentColor, this)),
       m_swatch(new RoundedButton(QString(), swatchStyle(m_currentColor), this)),
       m_confirm(new RoundedButton(S::current().confirmChange(), confirmStyle(), this)) {
-    if (!globalColor(colorKey))
+    if (!Data::displayColor(colorKey))
         qCWarning(lcColorPage) << "unknown colour key" << colorKey;
     setAccessibleName(title);
 
@@ -85,11 +75,7 @@ ChangeColor::ChangeColor(const QString& title, const QString& colorKey, QWidget*
     m_back->setAccessibleName(QStringLiteral("Back"));
     m_back->setToolTip(QStringLiteral("Back"));
     m_titleLabel->setParent(titleBar);
-    m_titleLabel->setTextFormat(Qt::PlainText);
-    m_titleLabel->setFont(Theme::font(16));
-    QPalette labelPalette = m_titleLabel->palette();
-    labelPalette.setColor(QPalette::WindowText, Theme::color(Theme::white70));
-    m_titleLabel->setPalette(labelPalette);
+    m_titleLabel->setText(title);
     titleRow->addWidget(m_back);
     titleRow->addWidget(m_titleLabel, 1);
 
@@ -130,24 +116,11 @@ void ChangeColor::paintEvent(QPaintEvent*) {
 }
 
 void ChangeColor::confirmChange() {
-    _changeColor(m_colorKey);
+    // Saved through the record, which applies the saved colours at start.
+    m_data.setDisplayColor(m_colorKey, m_currentColor);
     closePage();
     // The screen below (still the device-information screen) shows the new colour.
     selectOuterSetState();
-}
-
-void ChangeColor::_changeColor(const QString& key) {
-    KeyValueStore* store = home::store;
-    std::uint32_t* target = globalColor(key);
-    if (!store) {
-        qCWarning(lcColorPage) << "no settings store; the colour is left unchanged";
-        return;
-    }
-    if (!target)
-        return;
-    *target = m_currentColor;
-    if (!store->write(key, colorText(m_currentColor)))
-        qCWarning(lcColorPage) << "could not save the colour" << key;
 }
 
 void ChangeColor::closePage() {

@@ -5,6 +5,7 @@
 
 class ColorSelectView;
 class IconButton;
+class Data;
 class QLabel;
 class RoundedButton;
 
@@ -16,7 +17,8 @@ class ChangeColor : public QWidget {
 public:
     // `colorKey` is "digitalColor", "progressColor" or "chartColor": the colour edited and the
     // key it is saved under.
-    ChangeColor(const QString& title, const QString& colorKey, QWidget* parent = nullptr);
+    ChangeColor(Data& data, const QString& title, const QString& colorKey,
+                QWidget* parent = nullptr);
 
     [[nodiscard]] QString title() const { return m_title; }
     [[nodiscard]] QString colorKey() const { return m_colorKey; }
@@ -26,17 +28,14 @@ public:
     [[nodiscard]] RoundedButton* swatch() const { return m_swatch; }
     [[nodiscard]] RoundedButton* confirmButton() const { return m_confirm; }
 
-    // The program-wide colour that a colour key names, or nullptr for an unknown key.
-    [[nodiscard]] static std::uint32_t* globalColor(const QString& colorKey);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void confirmChange();
-    void _changeColor(const QString& key);
     void closePage();
 
+    Data& m_data;
     QString m_title;
     QString m_colorKey;
     std::uint32_t m_currentColor;

@@ -6,10 +6,10 @@
 #include "coordinate_system.h"
 #include "data_process.h"
 #include "global.h"
-#include "home.h"
 #include "home_colors.h"
 #include "icon_button.h"
 #include "l10n.h"
+#include "labels.h"
 #include "measurement_widgets.h"
 #include "theme.h"
 #include "wavelength_selector.h"
@@ -57,23 +57,21 @@ private:
 };
 } // namespace
 
-Chart::Chart(QWidget* parent)
-    : ScreenFrame(ChartPageIndex, true, parent),
+Chart::Chart(const Services& services, QWidget* parent)
+    : ScreenFrame(ChartPageIndex, true, services, parent),
       m_coordinateSystem(std::make_unique<CoordinateSystem>(Global::coordinate)),
       m_title(plainLabel(Theme::font(15), Theme::white70, this)), m_box(new PanelBox(body())),
       m_chartSlot(new ChartSlot(m_box)), m_canvas(nullptr),
       m_reading(new ChartReadingRow(kRowRightMargin, m_box)),
-      m_progress(new PowerProgress(14, kGrey, m_box)),
-      m_statistics(new StatisticsLine(12, kGrey, 14, m_box)),
+      m_progress(new PowerProgress(services.data, 14, kGrey, m_box)),
+      m_statistics(new StatisticsLine(services.data, 12, kGrey, 14, m_box)),
       m_actions(new ActionButtons(kButtonsRightMargin, body())), m_spinner(new BusySpinner(body())),
-      m_wavelength(new WavelengthSelector(body())) {
+      m_wavelength(new WavelengthSelector(services.commands, body())) {
     // The slot positions follow the current capacity before the first build.
-    if (home::data) {
-        home::data->createCoordinateXData(Global::pointCount);
-        m_canvas = new ChartCanvas(home::data->lisenedPoints, *m_coordinateSystem, home::timers,
-                                   m_chartSlot);
-        static_cast<ChartSlot*>(m_chartSlot)->setCanvas(m_canvas);
-    }
+    services.data.createCoordinateXData(Global::pointCount);
+    m_canvas = new ChartCanvas(services.data.lisenedPoints, *m_coordinateSystem, &services.timers,
+                               m_chartSlot);
+    static_cast<ChartSlot*>(m_chartSlot)->setCanvas(m_canvas);
     m_title->setAccessibleName(QStringLiteral("Title"));
     titleLayout()->addWidget(m_title, 0, Qt::AlignVCenter | Qt::AlignLeft);
 
@@ -116,7 +114,8 @@ void Chart::buildBox() {
 
 void Chart::connectActions() {
     connect(m_reading->accumulateButton(), &QAbstractButton::clicked, this, &Chart::setAccumulate);
-    m_actions->wire(*this, [this] { hold(!Global::isHold); });
+    m_actions->wire(*this, services().commands, services().data,
+                    [this] { hold(!Global::isHold); });
 }
 
 void Chart::hold(bool value) {
@@ -140,10 +139,8 @@ void Chart::rebuild() {
 
     setLabelText(m_title, S::current().appTitle());
     m_box->setFixedHeight(pixels(Global::chartScreenHeight / 1.9));
-    if (m_canvas) {
-        m_canvas->refresh();
-        static_cast<ChartSlot*>(m_chartSlot)->place();
-    }
+    m_canvas->refresh();
+    static_cast<ChartSlot*>(m_chartSlot)->place();
     m_reading->refresh();
     // The bar follows the window size the home screen recorded.
     m_progress->refresh(Global::screenWidth - 120, Global::screenHeight / 150);

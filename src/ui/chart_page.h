@@ -20,7 +20,7 @@ class WavelengthSelector;
 class Chart : public ScreenFrame {
     Q_OBJECT
 public:
-    explicit Chart(QWidget* parent = nullptr);
+    explicit Chart(const Services& services, QWidget* parent = nullptr);
     ~Chart() override;
 
     // The live chart screen, or nullptr.

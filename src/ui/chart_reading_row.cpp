@@ -3,8 +3,8 @@
 #include "home_colors.h"
 #include "icon_button.h"
 #include "l10n.h"
+#include "labels.h"
 #include "material_icons.h"
-#include "measurement_widgets.h"
 #include "theme.h"
 
 #include <QFontMetrics>

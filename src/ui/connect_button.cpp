@@ -1,7 +1,6 @@
 #include "connect_button.h"
 #include "ble_manage.h"
 #include "global.h"
-#include "home.h"
 #include "material_icons.h"
 
 namespace {
@@ -17,13 +16,14 @@ IconButton::Style connectStyle() {
 }
 } // namespace
 
-ConnectButton::ConnectButton(QWidget* parent) : IconButton(MaterialIcon::bluetooth, connectStyle(), parent) {
+ConnectButton::ConnectButton(BleManager& bleManager, QWidget* parent)
+    : IconButton(MaterialIcon::bluetooth, connectStyle(), parent) {
     setToolTip(QStringLiteral("BlueTooth"));
     setAccessibleName(QStringLiteral("Connect"));
     setIconColor(0xFF2F82FF);
-    connect(this, &QAbstractButton::clicked, this, [] {
-        if (!Global::isBleBusy && home::bleManager)
-            home::bleManager->autoConnectBle();
+    connect(this, &QAbstractButton::clicked, this, [&bleManager] {
+        if (!Global::isBleBusy)
+            bleManager.autoConnectBle();
     });
     refresh();
 }

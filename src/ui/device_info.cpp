@@ -3,8 +3,8 @@
 #include "change_color.h"
 #include "data_process.h"
 #include "global.h"
-#include "home.h"
 #include "l10n.h"
+#include "labels.h"
 #include "main_window.h"
 #include "rounded_button.h"
 #include "session_folder_row.h"
@@ -38,16 +38,6 @@ protected:
         painter.drawPath(box);
     }
 };
-
-QLabel* makeLabel(QWidget* parent, int pixelSize, std::uint32_t argb) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Theme::font(pixelSize));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::color(argb));
-    label->setPalette(palette);
-    return label;
-}
 
 // The name a screen reader gives a caption: its message text without padding or colon.
 QString spokenName(const QString& caption) {
@@ -86,16 +76,17 @@ std::uint32_t colorOfRow(int row) {
 }
 } // namespace
 
-DeviceInfo::DeviceInfo(QWidget* parent)
-    : ScreenFrame(DeviceInfoPageIndex, /*withRangeButtons=*/false, parent),
-      m_title(makeLabel(this, 16, Theme::white70)),
-      m_deviceNameCaption(makeLabel(this, 15, Theme::white70)),
-      m_deviceName(makeLabel(this, 15, Theme::primary)), m_panel(new InfoPanel(this)),
-      m_settingsHeading(makeLabel(this, 16, Theme::primary)),
+DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
+    : ScreenFrame(DeviceInfoPageIndex, /*withRangeButtons=*/false, services, parent),
+      m_title(plainLabel(Theme::font(16), Theme::white70, this)),
+      m_deviceNameCaption(plainLabel(Theme::font(15), Theme::white70, this)),
+      m_deviceName(plainLabel(Theme::font(15), Theme::primary, this)), m_panel(new InfoPanel(this)),
+      m_settingsHeading(plainLabel(Theme::font(16), Theme::primary, this)),
       m_chinese(new RoundedButton(QStringLiteral("简体中文"), buttonStyle({100, 40}), this)),
       m_english(new RoundedButton(QStringLiteral("English"), buttonStyle({100, 40}), this)),
-      m_version(makeLabel(this, 13, Theme::white70)),
-      m_restore(new RoundedButton(QString(), buttonStyle({160, 40}), this)) {
+      m_version(plainLabel(Theme::font(13), Theme::white70, this)),
+      m_restore(new RoundedButton(QString(), buttonStyle({160, 40}), this)),
+      m_sessionFolder(new SessionFolderRow(services.sessionLog, services.store, this)) {
     // Title bar: the logo and the screen's name.
     setLogoTitle(m_title);
 
@@ -132,8 +123,8 @@ DeviceInfo::DeviceInfo(QWidget* parent)
     for (int line = 0; line < kInfoLines; ++line) {
         auto* row = new QHBoxLayout;
         row->setSpacing(0);
-        m_infoCaptions[line] = makeLabel(m_panel, 14, Theme::white70);
-        m_infoValues[line] = makeLabel(m_panel, 14, Theme::primary);
+        m_infoCaptions[line] = plainLabel(Theme::font(14), Theme::white70, m_panel);
+        m_infoValues[line] = plainLabel(Theme::font(14), Theme::primary, m_panel);
         m_infoValues[line]->setTextInteractionFlags(Qt::TextSelectableByMouse);
         row->addWidget(m_infoCaptions[line]);
         row->addWidget(m_infoValues[line], 1);
@@ -154,7 +145,7 @@ DeviceInfo::DeviceInfo(QWidget* parent)
     auto addRow = [&](int row, QList<QWidget*> controls) {
         auto* line = new QHBoxLayout;
         line->setSpacing(12);
-        m_rowLabels[row] = makeLabel(content, 13, Theme::white70);
+        m_rowLabels[row] = plainLabel(Theme::font(13), Theme::white70, content);
         m_rowLabels[row]->setFixedWidth(140);
         line->addWidget(m_rowLabels[row]);
         for (QWidget* control : controls) {
@@ -182,12 +173,9 @@ DeviceInfo::DeviceInfo(QWidget* parent)
                 [this, row] { openColorPage(ColorRow(row)); });
     }
 
-    if (home::sessionLog && home::store) {
-        m_sessionFolder = new SessionFolderRow(*home::sessionLog, *home::store, content);
-        m_sessionFolder->setMinimumWidth(460);
-        m_sessionFolder->setMaximumWidth(760);
-        addRow(4, {m_sessionFolder});
-    }
+    m_sessionFolder->setMinimumWidth(460);
+    m_sessionFolder->setMaximumWidth(760);
+    addRow(4, {m_sessionFolder});
 
     m_version->setParent(content);
     m_version->setIndent(20);
@@ -214,11 +202,9 @@ void DeviceInfo::rebuild() {
 
     const QString captions[kInfoLines] = {s.deviceModel(), s.hardwareVersion(), s.firmwareVersion(),
                                           s.serialNo(), s.temperature()};
-    const Data* data = home::data;
-    const QString values[kInfoLines] = {
-        data ? data->model : QString(), data ? data->hwVersion : QString(),
-        data ? data->fwVersion : QString(), data ? data->serialNumber : QString(),
-        data ? data->temperatureText : QString()};
+    const Data& data = services().data;
+    const QString values[kInfoLines] = {data.model, data.hwVersion, data.fwVersion,
+                                        data.serialNumber, data.temperatureText};
     for (int line = 0; line < kInfoLines; ++line) {
         m_infoCaptions[line]->setText(captions[line] + QStringLiteral("  "));
         m_infoValues[line]->setText(values[line]);
@@ -231,10 +217,8 @@ void DeviceInfo::rebuild() {
     m_rowLabels[1]->setText(five + s.powerDigital() + QStringLiteral(":    "));
     m_rowLabels[2]->setText(five + s.powerProgress() + QStringLiteral(":"));
     m_rowLabels[3]->setText(five + s.powerChart() + QStringLiteral("    "));
-    if (m_sessionFolder) {
-        m_rowLabels[4]->setText(five + s.sessionLogs() + QStringLiteral(":"));
-        m_sessionFolder->retranslate();
-    }
+    m_rowLabels[4]->setText(five + s.sessionLogs() + QStringLiteral(":"));
+    m_sessionFolder->retranslate();
 
     const QString rowNames[3] = {s.powerDigital(), s.powerProgress(), s.powerChart()};
     for (int row = DigitalRow; row <= ChartRow; ++row) {
@@ -261,10 +245,8 @@ void DeviceInfo::resizeEvent(QResizeEvent* event) {
 void DeviceInfo::switchLanguage(const QString& language, const QString& country) {
     // The load is complete on return, so the steps below already see the new texts.
     S::load(language, country);
-    if (home::data) {
-        home::data->setLanguage(language);
-        home::data->initRefreshLabel();
-    }
+    services().data.setLanguage(language);
+    services().data.initRefreshLabel();
     outerSetState();
 }
 
@@ -272,7 +254,7 @@ void DeviceInfo::openColorPage(ColorRow row) {
     const S& s = S::current();
     const QString titles[3] = {s.selectDigitalColor(), s.selectProgressColor(),
                                s.selectChartColor()};
-    auto* page = new ChangeColor(titles[row], kColorKeys[row]);
+    auto* page = new ChangeColor(services().data, titles[row], kColorKeys[row]);
     if (auto* mainWindow = qobject_cast<MainWindow*>(window())) {
         mainWindow->pushPage(page);
         return;
@@ -290,6 +272,5 @@ void DeviceInfo::restoreDefaults() {
     Global::powerChartColor = settings::kDefaultChartColor;
     outerSetState();
     // The saved language goes too, but the language in use stays until the next start.
-    if (home::data)
-        home::data->removeSavedKey();
+    services().data.removeSavedKey();
 }

@@ -14,7 +14,7 @@ class SessionFolderRow;
 class DeviceInfo final : public ScreenFrame {
     Q_OBJECT
 public:
-    explicit DeviceInfo(QWidget* parent = nullptr);
+    explicit DeviceInfo(const Services& services, QWidget* parent = nullptr);
 
     // The three colour rows, in screen order.
     enum ColorRow { DigitalRow = 0, ProgressRow = 1, ChartRow = 2 };
@@ -37,7 +37,6 @@ public:
     [[nodiscard]] RoundedButton* changeButton(ColorRow row) const { return m_changes.at(row); }
     [[nodiscard]] QLabel* versionLabel() const { return m_version; }
     [[nodiscard]] RoundedButton* restoreButton() const { return m_restore; }
-    // Null when the screen runs without a session log (screen tests).
     [[nodiscard]] SessionFolderRow* sessionFolderRow() const { return m_sessionFolder; }
 
 protected:
@@ -63,5 +62,5 @@ private:
     std::array<RoundedButton*, 3> m_changes{};
     QLabel* m_version;
     RoundedButton* m_restore;
-    SessionFolderRow* m_sessionFolder = nullptr;
+    SessionFolderRow* m_sessionFolder;
 };

@@ -4,10 +4,10 @@
 #include "command_helpers.h"
 #include "data_process.h"
 #include "global.h"
-#include "home.h"
 #include "home_colors.h"
 #include "icon_button.h"
 #include "l10n.h"
+#include "labels.h"
 #include "measurement_widgets.h"
 #include "message_bar.h"
 #include "reading_line.h"
@@ -51,14 +51,14 @@ QPixmap faintLogo(qreal devicePixelRatio) {
 }
 } // namespace
 
-HomePage::HomePage(QWidget* parent)
-    : ScreenFrame(HomePageIndex, true, parent),
+HomePage::HomePage(const Services& services, QWidget* parent)
+    : ScreenFrame(HomePageIndex, true, services, parent),
       m_title(plainLabel(Theme::font(15), Theme::white70, this)), m_panel(new PanelBox(body())),
       m_logo(new QLabel(m_panel)), m_reading(new ReadingLine(m_panel)),
-      m_progress(new PowerProgress(14, Theme::white54, m_panel)),
-      m_statistics(new StatisticsLine(12, Theme::white54, 15, m_panel)),
+      m_progress(new PowerProgress(services.data, 14, Theme::white54, m_panel)),
+      m_statistics(new StatisticsLine(services.data, 12, Theme::white54, 15, m_panel)),
       m_actions(new ActionButtons(kButtonsRightMargin, body())), m_spinner(new BusySpinner(body())),
-      m_wavelength(new WavelengthSelector(body())), m_messageBar(new MessageBar(this)) {
+      m_wavelength(new WavelengthSelector(services.commands, body())), m_messageBar(new MessageBar(services.timers, this)) {
     m_title->setAccessibleName(QStringLiteral("Title"));
     titleLayout()->addWidget(m_title, 0, Qt::AlignVCenter | Qt::AlignLeft);
 
@@ -99,15 +99,15 @@ void HomePage::buildPanel() {
 }
 
 void HomePage::connectActions() {
-    m_actions->wire(*this, [this] { hold(!Global::isHold); });
+    m_actions->wire(*this, services().commands, services().data,
+                    [this] { hold(!Global::isHold); });
 }
 
 void HomePage::startLink() {
-    if (!home::bleManager)
-        return;
-    connect(home::bleManager, &BleManager::initFailed, this, &HomePage::showInitFailed);
-    connect(home::bleManager, &BleManager::adapterWarning, this, &HomePage::showAdapterWarning);
-    home::bleManager->init();
+    BleManager& bleManager = services().bleManager;
+    connect(&bleManager, &BleManager::initFailed, this, &HomePage::showInitFailed);
+    connect(&bleManager, &BleManager::adapterWarning, this, &HomePage::showAdapterWarning);
+    bleManager.init();
 }
 
 void HomePage::hold(bool value) {
@@ -119,8 +119,7 @@ void HomePage::hold(bool value) {
 void HomePage::onResetMax() {
     // The extremes restart empty rather than at 10000 / -100 mW, so that a laser above 10 W
     // still gets a minimum after Clear.
-    if (home::data)
-        home::data->resetStatistics();
+    services().data.resetStatistics();
 }
 
 void HomePage::rebuild() {

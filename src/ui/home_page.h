@@ -18,7 +18,7 @@ class WavelengthSelector;
 class HomePage : public ScreenFrame {
     Q_OBJECT
 public:
-    explicit HomePage(QWidget* parent = nullptr);
+    explicit HomePage(const Services& services, QWidget* parent = nullptr);
 
     // The live home screen, or nullptr.
     [[nodiscard]] static HomePage* currentInstance();

@@ -3,16 +3,15 @@
 #include "command_helpers.h"
 #include "data_process.h"
 #include "global.h"
-#include "home.h"
 #include "home_colors.h"
 #include "icon_button.h"
 #include "l10n.h"
+#include "labels.h"
 #include "material_icons.h"
 #include "screen_registry.h"
 #include "theme.h"
 #include "wavelength_selector.h"
 
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -30,40 +29,6 @@ int pixels(qreal length) {
     return std::max(0, int(std::lround(length)));
 }
 } // namespace
-
-QLabel* plainLabel(const QFont& font, std::uint32_t argb, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    setLabelColor(label, argb);
-    return label;
-}
-
-void setLabelColor(QLabel* label, std::uint32_t argb) {
-    if (label->palette().color(QPalette::WindowText).rgba() == argb)
-        return;
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::color(argb));
-    label->setPalette(palette);
-}
-
-void setLabelText(QLabel* label, const QString& text) {
-    if (label->text() != text)
-        label->setText(text);
-}
-
-void setFittedLabelText(QLabel* label, const QString& text) {
-    if (label->text() == text)
-        return;
-    label->setText(text);
-    // Measured here: QLabel's own size hint never goes below the size it was last fixed at.
-    const QFontMetrics metrics(label->font());
-    const QSize textSize =
-        metrics.boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), Qt::AlignLeft, text)
-            .size();
-    const QMargins margins = label->contentsMargins();
-    label->setFixedSize(textSize.grownBy(margins));
-}
 
 PanelBox::PanelBox(QWidget* parent) : QWidget(parent) {}
 
@@ -129,8 +94,9 @@ void ProgressTrack::paintEvent(QPaintEvent*) {
     painter.fillRect(QRectF(0, 0, width() * shown, height()), Theme::color(m_color));
 }
 
-PowerProgress::PowerProgress(int markSize, std::uint32_t markColor, QWidget* parent)
-    : QWidget(parent), m_bar(new ProgressTrack(this)), m_markRow(new QWidget(this)) {
+PowerProgress::PowerProgress(const Data& data, int markSize, std::uint32_t markColor,
+                             QWidget* parent)
+    : QWidget(parent), m_data(data), m_bar(new ProgressTrack(this)), m_markRow(new QWidget(this)) {
     auto* column = new QVBoxLayout(this);
     column->setSizeConstraint(QLayout::SetNoConstraint);
     column->setContentsMargins(0, 0, 0, 0);
@@ -158,20 +124,17 @@ void PowerProgress::refresh(qreal barWidth, qreal barHeight) {
     const int width = pixels(barWidth);
     m_bar->setFixedSize(width, std::max(1, pixels(barHeight)));
     m_markRow->setFixedWidth(width);
-    m_bar->setFraction(home::data ? home::data->progressValue : 0.0);
+    m_bar->setFraction(m_data.progressValue);
     m_bar->setColor(Global::powerProgressColor);
-    if (!home::data)
-        return;
-    const QString texts[5] = {home::data->powerMark0, home::data->powerMark1,
-                              home::data->powerMark2, home::data->powerMark3,
-                              home::data->powerMark4};
+    const QString texts[5] = {m_data.powerMark0, m_data.powerMark1, m_data.powerMark2,
+                              m_data.powerMark3, m_data.powerMark4};
     for (std::size_t i = 0; i < m_marks.size(); ++i)
         setLabelText(m_marks[i], texts[i]);
 }
 
-StatisticsLine::StatisticsLine(int captionSize, std::uint32_t captionColor, int valueSize,
-                               QWidget* parent)
-    : QWidget(parent) {
+StatisticsLine::StatisticsLine(const Data& data, int captionSize, std::uint32_t captionColor,
+                               int valueSize, QWidget* parent)
+    : QWidget(parent), m_data(data) {
     static const QString captions[3] = {QStringLiteral("Min: "), QStringLiteral(" Max: "),
                                         QStringLiteral(" Avg: ")};
     static const QString names[3] = {QStringLiteral("Minimum"), QStringLiteral("Maximum"),
@@ -192,12 +155,10 @@ StatisticsLine::StatisticsLine(int captionSize, std::uint32_t captionColor, int 
 }
 
 void StatisticsLine::refresh() {
-    if (!home::data)
-        return;
-    setFittedLabelText(m_values[0], home::data->minPowerText);
-    setFittedLabelText(m_values[1], home::data->maxPowerText);
+    setFittedLabelText(m_values[0], m_data.minPowerText);
+    setFittedLabelText(m_values[1], m_data.maxPowerText);
     // The two spaces keep the mean off the box's rounded edge.
-    setFittedLabelText(m_values[2], home::data->avgPowerText + QStringLiteral("  "));
+    setFittedLabelText(m_values[2], m_data.avgPowerText + QStringLiteral("  "));
 }
 
 ActionButtons::ActionButtons(int rightMargin, QWidget* parent) : QWidget(parent) {
@@ -230,21 +191,16 @@ void ActionButtons::refresh() {
     m_buttons[Hold]->setColor(colorHoldBt);
 }
 
-void ActionButtons::wire(ScreenState& screen, std::function<void()> toggleHold) {
-    connect(button(Refresh), &QAbstractButton::clicked, this, [&screen] {
-        if (home::commands)
-            home::commands->setRefresh();
+void ActionButtons::wire(ScreenState& screen, Commands& commands, Data& data,
+                         std::function<void()> toggleHold) {
+    connect(button(Refresh), &QAbstractButton::clicked, this, [&screen, &commands] {
+        commands.setRefresh();
         screen.outerSetState();
     });
-    connect(button(Zero), &QAbstractButton::clicked, this, [] {
-        if (home::commands)
-            home::commands->setZero();
-    });
-    connect(button(Clear), &QAbstractButton::clicked, this, [&screen] {
-        if (home::data) {
-            home::data->resetStatistics();
-            home::data->clearChartData();
-        }
+    connect(button(Zero), &QAbstractButton::clicked, this, [&commands] { commands.setZero(); });
+    connect(button(Clear), &QAbstractButton::clicked, this, [&screen, &data] {
+        data.resetStatistics();
+        data.clearChartData();
         screen.outerSetState();
     });
     connect(button(Hold), &QAbstractButton::clicked, this, std::move(toggleHold));

@@ -6,23 +6,14 @@
 #include <functional>
 
 class BusySpinner;
+class Commands;
+class Data;
 class QVBoxLayout;
 class ScreenState;
 class WavelengthSelector;
 
 class IconButton;
 class QLabel;
-
-// A label that shows its text literally: values come from the meter and must not be able to
-// inject markup.
-[[nodiscard]] QLabel* plainLabel(const QFont& font, std::uint32_t argb, QWidget* parent);
-void setLabelColor(QLabel* label, std::uint32_t argb);
-// Sets the text only when it changed (rebuilds run at the reading rate).
-void setLabelText(QLabel* label, const QString& text);
-// For plain single-line labels whose text changes at every reading: the label takes exactly the
-// size of its text, so a new text of the same width repaints it without laying its row out
-// again (a label of fixed size does not ask its layout for room).
-void setFittedLabelText(QLabel* label, const QString& text);
 
 // A black box with a thin translucent orange border and rounded corners. The box may be drawn
 // narrower than the widget, so that children can reach past its left and right edges.
@@ -70,7 +61,8 @@ private:
 class PowerProgress : public QWidget {
     Q_OBJECT
 public:
-    PowerProgress(int markSize, std::uint32_t markColor, QWidget* parent = nullptr);
+    PowerProgress(const Data& data, int markSize, std::uint32_t markColor,
+                  QWidget* parent = nullptr);
     // Bar size, fill, colour and marks from the shared values.
     void refresh(qreal barWidth, qreal barHeight);
     [[nodiscard]] ProgressTrack* bar() const { return m_bar; }
@@ -80,6 +72,7 @@ public:
     [[nodiscard]] QSize minimumSizeHint() const override;
 
 private:
+    const Data& m_data;
     ProgressTrack* m_bar;
     QWidget* m_markRow;
     std::array<QLabel*, 5> m_marks{};
@@ -90,13 +83,14 @@ private:
 class StatisticsLine : public QWidget {
     Q_OBJECT
 public:
-    StatisticsLine(int captionSize, std::uint32_t captionColor, int valueSize,
+    StatisticsLine(const Data& data, int captionSize, std::uint32_t captionColor, int valueSize,
                    QWidget* parent = nullptr);
     void refresh();
     // 0 minimum, 1 maximum, 2 mean.
     [[nodiscard]] QLabel* value(int index) const { return m_values.at(std::size_t(index)); }
 
 private:
+    const Data& m_data;
     std::array<QLabel*, 3> m_values{};
 };
 
@@ -109,9 +103,10 @@ public:
 
     explicit ActionButtons(int rightMargin, QWidget* parent = nullptr);
     void refresh();
-    // Refresh rate, Zero and Clear act on the shared values and then rebuild `screen`; Hold
-    // calls `toggleHold` (each screen has its own hold colour).
-    void wire(ScreenState& screen, std::function<void()> toggleHold);
+    // Refresh rate, Zero and Clear act through `commands` and on `data` and then rebuild
+    // `screen`; Hold calls `toggleHold` (each screen has its own hold colour).
+    void wire(ScreenState& screen, Commands& commands, Data& data,
+              std::function<void()> toggleHold);
     [[nodiscard]] IconButton* button(Action action) const {
         return m_buttons.at(std::size_t(action));
     }

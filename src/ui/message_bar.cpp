@@ -1,17 +1,15 @@
 #include "message_bar.h"
-#include "home.h"
 #include "theme.h"
 #include "timers.h"
 
 #include <QPointer>
-#include <QTimer>
 
 namespace {
 constexpr std::uint32_t kBarColor = 0xFF323232;
 constexpr int kBarHeight = 48;
 } // namespace
 
-MessageBar::MessageBar(QWidget* parent) : QLabel(parent) {
+MessageBar::MessageBar(Timers& timers, QWidget* parent) : QLabel(parent), m_timers(timers) {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setFont(Theme::font(14));
@@ -35,10 +33,7 @@ void MessageBar::showMessage(const QString& text) {
         if (self && self->m_generation == generation)
             self->hide();
     };
-    if (home::timers)
-        home::timers->singleShot(kShowMs, hideIfCurrent);
-    else
-        QTimer::singleShot(kShowMs, this, hideIfCurrent);
+    m_timers.singleShot(kShowMs, hideIfCurrent);
 }
 
 void MessageBar::placeAt(const QRect& area) {

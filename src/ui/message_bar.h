@@ -1,6 +1,8 @@
 #pragma once
 #include <QLabel>
 
+class Timers;
+
 // A transient message at the foot of a screen: shown over the content, hidden again after
 // kShowMs. A newer message restarts the time.
 class MessageBar : public QLabel {
@@ -8,11 +10,12 @@ class MessageBar : public QLabel {
 public:
     static constexpr int kShowMs = 4000;
 
-    explicit MessageBar(QWidget* parent = nullptr);
+    explicit MessageBar(Timers& timers, QWidget* parent = nullptr);
     void showMessage(const QString& text);
     // Places the bar along the bottom edge of `area` (in the parent's coordinates).
     void placeAt(const QRect& area);
 
 private:
+    Timers& m_timers;
     quint64 m_generation = 0;
 };

@@ -1,5 +1,4 @@
 #include "password_check.h"
-#include "home.h"
 #include "password_checker.h"
 
 #include <QAbstractButton>
@@ -8,8 +7,9 @@
 // The calibration screen's console lines (calibrate.cpp).
 Q_DECLARE_LOGGING_CATEGORY(lcCalibrateScreen)
 
-PasswordCheck::PasswordCheck(QAbstractButton* confirm, QWidget* busyIndicator, QObject* parent)
-    : QObject(parent), m_confirm(confirm), m_busyIndicator(busyIndicator) {
+PasswordCheck::PasswordCheck(const PasswordChecker& checker, QAbstractButton* confirm,
+                             QWidget* busyIndicator, QObject* parent)
+    : QObject(parent), m_checker(checker), m_confirm(confirm), m_busyIndicator(busyIndicator) {
     m_busyIndicator->hide();
     connect(&m_watcher, &QFutureWatcherBase::finished, this, &PasswordCheck::finish);
 }
@@ -17,13 +17,8 @@ PasswordCheck::PasswordCheck(QAbstractButton* confirm, QWidget* busyIndicator, Q
 void PasswordCheck::start(const QString& typed) {
     if (m_running)
         return;
-    if (!home::passwordChecker) {
-        qCWarning(lcCalibrateScreen) << "no password checker; the calibration screen stays locked";
-        emit answered(false);
-        return;
-    }
     setBusy(true);
-    m_watcher.setFuture(home::passwordChecker->check(typed));
+    m_watcher.setFuture(m_checker.check(typed));
 }
 
 void PasswordCheck::finish() {

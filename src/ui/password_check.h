@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+class PasswordChecker;
 class QAbstractButton;
 
 // The calibration password check behind the locked form's Confirm button, one at a time. The
@@ -12,10 +13,10 @@ class QAbstractButton;
 class PasswordCheck final : public QObject {
     Q_OBJECT
 public:
-    PasswordCheck(QAbstractButton* confirm, QWidget* busyIndicator, QObject* parent);
+    PasswordCheck(const PasswordChecker& checker, QAbstractButton* confirm, QWidget* busyIndicator,
+                  QObject* parent);
 
-    // Hands `typed` to home::passwordChecker, never to the console. Does nothing while a check
-    // runs; without a checker the answer is a refusal.
+    // Hands `typed` to the checker, never to the console. Does nothing while a check runs.
     void start(const QString& typed);
     [[nodiscard]] bool isRunning() const { return m_running; }
 
@@ -27,6 +28,7 @@ private:
     void setBusy(bool busy);
     void finish();
 
+    const PasswordChecker& m_checker;
     QAbstractButton* m_confirm;
     QWidget* m_busyIndicator;
     QFutureWatcher<bool> m_watcher;

@@ -3,7 +3,6 @@
 #include "command_helpers.h"
 #include "data_process.h"
 #include "global.h"
-#include "home.h"
 #include "icon_button.h"
 #include "l10n.h"
 #include "material_icons.h"
@@ -18,7 +17,7 @@ constexpr char16_t kIconOfPosition[4] = {MaterialIcon::autorenew, MaterialIcon::
                                          MaterialIcon::viewStream, MaterialIcon::viewAgenda};
 } // namespace
 
-RangeButtons::RangeButtons(QWidget* parent) : QWidget(parent) {
+RangeButtons::RangeButtons(Commands& commands, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 6, 8, 6);
     row->setSpacing(8);
@@ -31,10 +30,8 @@ RangeButtons::RangeButtons(QWidget* parent) : QWidget(parent) {
         style.background = position < 3 ? Theme::dialogBackground : Theme::card;
         auto* button = new IconButton(kIconOfPosition[position], style, this);
         const int range = kRangeOfPosition[position];
-        connect(button, &QAbstractButton::clicked, this, [range] {
-            if (home::commands)
-                home::commands->sendString(Command::setRange(range));
-        });
+        connect(button, &QAbstractButton::clicked, this,
+                [&commands, range] { commands.sendString(Command::setRange(range)); });
         m_buttons[position] = button;
         row->addWidget(button);
     }

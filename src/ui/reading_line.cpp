@@ -1,7 +1,7 @@
 #include "reading_line.h"
 #include "global.h"
+#include "labels.h"
 #include "material_icons.h"
-#include "measurement_widgets.h"
 #include "theme.h"
 
 #include <QFontDatabase>

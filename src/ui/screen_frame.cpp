@@ -15,10 +15,11 @@ namespace {
 constexpr int kTitleBarHeight = 56;
 } // namespace
 
-ScreenFrame::ScreenFrame(int pageIndex, bool withRangeButtons, QWidget* parent)
-    : QWidget(parent), m_pageIndex(pageIndex), m_titleBar(new QWidget(this)),
+ScreenFrame::ScreenFrame(int pageIndex, bool withRangeButtons, const Services& services,
+                         QWidget* parent)
+    : QWidget(parent), m_services(services), m_pageIndex(pageIndex), m_titleBar(new QWidget(this)),
       m_titleLayout(new QVBoxLayout(m_titleBar)), m_body(new QWidget(this)),
-      m_bodyLayout(new QVBoxLayout(m_body)), m_connectButton(new ConnectButton(this)),
+      m_bodyLayout(new QVBoxLayout(m_body)), m_connectButton(new ConnectButton(services.bleManager, this)),
       m_navigationBar(new NavigationBar(this)) {
     setAutoFillBackground(false);
     auto* frame = new QVBoxLayout(this);
@@ -38,7 +39,7 @@ ScreenFrame::ScreenFrame(int pageIndex, bool withRangeButtons, QWidget* parent)
     frame->addWidget(m_body, 1);
 
     if (withRangeButtons) {
-        m_rangeButtons = new RangeButtons(this);
+        m_rangeButtons = new RangeButtons(services.commands, this);
         frame->addWidget(m_rangeButtons);
     }
     frame->addWidget(m_navigationBar);

@@ -1,5 +1,6 @@
 #pragma once
 #include "screen_registry.h"
+#include "services.h"
 
 #include <QWidget>
 
@@ -16,7 +17,8 @@ class RangeButtons;
 class ScreenFrame : public QWidget, public ScreenState {
     Q_OBJECT
 public:
-    ScreenFrame(int pageIndex, bool withRangeButtons, QWidget* parent = nullptr);
+    ScreenFrame(int pageIndex, bool withRangeButtons, const Services& services,
+                QWidget* parent = nullptr);
     ~ScreenFrame() override;
 
     // Registers the screen as its page's live instance and builds it from the shared values.
@@ -41,6 +43,8 @@ signals:
     void navigateRequested(int index);
 
 protected:
+    // The services the screen was built with.
+    [[nodiscard]] const Services& services() const { return m_services; }
     // What the screen shows in its title bar and body.
     [[nodiscard]] QVBoxLayout* titleLayout() const { return m_titleLayout; }
     [[nodiscard]] QVBoxLayout* bodyLayout() const { return m_bodyLayout; }
@@ -54,6 +58,7 @@ protected:
 
 private:
     void placeConnectButton();
+    Services m_services;
     int m_pageIndex;
     QWidget* m_titleBar;
     QVBoxLayout* m_titleLayout;

@@ -4,16 +4,16 @@
 #include "device_info.h"
 #include "home_page.h"
 
-ScreenFrame* makeScreen(int pageIndex, QWidget* parent) {
+ScreenFrame* makeScreen(int pageIndex, const Services& services, QWidget* parent) {
     switch (pageIndex) {
     case HomePageIndex:
-        return new HomePage(parent);
+        return new HomePage(services, parent);
     case ChartPageIndex:
-        return new Chart(parent);
+        return new Chart(services, parent);
     case CalibratePageIndex:
-        return new Calibrate(parent);
+        return new Calibrate(services, parent);
     case DeviceInfoPageIndex:
-        return new DeviceInfo(parent);
+        return new DeviceInfo(services, parent);
     default:
         return nullptr;
     }

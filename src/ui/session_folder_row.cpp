@@ -1,5 +1,6 @@
 #include "session_folder_row.h"
 #include "l10n.h"
+#include "labels.h"
 #include "logging.h"
 #include "rounded_button.h"
 #include "session_folder.h"
@@ -24,7 +25,7 @@ RoundedButton::Style buttonStyle() {
 } // namespace
 
 SessionFolderRow::SessionFolderRow(SessionLog& sessionLog, KeyValueStore& store, QWidget* parent)
-    : QWidget(parent), m_sessionLog(sessionLog), m_store(store), m_path(new QLabel(this)),
+    : QWidget(parent), m_sessionLog(sessionLog), m_store(store), m_path(plainLabel(Theme::font(13), Theme::primary, this)),
       m_choose(new RoundedButton(QString(), buttonStyle(), this)),
       m_open(new RoundedButton(QString(), buttonStyle(), this)),
       m_chooseFolder([this](const QString& current) {
@@ -33,11 +34,6 @@ SessionFolderRow::SessionFolderRow(SessionLog& sessionLog, KeyValueStore& store,
       m_openFolder([](const QString& folder) {
           return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
       }) {
-    m_path->setTextFormat(Qt::PlainText);
-    m_path->setFont(Theme::font(13));
-    QPalette palette = m_path->palette();
-    palette.setColor(QPalette::WindowText, Theme::color(Theme::primary));
-    m_path->setPalette(palette);
     m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_path->setMinimumWidth(120);
     m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -3,7 +3,6 @@
 #include "command_helpers.h"
 #include "data_process.h"
 #include "global.h"
-#include "home.h"
 #include "l10n.h"
 #include "theme.h"
 #include "wheel_list.h"
@@ -48,8 +47,8 @@ int& selectedWaveLength() {
     return selected;
 }
 
-WavelengthDialog::WavelengthDialog(QWidget* window)
-    : QDialog(window, Qt::FramelessWindowHint | Qt::Dialog),
+WavelengthDialog::WavelengthDialog(Commands& commands, QWidget* window)
+    : QDialog(window, Qt::FramelessWindowHint | Qt::Dialog), m_commands(commands),
       m_wheel(new WheelList(WeaveLengthList::shared(), this)),
       m_confirm(new QPushButton(S::current().confirm(), this)),
       m_cancel(new QPushButton(S::current().cancel(), this)) {
@@ -103,14 +102,12 @@ void WavelengthDialog::paintEvent(QPaintEvent*) {
 void WavelengthDialog::confirmSelection() {
     const int wavelength = selectedWaveLength() + kFirstWavelength;
     accept();
-    if (!home::commands)
-        return;
-    home::commands->sendString(Command::setWavelength(wavelength));
-    home::commands->sendStringDelay(Command::queryWavelength, 100);
+    m_commands.sendString(Command::setWavelength(wavelength));
+    m_commands.sendStringDelay(Command::queryWavelength, 100);
 }
 
-WavelengthSelector::WavelengthSelector(QWidget* parent)
-    : QWidget(parent), m_caption(new QLabel(this)), m_button(new QPushButton(this)) {
+WavelengthSelector::WavelengthSelector(Commands& commands, QWidget* parent)
+    : QWidget(parent), m_commands(commands), m_caption(new QLabel(this)), m_button(new QPushButton(this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 30, 20);
     row->addStretch();
@@ -122,7 +119,7 @@ WavelengthSelector::WavelengthSelector(QWidget* parent)
     row->addWidget(m_caption, 0, Qt::AlignBottom);
     row->addWidget(m_button, 0, Qt::AlignBottom);
     connect(m_button, &QPushButton::clicked, this, [this] {
-        m_dialog = new WavelengthDialog(window());
+        m_dialog = new WavelengthDialog(m_commands, window());
         connect(m_dialog, &QObject::destroyed, this, [this] { m_dialog = nullptr; });
         m_dialog->present();
     });

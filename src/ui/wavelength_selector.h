@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class Commands;
 class QLabel;
 class QPushButton;
 class WheelList;
@@ -28,7 +29,7 @@ int& selectedWaveLength();
 class WavelengthDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit WavelengthDialog(QWidget* window);
+    WavelengthDialog(Commands& commands, QWidget* window);
     [[nodiscard]] WheelList* wheel() const { return m_wheel; }
     [[nodiscard]] QPushButton* confirmButton() const { return m_confirm; }
     [[nodiscard]] QPushButton* cancelButton() const { return m_cancel; }
@@ -40,6 +41,7 @@ protected:
 
 private:
     void confirmSelection();
+    Commands& m_commands;
     WheelList* m_wheel;
     QPushButton* m_confirm;
     QPushButton* m_cancel;
@@ -49,13 +51,14 @@ private:
 class WavelengthSelector : public QWidget {
     Q_OBJECT
 public:
-    explicit WavelengthSelector(QWidget* parent = nullptr);
+    explicit WavelengthSelector(Commands& commands, QWidget* parent = nullptr);
     void refresh();
     [[nodiscard]] QPushButton* button() const { return m_button; }
     // The pop-up while it is open, else nullptr.
     [[nodiscard]] WavelengthDialog* dialog() const { return m_dialog; }
 
 private:
+    Commands& m_commands;
     QLabel* m_caption;
     QPushButton* m_button;
     WavelengthDialog* m_dialog = nullptr;

@@ -1,17 +1,11 @@
 #pragma once
 // The link manager on a scripted central and the manual clock, with a recording notifier and a
 // screen that records every label the connect button showed.
-#include "ble_manage.h"
 #include "console_capture.h"
-#include "data_process.h"
-#include "fake_central.h"
-#include "files.h"
 #include "global.h"
 #include "l10n.h"
-#include "manual_clock.h"
-#include "memory_store.h"
-#include "notifier.h"
 #include "screen_registry.h"
+#include "test_program.h"
 
 #include <QLoggingCategory>
 #include <QStringList>
@@ -37,29 +31,6 @@ inline std::string label(const QString& text, std::uint32_t color) {
 inline std::string currentLabel() {
     return label(Global::bleState, Global::bleBtColor);
 }
-
-// Keeps every notification document; messages() gives the text of each one's second element.
-class RecordingNotifier final : public Notifier {
-public:
-    void show(const QString& document) override { documents << document; }
-
-    [[nodiscard]] std::vector<std::string> messages() const {
-        std::vector<std::string> result;
-        for (const QString& document : documents) {
-            QString line = document.split(QLatin1Char('\n')).value(5).trimmed();
-            line.remove(0, int(qstrlen("<text>")));
-            line.chop(int(qstrlen("</text>")));
-            result.push_back(line.toStdString());
-        }
-        return result;
-    }
-    [[nodiscard]] int count(const QString& message) const {
-        const std::vector<std::string> all = messages();
-        return int(std::count(all.cbegin(), all.cend(), message.toStdString()));
-    }
-
-    QStringList documents;
-};
 
 // A screen that records what background code asked of it.
 class RecordingScreen final : public ScreenState {
@@ -103,15 +74,9 @@ protected:
 
     void SetUp() override {
         S::resetForTests();
-        Global::reset();
-        ScreenRegistry::reset();
-        ScreenRegistry::setTimers(&clock);
         ScreenRegistry::registerScreen(HomePageIndex, &screen);
         ASSERT_TRUE(dir.isValid());
-        storage = std::make_unique<DataStorage>(dir.path());
-        data = std::make_unique<Data>(*storage, store, clock);
         central.addDevice(FakeCentral::meter(kMeterAddress));
-        manager = std::make_unique<BleManager>(central, *data, *storage, clock, notifier);
     }
     void TearDown() override {
         manager.reset();
@@ -145,15 +110,18 @@ protected:
     }
 
     LinkConsole console;
-    ManualClock clock;
-    FakeCentral central{clock};
-    MemoryStore store;
-    QTemporaryDir dir;
-    RecordingNotifier notifier;
     RecordingScreen screen;
-    std::unique_ptr<DataStorage> storage;
-    std::unique_ptr<Data> data;
-    std::unique_ptr<BleManager> manager;
+    // The program's commands go through the link, as in the program.
+    TestProgram program{TestProgram::Writes::ThroughLink};
+    // Short names for the parts the tests use most.
+    ManualClock& clock = program.clock;
+    FakeCentral& central = program.central;
+    MemoryStore& store = program.store;
+    QTemporaryDir& dir = program.dir;
+    RecordingNotifier& notifier = program.notifier;
+    std::unique_ptr<DataStorage>& storage = program.storage;
+    std::unique_ptr<Data>& data = program.data;
+    std::unique_ptr<BleManager>& manager = program.bleManager;
 };
 
 } // namespace bletest

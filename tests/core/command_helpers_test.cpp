@@ -16,13 +16,9 @@ class CommandHelpers : public ::testing::Test {
 protected:
     void SetUp() override {
         S::resetForTests();
-        Global::reset();
-        ScreenRegistry::reset();
-        ScreenRegistry::setTimers(&clock);
         ScreenRegistry::registerScreen(HomePageIndex, &screen);
-        ASSERT_TRUE(dir.isValid());
-        storage = std::make_unique<DataStorage>(dir.path());
-        data = std::make_unique<Data>(*storage, store, clock);
+        ASSERT_TRUE(program.dir.isValid());
+        // Timed writes of their own: the tests check when each frame left.
         commands = std::make_unique<Commands>(*data, clock, notifier,
                                               [this](const QByteArray& bytes, auto done) {
                                                   written.push_back({clock.now(), bytes});
@@ -43,13 +39,11 @@ protected:
     }
 
     LinkConsole console;
-    ManualClock clock;
-    MemoryStore store;
-    QTemporaryDir dir;
-    RecordingNotifier notifier;
     RecordingScreen screen;
-    std::unique_ptr<DataStorage> storage;
-    std::unique_ptr<Data> data;
+    TestProgram program;
+    ManualClock& clock = program.clock;
+    RecordingNotifier& notifier = program.notifier;
+    std::unique_ptr<Data>& data = program.data;
     std::unique_ptr<Commands> commands;
     std::vector<Written> written;
     QString writeError;

@@ -1,13 +1,10 @@
 #pragma once
-// A measurement record on a temporary recording directory, an in-memory settings store and a
-// manual clock, with a counting screen and a capture of the console lines.
+// The program on fakes (tests/support/test_program.h) for the measurement record, with a
+// counting screen, the decoder's re-queries stamped with the clock and a capture of the console.
 #include "console_capture.h"
-#include "data_process.h"
-#include "files.h"
 #include "global.h"
-#include "manual_clock.h"
-#include "memory_store.h"
 #include "screen_registry.h"
+#include "test_program.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -45,12 +42,7 @@ inline void PrintTo(const SentCommand& c, std::ostream* os) {
 class DataFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Global::reset();
-        ScreenRegistry::reset();
-        ScreenRegistry::setTimers(&clock);
         ASSERT_TRUE(dir.isValid());
-        storage = std::make_unique<DataStorage>(dir.path());
-        data = std::make_unique<Data>(*storage, store, clock);
         // Behaves like the link's sendStringDelay: the command leaves when its timer fires.
         data->setDelayedSender([this](const QString& text, int milliseconds) {
             clock.singleShot(milliseconds, [this, text] { sent.push_back({clock.now(), text}); });
@@ -78,11 +70,13 @@ protected:
     }
 
     ConsoleCapture console;
-    QTemporaryDir dir;
-    MemoryStore store;
-    ManualClock clock;
     FakeScreen screen;
     std::vector<SentCommand> sent;
-    std::unique_ptr<DataStorage> storage;
-    std::unique_ptr<Data> data;
+    TestProgram program;
+    // Short names for the parts the tests use most.
+    QTemporaryDir& dir = program.dir;
+    MemoryStore& store = program.store;
+    ManualClock& clock = program.clock;
+    std::unique_ptr<DataStorage>& storage = program.storage;
+    std::unique_ptr<Data>& data = program.data;
 };

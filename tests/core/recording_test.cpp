@@ -172,9 +172,7 @@ protected:
     void SetUp() override {
         Recording::SetUp();
         // A directory of its own, so that the fault may take the directory itself.
-        data.reset();
-        storage = std::make_unique<DataStorage>(dir.filePath(QStringLiteral("recording")));
-        data = std::make_unique<Data>(*storage, store, clock);
+        program.restart(QStringLiteral("recording"));
     }
     void TearDown() override {
         QFile::remove(directory()); // a file left in place of the directory

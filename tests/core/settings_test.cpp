@@ -1,5 +1,6 @@
 // Saved colours and language: what a restart applies, bad texts, and removal.
 #include "data_fixture.h"
+#include "key_value_store.h"
 #include "l10n.h"
 
 namespace {
@@ -12,7 +13,7 @@ protected:
     // A new run of the program over the same store.
     void restart() {
         Global::reset();
-        data = std::make_unique<Data>(*storage, store, clock);
+        program.restart();
     }
 };
 
@@ -83,6 +84,44 @@ TEST_F(SavedSettings, RemoveSavedKeyEmptiesTheStore) {
     store.write(QStringLiteral("calibrationPassword"), QStringLiteral("kept"));
     EXPECT_TRUE(data->removeSavedKey());
     EXPECT_EQ(store.size(), 1);
+}
+
+// The colour page's Confirm: the colour applies at once and is saved where the next start reads it.
+class DisplayColours : public SavedSettings, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DisplayColours, AConfirmedColourAppliesNowAndAtTheNextStart) {
+    const QString key = QString::fromLatin1(GetParam());
+    ASSERT_NE(Data::displayColor(key), nullptr);
+    EXPECT_TRUE(data->setDisplayColor(key, 0xFF123456));
+    EXPECT_EQ(*Data::displayColor(key), 0xFF123456u);
+    EXPECT_EQ(store.read(key), QStringLiteral("(0xff123456)"));
+    restart();
+    EXPECT_EQ(*Data::displayColor(key), 0xFF123456u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DisplayColours,
+                         ::testing::Values("digitalColor", "progressColor", "chartColor"));
+
+TEST_F(SavedSettings, AKeyThatNamesNoColourChangesAndSavesNothing) {
+    EXPECT_FALSE(data->setDisplayColor(QStringLiteral("language"), 0xFF123456));
+    EXPECT_TRUE(store.isEmpty());
+    EXPECT_EQ(Global::powerDigitalColor, 0xFFFE4400u);
+    EXPECT_EQ(Global::powerProgressColor, 0xFFFF9019u);
+    EXPECT_EQ(Global::powerChartColor, 0xFFF44336u);
+    EXPECT_TRUE(console.contains(QStringLiteral("unknown colour key")));
+}
+
+TEST_F(SavedSettings, AColourTheStoreRefusesHoldsForThisRunAndIsReported) {
+    class RefusingStore final : public KeyValueStore {
+    public:
+        [[nodiscard]] std::optional<QString> read(const QString&) const override { return {}; }
+        bool write(const QString&, const QString&) override { return false; }
+        bool remove(const QString&) override { return false; }
+    } refusing;
+    Data onRefusingStore(*storage, refusing, clock);
+    EXPECT_FALSE(onRefusingStore.setDisplayColor(QStringLiteral("chartColor"), 0xFF00FF00));
+    EXPECT_EQ(Global::powerChartColor, 0xFF00FF00u);
+    EXPECT_TRUE(console.contains(QStringLiteral("could not save the colour")));
 }
 
 TEST(ColourTextForm, IsEightLowerCaseHexDigitsInParentheses) {

@@ -4,7 +4,7 @@
 #include "application.h"
 #include "command_helpers.h"
 #include "desktop_notifier.h"
-#include "home.h"
+#include "services.h"
 #include "key_value_store.h"
 #include "l10n.h"
 
@@ -101,9 +101,9 @@ protected:
         QDBusConnection::disconnectFromBus(kInboxConnection);
     }
     // Every notification shown so far, in order: a last one of our own has arrived after them.
-    QStringList shownSoFar() {
+    QStringList shownSoFar(Application& app) {
         const QString sentinel = QStringLiteral("test sentinel");
-        home::commands->showToast(sentinel);
+        app.services().commands.showToast(sentinel);
         EXPECT_TRUE(QTest::qWaitFor([this, &sentinel] { return inbox.bodies.contains(sentinel); },
                                     kWaitMs));
         QStringList shown = inbox.bodies;
@@ -127,12 +127,11 @@ TEST_P(OddSettingsAtStart, StartsAsUsualLeavesItAloneAndTellsTheUserOnce) {
         app.show();
         EXPECT_LT(start.elapsed(), 5000);
 
-        EXPECT_EQ(shownSoFar().join(u'|').toStdString(),
+        EXPECT_EQ(shownSoFar(app).join(u'|').toStdString(),
                   S::current().fileNotRegular().arg(settingsPath).toStdString());
-        ASSERT_NE(home::store, nullptr);
-        EXPECT_TRUE(home::store->write(QStringLiteral("chartColor"),
-                                       QStringLiteral("Color(0xff00ff00)")));
-        EXPECT_EQ(home::store->read(QStringLiteral("chartColor")),
+        KeyValueStore& store = app.services().store;
+        EXPECT_TRUE(store.write(QStringLiteral("chartColor"), QStringLiteral("Color(0xff00ff00)")));
+        EXPECT_EQ(store.read(QStringLiteral("chartColor")),
                   QStringLiteral("Color(0xff00ff00)"));
         EXPECT_EQ(describe(settingsPath), before);
     }

@@ -1,5 +1,6 @@
 // The calibration password's hashing, its setting and the fallback to the factory hash.
 #include "calibration_password.h"
+#include "console_capture.h"
 #include "memory_store.h"
 
 #include <QLoggingCategory>
@@ -13,30 +14,10 @@ using namespace calibration_password;
 // Keeps the hashing tests quick; the real setting uses kDefaultIterations.
 constexpr int kFewIterations = kMinIterations;
 
-// Catches the console lines of the password checker while it lives.
-class WarningCapture {
-public:
-    WarningCapture() {
-        s_lines = &lines;
-        m_previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext& context, const QString& message) {
-                if (s_lines && context.category &&
-                    QByteArray(context.category) == "korva.calibration.password")
-                    s_lines->append(message);
-            });
-    }
-    ~WarningCapture() {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    WarningCapture(const WarningCapture&) = delete;
-    WarningCapture& operator=(const WarningCapture&) = delete;
-    QStringList lines;
-
-private:
-    static inline QStringList* s_lines = nullptr;
-    QtMessageHandler m_previous = nullptr;
-};
+// The console lines of the password checker among those captured.
+[[nodiscard]] QStringList checkerLines(const ConsoleCapture& console) {
+    return console.lines.filter(QStringLiteral("korva.calibration.password: "));
+}
 
 // --- PBKDF2 itself: published HMAC-SHA256 vectors, so the key agrees with other implementations.
 struct Vector {
@@ -179,15 +160,13 @@ TEST_F(CalibrationPasswordSetting, WithoutSettingTheFactoryHashApplies) {
 }
 
 TEST_F(CalibrationPasswordSetting, MalformedSettingFallsBackToFactoryHashWithAConsoleLine) {
-    QLoggingCategory::setFilterRules(QStringLiteral("korva.*=true"));
-    WarningCapture console;
+    ConsoleCapture console;
     store.write(kSettingKey, QStringLiteral("not a hash"));
     const Hash hash = checker.currentHash();
     EXPECT_EQ(hash.key, decode(defaultHashText())->key);
-    ASSERT_EQ(console.lines.size(), 1);
-    EXPECT_FALSE(console.lines.first().contains(QStringLiteral("not a hash")));
+    ASSERT_EQ(checkerLines(console).size(), 1);
+    EXPECT_FALSE(console.contains(QStringLiteral("not a hash")));
     EXPECT_FALSE(checker.matches(QStringLiteral("not a hash")));
-    QLoggingCategory::setFilterRules(QString());
 }
 
 TEST_F(CalibrationPasswordSetting, ResetGoesBackToTheFactoryHash) {
@@ -231,21 +210,24 @@ TEST_P(IterationRange, OutsideTheSaneRangeTheFactoryHashAppliesWithAConsoleLine)
     const IterationCase& c = GetParam();
     const QString text = QStringLiteral("pbkdf2-sha256$%1$c2FsdA==$%2")
                              .arg(QString::fromLatin1(c.iterations), kKey32);
-    QLoggingCategory::setFilterRules(QStringLiteral("korva.*=true"));
-    WarningCapture console;
-    store.write(kSettingKey, text);
-    const Hash hash = checker.currentHash();
-    QLoggingCategory::setFilterRules(QString());
+    Hash hash;
+    QStringList lines;
+    {
+        ConsoleCapture console;
+        store.write(kSettingKey, text);
+        hash = checker.currentHash();
+        lines = checkerLines(console);
+    }
 
     EXPECT_EQ(decode(text).has_value(), c.accepted);
     if (c.accepted) {
         EXPECT_EQ(hash.iterations, QByteArray(c.iterations).toInt());
         EXPECT_EQ(hash.salt, QByteArray("salt"));
-        EXPECT_TRUE(console.lines.isEmpty());
+        EXPECT_TRUE(lines.isEmpty());
     } else {
         EXPECT_EQ(hash.key, decode(defaultHashText())->key);
         EXPECT_EQ(hash.iterations, kDefaultIterations);
-        EXPECT_EQ(console.lines.size(), 1);
+        EXPECT_EQ(lines.size(), 1);
     }
 }
 

@@ -67,11 +67,10 @@ class PasswordCheckScreen : public SettingsScreensFixture {
 protected:
     void SetUp() override {
         SettingsScreensFixture::SetUp();
-        home::passwordChecker = &gated;
+        program.passwordChecker = &gated;
     }
     void TearDown() override {
         screen.reset();
-        home::passwordChecker = nullptr;
         gated.answer();
         SettingsScreensFixture::TearDown();
     }
@@ -119,11 +118,10 @@ TEST_F(PasswordCheckScreen, WhileHashingTheButtonIsBusyAndTheWindowKeepsWorking)
 TEST_F(PasswordCheckScreen, AWrongAnswerFromAWorkerIsShownOnTheUiThread) {
     ThreadRecordingNotifier threads;
     Commands toasting(*data, clock, threads, [](const QByteArray&, auto done) { done({}); });
-    home::commands = &toasting;
+    program.commands = &toasting;
     Calibrate& shown = typeAndConfirm(QStringLiteral("bench-key-77"));
     gated.answer();
     ASSERT_TRUE(QTest::qWaitFor([&shown] { return !shown.passwordCheck()->isRunning(); }, 5000));
-    home::commands = commands.get();
     EXPECT_FALSE(calibrationUnlocked);
     ASSERT_EQ(threads.threads.size(), 1U);
     EXPECT_EQ(threads.threads.front(), qApp->thread());
@@ -156,7 +154,7 @@ TEST_F(PasswordCheckScreen, ACheckThatEndsWithoutAnAnswerLeavesTheScreenLocked) 
             return promise.future();
         }
     } unanswered;
-    home::passwordChecker = &unanswered;
+    program.passwordChecker = &unanswered;
     Calibrate& shown = typeAndConfirm(gated.password);
     ASSERT_TRUE(QTest::qWaitFor([&shown] { return !shown.passwordCheck()->isRunning(); }, 5000));
     EXPECT_FALSE(calibrationUnlocked);

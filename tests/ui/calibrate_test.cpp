@@ -86,14 +86,6 @@ INSTANTIATE_TEST_SUITE_P(Typed, WrongPassword,
                                            WrongCase{"Empty", QString()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CalibrateScreen, WithoutACheckerTheScreenStaysLocked) {
-    home::passwordChecker = nullptr;
-    Calibrate& screen = showCalibrate();
-    type(screen.passwordEdit(), checker.password);
-    ASSERT_TRUE(confirm(screen));
-    EXPECT_FALSE(calibrationUnlocked);
-}
-
 TEST_F(CalibrateScreen, UnlockedStateIsKeptAcrossVisitsWithTheStFieldsStartedAfresh) {
     Calibrate& first = showCalibrate();
     type(first.passwordEdit(), checker.password);

@@ -222,17 +222,6 @@ TEST_F(ColorPage, DarkColourConfirmedUntouchedIsKeptAsItWas) {
     EXPECT_EQ(store.read(QStringLiteral("digitalColor")), QStringLiteral("(0xff000080)"));
 }
 
-TEST_F(ColorPage, WithoutASettingsStoreTheColourStaysAsItWas) {
-    home::store = nullptr;
-    showDeviceInfoInWindow().changeButton(DeviceInfo::ChartRow)->click();
-    ChangeColor* page = colorPage();
-    ASSERT_NE(page, nullptr);
-    pressWheel(page->wheel(), {150, 10});
-    page->confirmButton()->click();
-    EXPECT_EQ(Global::powerChartColor, 0xFFF44336U);
-    EXPECT_EQ(window->topPage(), nullptr);
-}
-
 TEST_F(ColorPage, TitleAndConfirmFollowTheLanguage) {
     S::load(QStringLiteral("zh"));
     showDeviceInfoInWindow().changeButton(DeviceInfo::ProgressRow)->click();

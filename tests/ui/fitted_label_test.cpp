@@ -1,5 +1,5 @@
 // Labels whose text changes at every reading take exactly the size of their text.
-#include "measurement_widgets.h"
+#include "labels.h"
 #include "theme.h"
 
 #include <QFontMetrics>

@@ -1,5 +1,6 @@
 // The chart painters rendered into images: label layout, grid, axes, logo, curve and clipping.
 #include "chart_canvas.h"
+#include "console_capture.h"
 #include "coordinate_system.h"
 #include "global.h"
 #include "l10n.h"
@@ -20,32 +21,6 @@ namespace {
 constexpr QSizeF kArea{400.0, 200.0};
 constexpr int kMargin = 50; // room in the image for what is drawn outside the chart area
 constexpr QRect kLogoPixels{0, 0, 120, 30};
-
-// Collects console lines while alive.
-class ConsoleCapture {
-public:
-    ConsoleCapture() { m_previous = qInstallMessageHandler(&ConsoleCapture::handle); }
-    ~ConsoleCapture() {
-        qInstallMessageHandler(m_previous);
-        lines().clear();
-    }
-    ConsoleCapture(const ConsoleCapture&) = delete;
-    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-
-    [[nodiscard]] static QStringList& lines() {
-        static QStringList captured;
-        return captured;
-    }
-    [[nodiscard]] static qsizetype count(const QString& part) {
-        return lines().filter(part).size();
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) {
-        lines().append(message);
-    }
-    QtMessageHandler m_previous = nullptr;
-};
 
 [[nodiscard]] QStringList texts(const QList<ChartLabel>& labels) {
     QStringList result;
@@ -402,7 +377,7 @@ TEST_F(ChartPainter, WithoutTheLogoEverythingElseIsDrawnAndEachPaintReportsIt) {
     const QImage second = render();
 
     EXPECT_FALSE(coordinate.imageLoaded);
-    EXPECT_EQ(ConsoleCapture::count(QStringLiteral("加载图片错误: ")), 2);
+    EXPECT_EQ(console.count(QStringLiteral("加载图片错误: ")), 2);
     EXPECT_EQ(countPixels(first, logoPixels(), isOrange), 0);
     QImage masked = withLogo;
     QPainter(&masked).drawImage(logoPixels(), first.copy(logoPixels()));

@@ -26,7 +26,7 @@ class NavigationTest : public UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
-        window = std::make_unique<MainWindow>(&makeScreen);
+        window = std::make_unique<MainWindow>(screenFactory());
         window->resize(1152, 864);
         window->show();
         window->showPage(HomePageIndex);
@@ -98,15 +98,15 @@ TEST_F(NavigationTest, EveryVisitBuildsANewScreen) {
 }
 
 TEST_F(NavigationTest, TheFactoryBuildsEachPageAndNothingForOtherIndexes) {
-    const std::unique_ptr<ScreenFrame> calibrate(makeScreen(CalibratePageIndex, nullptr));
-    const std::unique_ptr<ScreenFrame> device(makeScreen(DeviceInfoPageIndex, nullptr));
+    const std::unique_ptr<ScreenFrame> calibrate(makeScreen(CalibratePageIndex, services(), nullptr));
+    const std::unique_ptr<ScreenFrame> device(makeScreen(DeviceInfoPageIndex, services(), nullptr));
     ASSERT_NE(calibrate, nullptr);
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(calibrate->pageIndex(), CalibratePageIndex);
     EXPECT_EQ(device->pageIndex(), DeviceInfoPageIndex);
     EXPECT_EQ(device->rangeButtons(), nullptr);
-    EXPECT_EQ(makeScreen(4, nullptr), nullptr);
-    EXPECT_EQ(makeScreen(-1, nullptr), nullptr);
+    EXPECT_EQ(makeScreen(4, services(), nullptr), nullptr);
+    EXPECT_EQ(makeScreen(-1, services(), nullptr), nullptr);
 }
 
 // --- Wavelength pop-up

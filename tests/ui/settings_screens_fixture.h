@@ -8,7 +8,6 @@
 #include "icon_button.h"
 #include "main_window.h"
 #include "password_check.h"
-#include "password_checker.h"
 #include "rounded_button.h"
 #include "ui_fixture.h"
 
@@ -17,29 +16,15 @@
 
 namespace uitest {
 
-// Compares in the clear and answers at once: the screens only need a yes or no, and hashing is
-// tested on its own.
-class ClearTextPasswordChecker final : public PasswordChecker {
-public:
-    [[nodiscard]] QFuture<bool> check(const QString& typed) const override {
-        ++checks;
-        return QtFuture::makeReadyFuture(typed == password);
-    }
-    QString password = QStringLiteral("Bench-Key-77");
-    mutable int checks = 0;
-};
-
 class SettingsScreensFixture : public UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
         calibrationUnlocked = false;
         calibrationFields() = CalibrationFields{};
-        home::passwordChecker = &checker;
     }
     void TearDown() override {
         window.reset();
-        home::passwordChecker = nullptr;
         calibrationUnlocked = false;
         calibrationFields() = CalibrationFields{};
         UiFixture::TearDown();
@@ -58,7 +43,7 @@ protected:
     // The program's window showing the device-information screen, for the pages opened on top.
     DeviceInfo& showDeviceInfoInWindow() {
         screen.reset();
-        window = std::make_unique<MainWindow>(&makeScreen);
+        window = std::make_unique<MainWindow>(screenFactory());
         window->resize(1152, 864);
         window->show();
         Global::currentPageIndex = DeviceInfoPageIndex;
@@ -74,17 +59,9 @@ protected:
     static void setLinkUp(bool up) { Global::isConnected = up; }
 
     // The message of each desktop notification shown.
-    [[nodiscard]] QStringList toasts() const {
-        QStringList messages;
-        for (const QString& document : notifier.documents) {
-            const qsizetype end = document.lastIndexOf(QStringLiteral("</text>"));
-            const qsizetype start = document.lastIndexOf(QStringLiteral("<text>"), end) + 6;
-            messages.append(document.mid(start, end - start));
-        }
-        return messages;
-    }
+    [[nodiscard]] QStringList toasts() const { return notifier.messageTexts(); }
 
-    ClearTextPasswordChecker checker;
+    ClearTextPasswordChecker& checker = program.checker;
     std::unique_ptr<MainWindow> window;
 };
 

@@ -1,0 +1,27 @@
+#pragma once
+
+class BleManager;
+class Commands;
+class Data;
+class KeyValueStore;
+class PasswordChecker;
+class SessionLog;
+class Timers;
+
+// The long-lived services a screen works with. The composition root makes them once and hands
+// this struct to every screen it builds; a screen passes on to its widgets only what they use.
+// It lives beside the screens rather than in src/app because they are its only users and ui
+// must not depend on the composition root. It holds references only, so a copy is cheap and
+// every service outlives the window.
+struct Services {
+    Data& data;
+    BleManager& bleManager;
+    // The command helpers (sendString, sendStringDelay, setZero, setRefresh, showToast).
+    Commands& commands;
+    KeyValueStore& store;
+    Timers& timers;
+    // Decides whether a typed text unlocks the calibration screen.
+    const PasswordChecker& passwordChecker;
+    // The session log, whose folder the device screen shows and changes.
+    SessionLog& sessionLog;
+};

@@ -1,0 +1,60 @@
+#include "test_program.h"
+#include "global.h"
+#include "screen_registry.h"
+
+TestProgram::TestProgram(Writes writes) : m_writes(writes) {
+    Global::reset();
+    ScreenRegistry::reset();
+    ScreenRegistry::setTimers(&clock);
+    build(QString());
+}
+
+TestProgram::~TestProgram() {
+    tearDown();
+    ScreenRegistry::reset();
+    Global::reset();
+}
+
+void TestProgram::restart(const QString& recordingFolder) {
+    tearDown();
+    build(recordingFolder);
+}
+
+void TestProgram::build(const QString& recordingFolder) {
+    const QString folder = recordingFolder.isEmpty() ? dir.path() : dir.filePath(recordingFolder);
+    storage = std::make_unique<DataStorage>(folder);
+    data = std::make_unique<Data>(*storage, store, clock);
+    sessionLog = std::make_unique<SessionLog>(clock, QStringLiteral("test"),
+                                              dir.filePath(QStringLiteral("sessions")));
+    bleManager = std::make_unique<BleManager>(central, *data, *storage, clock, notifier);
+    recordedCommands = std::make_unique<Commands>(
+        *data, clock, notifier,
+        [this](const QByteArray& bytes, std::function<void(const QString&)> done) {
+            written.append(bytes);
+            done(writeError);
+        });
+    if (m_writes == Writes::Recorded) {
+        commands = recordedCommands.get();
+        // The decoder's re-queries go where the screens' commands go.
+        data->setDelayedSender(
+            [this](const QString& text, int ms) { recordedCommands->sendStringDelay(text, ms); });
+    } else {
+        commands = &bleManager->commands();
+    }
+}
+
+void TestProgram::tearDown() {
+    commands = nullptr;
+    recordedCommands.reset();
+    bleManager.reset();
+    sessionLog.reset();
+    data.reset();
+    storage.reset();
+}
+
+QStringList TestProgram::sentCommands() const {
+    QStringList texts;
+    for (const QByteArray& frame : written)
+        texts.append(QString::fromUtf8(frame.chopped(2)));
+    return texts;
+}

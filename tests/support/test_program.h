@@ -1,0 +1,83 @@
+#pragma once
+// The program's services on fakes, wired as the composition root wires them: a measurement record
+// on a temporary recording folder, an in-memory settings store, a manual clock, a scripted
+// central, the link manager, the session log, a quick password checker and a recording notifier.
+// Test fixtures build one of these instead of wiring the program by hand.
+#include "ble_manage.h"
+#include "command_helpers.h"
+#include "data_process.h"
+#include "fake_central.h"
+#include "files.h"
+#include "manual_clock.h"
+#include "memory_store.h"
+#include "password_checker.h"
+#include "recording_notifier.h"
+#include "session_log.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+// Compares in the clear and answers at once: screens only need a yes or no, and hashing is
+// tested on its own.
+class ClearTextPasswordChecker final : public PasswordChecker {
+public:
+    [[nodiscard]] QFuture<bool> check(const QString& typed) const override {
+        ++checks;
+        return QtFuture::makeReadyFuture(typed == password);
+    }
+    QString password = QStringLiteral("Bench-Key-77");
+    mutable int checks = 0;
+};
+
+class TestProgram {
+public:
+    // Where the commands of the screens and of the decoder's re-queries go.
+    enum class Writes {
+        // To `written` at once, answered with `writeError`: no link is needed.
+        Recorded,
+        // Through the link manager to the scripted central, as the program does.
+        ThroughLink,
+    };
+
+    explicit TestProgram(Writes writes = Writes::Recorded);
+    ~TestProgram();
+    TestProgram(const TestProgram&) = delete;
+    TestProgram& operator=(const TestProgram&) = delete;
+
+    // A new run of the program over the same settings store and clock: the recording, the
+    // record, the session log and the link manager are made afresh, the recording in the
+    // subfolder `recordingFolder` of the temporary folder if one is given.
+    void restart(const QString& recordingFolder = QString());
+
+    // The command texts written through the recorded writer, without their CR LF.
+    [[nodiscard]] QStringList sentCommands() const;
+
+    QTemporaryDir dir;
+    ManualClock clock;
+    MemoryStore store;
+    RecordingNotifier notifier;
+    FakeCentral central{clock};
+    ClearTextPasswordChecker checker;
+    std::unique_ptr<DataStorage> storage;
+    std::unique_ptr<Data> data;
+    std::unique_ptr<SessionLog> sessionLog;
+    std::unique_ptr<BleManager> bleManager;
+    // Writes every frame to `written`; what the screens use unless `commands` is pointed
+    // elsewhere.
+    std::unique_ptr<Commands> recordedCommands;
+    QList<QByteArray> written;
+    QString writeError; // what every recorded write answers; empty: written
+
+    // What the screens are given; a test may point these at doubles of its own.
+    Commands* commands = nullptr;
+    const PasswordChecker* passwordChecker = &checker;
+
+private:
+    void build(const QString& recordingFolder);
+    void tearDown();
+    Writes m_writes;
+};
