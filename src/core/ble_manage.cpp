@@ -1,5 +1,6 @@
 // The link manager: initialisation, the connect button, scanning and disconnecting. Connecting
-// and the characteristic setup are in ble_connection.cpp, writing in ble_write.cpp.
+// is in ble_connection.cpp, the service and characteristic setup in ble_discovery.cpp, writing in
+// ble_write.cpp.
 #include "ble_manage.h"
 #include "data_process.h"
 #include "global.h"
@@ -9,6 +10,7 @@
 #include "timers.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 // Fixed texts: they do not follow the interface language.
@@ -35,9 +37,29 @@ BleManager::~BleManager() {
     m_data.setDelayedSender({});
 }
 
-void BleManager::setLabel(const QString& text, std::uint32_t color) {
-    Global::bleState = text;
-    Global::bleBtColor = color;
+void BleManager::showButton(LinkButton state) {
+    // The label is looked up in the language current at the moment it is shown.
+    struct Look {
+        LinkButton state;
+        QString (S::*text)() const;
+        std::uint32_t color;
+        bool busy;
+    };
+    static constexpr Look kLooks[] = {
+        {LinkButton::NotConnected, &S::notConnected, 0xFFDFA072, false},
+        {LinkButton::Scanning, &S::scaning, 0xFFC436AA, true},
+        {LinkButton::Connecting, &S::connecting, 0xFF188D3B, true},
+        {LinkButton::CharacteristicFound, &S::connected, 0xFF1969E0, false},
+        {LinkButton::Connected, &S::connected, 0xFF1888F1, false},
+        {LinkButton::Disconnecting, &S::disConnecting, 0xFFD6945A, true},
+        {LinkButton::Disconnected, &S::disConnected, 0xFFD6945A, false},
+    };
+    const auto look = std::find_if(std::cbegin(kLooks), std::cend(kLooks),
+                                   [state](const Look& l) { return l.state == state; });
+    Q_ASSERT(look != std::cend(kLooks));
+    Global::bleState = (S::current().*(look->text))();
+    Global::bleBtColor = look->color;
+    Global::isBleBusy = look->busy;
     selectOuterSetState();
 }
 
@@ -74,42 +96,40 @@ void BleManager::onAdapterState(AdapterState state) {
 
 bool BleManager::autoConnectBle() {
     const quint64 press = ++m_pressGeneration;
-    Global::isBleBusy = true;
-    selectOuterSetState();
-
     if (Global::isConnected) {
-        setLabel(S::current().disConnecting(), kBleColorDisconnecting);
-        Global::isManualDisconnect = true;
-        Global::isBleBusy = true;
-        selectOuterSetState();
-        cancelCharacteristicSubscription();
-        // Half a reply cut off by the disconnect must not be glued to the next link's first line.
-        m_data.clearPendingLine();
-        m_data.endMeasurementRun();
-        disconnectDevice();
-        qCInfo(lcLink) << "手动断开蓝牙：";
-        Global::isConnected = false;
-        m_timers.singleShot(kDisconnectLabelDelayMs, guarded([this, press] {
-                                // A press in the meantime (a quick reconnect) owns the label now.
-                                if (press != m_pressGeneration)
-                                    return;
-                                setLabel(S::current().disConnected(), kBleColorDisconnecting);
-                                Global::isBleBusy = false;
-                                selectOuterSetState();
-                            }));
+        disconnectOnPress(press);
         return false;
     }
-
     Global::isManualDisconnect = false;
     selectShowProgress(true);
     if (!connectedDevice) {
         qCInfo(lcLink) << "开始扫描蓝牙";
-        setLabel(S::current().scaning(), kBleColorScanning);
+        showButton(LinkButton::Scanning);
         startScan(kScanDurationMs);
     } else {
         connectDevice(connectedDevice->address);
     }
     return true;
+}
+
+void BleManager::disconnectOnPress(quint64 press) {
+    showButton(LinkButton::Disconnecting);
+    Global::isManualDisconnect = true;
+    cancelCharacteristicSubscription();
+    // Half a reply cut off by the disconnect must not be glued to the next link's first line.
+    m_data.clearPendingLine();
+    m_data.endMeasurementRun();
+    disconnectDevice();
+    qCInfo(lcLink) << "手动断开蓝牙：";
+    Global::isConnected = false;
+    m_timers.singleShot(kDisconnectLabelDelayMs,
+                        guarded([this, press] { onDisconnectLabelDue(press); }));
+}
+
+void BleManager::onDisconnectLabelDue(quint64 press) {
+    // A press in the meantime (a quick reconnect) owns the label now.
+    if (press == m_pressGeneration)
+        showButton(LinkButton::Disconnected);
 }
 
 void BleManager::startScan(int durationMs) {
@@ -161,9 +181,7 @@ void BleManager::onScanTimeout(quint64 scanGeneration) {
     qCInfo(lcLink) << "扫描时间到，停止扫描";
     if (targetAddress || m_scanFoundMeter)
         return;
-    setLabel(S::current().notConnected(), kBleColorNotConnected);
-    Global::isBleBusy = false;
-    selectOuterSetState();
+    showButton(LinkButton::NotConnected);
     selectShowProgress(false);
     m_commands.showToast(S::current().deviceNotFound());
 }
@@ -176,22 +194,25 @@ void BleManager::disconnectDevice(BleCentral::Done done) {
     }
     const QString address = *connectedAddress;
     m_central.disconnectFromDevice(address, guarded([this, address, done](const QString& error) {
-                                       if (!error.isEmpty()) {
-                                           qCWarning(lcLink).noquote()
-                                               << QStringLiteral("断开连接失败: ") + error;
-                                           if (done)
-                                               done(error);
-                                           return;
-                                       }
-                                       // The connection-state subscription stays until the
-                                       // interface reports the link closed: that event is what
-                                       // _handleDisconnect runs on.
-                                       if (connectedAddress == address)
-                                           connectedAddress.reset();
-                                       qCInfo(lcLink) << "断开连接";
-                                       if (done)
-                                           done({});
+                                       onDisconnected(address, done, error);
                                    }));
+}
+
+void BleManager::onDisconnected(const QString& address, const BleCentral::Done& done,
+                                const QString& error) {
+    if (!error.isEmpty()) {
+        qCWarning(lcLink).noquote() << QStringLiteral("断开连接失败: ") + error;
+        if (done)
+            done(error);
+        return;
+    }
+    // The connection-state subscription stays until the interface reports the link closed: that
+    // event is what _handleDisconnect runs on.
+    if (connectedAddress == address)
+        connectedAddress.reset();
+    qCInfo(lcLink) << "断开连接";
+    if (done)
+        done({});
 }
 
 void BleManager::cancelCharacteristicSubscription() {

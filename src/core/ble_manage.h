@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -17,13 +16,16 @@ class DataStorage;
 class Notifier;
 class Timers;
 
-// Colours of the connect button's label, one per link state.
-inline constexpr std::uint32_t kBleColorNotConnected = 0xFFDFA072;
-inline constexpr std::uint32_t kBleColorScanning = 0xFFC436AA;
-inline constexpr std::uint32_t kBleColorConnecting = 0xFF188D3B;
-inline constexpr std::uint32_t kBleColorCharacteristicFound = 0xFF1969E0;
-inline constexpr std::uint32_t kBleColorConnected = 0xFF1888F1;
-inline constexpr std::uint32_t kBleColorDisconnecting = 0xFFD6945A;
+// What the connect button shows: each state has its own label, colour and busy flag.
+enum class LinkButton {
+    NotConnected,        // "NoConn", the button usable
+    Scanning,            // "Scaning", busy
+    Connecting,          // "Conning", busy
+    CharacteristicFound, // "Conned" in the found colour, commands possible
+    Connected,           // "Conned", the connected sequence done
+    Disconnecting,       // "DisConnIng", busy, after the user's press
+    Disconnected,        // "NoConn" in the disconnecting colour, 500 ms after the user's press
+};
 
 // The program's one Bluetooth LE link to the meter: adapter initialisation, the connect button's
 // logic (scan, connect, disconnect), service and characteristic setup, and the writes of the
@@ -97,29 +99,53 @@ signals:
     void adapterWarning(const QString& text);
 
 private:
-    void onAdapterState(AdapterState state);
-    void onScanResult(const ScanResult& result);
-    void onScanTimeout(quint64 scanGeneration);
-    void onConnectionState(bool connected);
-    void runConnectedSequence();
-    void finishConnectedSequence();
-    void failAttempt(const QString& error);
-    void failDiscovery(const QString& error);
-    void discoverFrom(const QString& address, const QStringList& services, qsizetype index,
-                      bool found, quint64 link, const BleCentral::Done& done);
-    bool examineCharacteristics(const QString& address, const QStringList& characteristics,
-                                quint64 link);
-    void onValue(const QString& address, const QString& characteristic, const QByteArray& value);
-    // ble_write.cpp
+    struct ServiceDiscovery;
+    struct PiecedWrite;
     struct PendingWrite {
         QByteArray bytes;
         BleCentral::Done done;
     };
-    struct PiecedWrite;
+
+    // ble_manage.cpp: the button, scanning, the user's disconnect
+    void onAdapterState(AdapterState state);
+    void onScanResult(const ScanResult& result);
+    void onScanTimeout(quint64 scanGeneration);
+    void disconnectOnPress(quint64 press);
+    void onDisconnectLabelDue(quint64 press);
+    void onDisconnected(const QString& address, const BleCentral::Done& done, const QString& error);
+    // Sets the button's label, colour and busy flag together and redraws the showing screen.
+    static void showButton(LinkButton state);
+
+    // ble_connection.cpp: the attempt, the connected sequence and the teardown
+    void onConnectResult(quint64 attempt, const QString& error);
+    void onConnectLimit(quint64 attempt);
+    bool closeAttempt(quint64 attempt);
+    void onConnectionState(bool connected);
+    void runConnectedSequence();
+    void onServicesDiscovered(quint64 link, const QString& error);
+    void finishConnectedSequence();
+    void failConnectCall(const QString& error);
+    void failDiscovery(const QString& error);
+    void failAttempt(const QString& error, const QString& toast);
+    void markLinkDown();
+    void forgetMeterIdentity();
+
+    // ble_discovery.cpp: services, the characteristic, notifications and the queries
+    void onServicesListed(const std::shared_ptr<ServiceDiscovery>& discovery,
+                          const QStringList& services, const QString& error);
+    void discoverNextService(const std::shared_ptr<ServiceDiscovery>& discovery);
+    void onCharacteristicsListed(const std::shared_ptr<ServiceDiscovery>& discovery,
+                                 const QStringList& characteristics, const QString& error);
+    void onCharacteristicFound(const QString& address, const QString& uuid, quint64 link);
+    void onSubscribeDue(const QString& address, quint64 link);
+    void onSubscribed(quint64 link, const QString& error);
+    void runQueries(quint64 link);
+    void onValue(const QString& address, const QString& characteristic, const QByteArray& value);
+
+    // ble_write.cpp
     void startNextWrite();
     void writePiece(std::shared_ptr<PiecedWrite> write);
     void finishWrite(const BleCentral::Done& done, const QString& error);
-    static void setLabel(const QString& text, std::uint32_t color);
 
     // Wraps a callback so that it does nothing once this manager is gone.
     template <typename F> auto guarded(F f) {

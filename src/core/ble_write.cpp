@@ -27,6 +27,7 @@ QList<QByteArray> piecesOf(const QByteArray& bytes, int payload) {
 struct BleManager::PiecedWrite {
     QString address;
     QString service;
+    QString characteristic;
     quint64 link = 0;
     QList<QByteArray> pieces;
     qsizetype next = 0;
@@ -66,6 +67,7 @@ void BleManager::startNextWrite() {
         auto write = std::make_shared<PiecedWrite>();
         write->address = *connectedAddress;
         write->service = *serviceUuid;
+        write->characteristic = *targetCharacteristic;
         write->link = m_linkGeneration;
         write->pieces = piecesOf(next.bytes, writePayload(write->address));
         write->done = std::move(next.done);
@@ -80,7 +82,7 @@ void BleManager::startNextWrite() {
 void BleManager::writePiece(std::shared_ptr<PiecedWrite> write) {
     const QByteArray piece = write->pieces.at(write->next);
     m_central.writeWithoutResponse(
-        write->address, write->service, kMeterCharacteristicUuid, piece,
+        write->address, write->service, write->characteristic, piece,
         guarded([this, write](const QString& error) {
             if (!error.isEmpty() || write->link != m_linkGeneration) {
                 // The rest would reach the meter as a command with a hole in it.

@@ -27,6 +27,8 @@ ScreenState* ScreenRegistry::currentInstance(int index) {
 
 void ScreenRegistry::setTimers(Timers* timers) { g_timers = timers; }
 
+Timers* ScreenRegistry::timers() { return g_timers; }
+
 void ScreenRegistry::reset() {
     g_screens.fill(nullptr);
     g_timers = nullptr;

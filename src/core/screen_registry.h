@@ -32,8 +32,10 @@ public:
     static void unregisterScreen(int index, ScreenState* state);
     // The live instance of page `index`, or nullptr.
     [[nodiscard]] static ScreenState* currentInstance(int index);
-    // The timers that selectShowProgressDuration uses (set by the composition root).
+    // The timers that selectShowProgressDuration and the window's page fade use (set by the
+    // composition root); nullptr until then.
     static void setTimers(Timers* timers);
+    [[nodiscard]] static Timers* timers();
     // Forgets every screen and the timers (tests).
     static void reset();
 };

@@ -1,5 +1,7 @@
 #include "main_window.h"
 #include "screen_frame.h"
+#include "screen_registry.h"
+#include "timers.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
@@ -18,6 +20,8 @@ void MainWindow::showPage(int index) {
     incoming->setGeometry(rect());
 
     // A change during a running fade finishes the earlier one at once.
+    ++m_fadeGeneration;
+    settleIncoming();
     delete m_outgoing;
     m_outgoing = m_current;
     m_current = incoming;
@@ -26,28 +30,54 @@ void MainWindow::showPage(int index) {
         incoming->show();
         return;
     }
+    startFade(incoming);
+}
+
+void MainWindow::startFade(ScreenFrame* incoming) {
     auto* effect = new QGraphicsOpacityEffect(incoming);
     effect->setOpacity(0.0);
     incoming->setGraphicsEffect(effect);
     incoming->show();
     incoming->raise();
 
+    // The animation only paints the frames in between; the end comes from the timers, so that a
+    // test's clock decides when the old screen goes.
     auto* fade = new QVariantAnimation(incoming);
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
-    fade->setDuration(200);
+    fade->setDuration(kPageFadeMs);
     connect(fade, &QVariantAnimation::valueChanged, effect,
             [effect](const QVariant& value) { effect->setOpacity(value.toReal()); });
-    QPointer<ScreenFrame> fadingIn = incoming;
-    connect(fade, &QVariantAnimation::finished, this, [this, fadingIn] {
-        if (fadingIn)
-            fadingIn->setGraphicsEffect(nullptr);
-        if (m_outgoing && m_outgoing != m_current) {
-            m_outgoing->deleteLater();
-            m_outgoing = nullptr;
-        }
-    });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
+    m_fade = fade;
+
+    const quint64 generation = m_fadeGeneration;
+    Timers* timers = ScreenRegistry::timers();
+    if (!timers) {
+        endFade(generation);
+        return;
+    }
+    timers->singleShot(kPageFadeMs, [window = QPointer<MainWindow>(this), generation] {
+        if (window)
+            window->endFade(generation);
+    });
+}
+
+void MainWindow::settleIncoming() {
+    if (m_fade)
+        m_fade->stop(); // deletes it
+    if (m_current)
+        m_current->setGraphicsEffect(nullptr);
+}
+
+void MainWindow::endFade(quint64 fade) {
+    if (fade != m_fadeGeneration)
+        return;
+    settleIncoming();
+    if (m_outgoing) {
+        m_outgoing->deleteLater();
+        m_outgoing = nullptr;
+    }
 }
 
 void MainWindow::pushPage(QWidget* page) {
@@ -70,7 +100,8 @@ void MainWindow::closeTopPage() {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    for (QWidget* page : {static_cast<QWidget*>(m_outgoing), static_cast<QWidget*>(m_current), m_top})
+    for (QWidget* page :
+         {static_cast<QWidget*>(m_outgoing), static_cast<QWidget*>(m_current), m_top})
         if (page)
             page->setGeometry(rect());
 }

@@ -1,16 +1,21 @@
 #pragma once
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
+class QVariantAnimation;
 class ScreenFrame;
 
 // The program's single window. It shows one main screen at a time: a page change builds the new
 // screen, fades it in over 200 ms on top of the old one and then removes the old one. Pages such
-// as the colour selection open on top of the showing screen, which stays alive beneath.
+// as the colour selection open on top of the showing screen, which stays alive beneath. The fade
+// ends through the screen registry's timers (at once when there are none).
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
     using ScreenFactory = std::function<ScreenFrame*(int pageIndex, QWidget* parent)>;
+
+    static constexpr int kPageFadeMs = 200;
 
     explicit MainWindow(ScreenFactory factory, QWidget* parent = nullptr);
 
@@ -27,8 +32,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void startFade(ScreenFrame* incoming);
+    // The showing screen at full opacity, the animation stopped.
+    void settleIncoming();
+    void endFade(quint64 fade);
+
     ScreenFactory m_factory;
     ScreenFrame* m_current = nullptr;
     ScreenFrame* m_outgoing = nullptr;
     QWidget* m_top = nullptr;
+    QPointer<QVariantAnimation> m_fade;
+    // Each page change owns its fade's end; a later change has finished it already.
+    quint64 m_fadeGeneration = 0;
 };

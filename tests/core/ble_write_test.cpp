@@ -3,6 +3,8 @@
 #include "ble_fixture.h"
 #include "data_process.h"
 
+#include <optional>
+
 using namespace bletest;
 
 namespace {
@@ -141,6 +143,55 @@ TEST_F(BleWrite, PiecesStopWhenTheLinkGoesDownBetweenThem) {
     ASSERT_EQ(answers->size(), 1);
     EXPECT_FALSE(answers->front().isEmpty());
 }
+
+// --- Which characteristic
+
+struct TargetCase {
+    const char* name;
+    std::optional<QString> found; // the characteristic the discovery settled on
+    QStringList writtenTo;        // the characteristic of every write the central received
+    bool toldNotSent;
+};
+
+void PrintTo(const TargetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WriteTarget : public BleWrite, public ::testing::WithParamInterface<TargetCase> {};
+
+TEST_P(WriteTarget, GoesToTheCharacteristicThatWasFound) {
+    central.device(kMeterAddress)->mtu = 23;
+    connectMeter();
+    ASSERT_EQ(manager->targetCharacteristic, kMeterCharacteristicUuid);
+    manager->targetCharacteristic = GetParam().found;
+    bool sent = false;
+    manager->commands().sendData(calibrationBlock(30), Commands::Sender::User,
+                                 [&] { sent = true; });
+    clock.advance(100);
+
+    QStringList writtenTo;
+    for (const FakeCentral::Write& write : central.writes)
+        writtenTo << write.characteristic;
+    EXPECT_EQ(writtenTo.join(QLatin1Char(' ')).toStdString(),
+              GetParam().writtenTo.join(QLatin1Char(' ')).toStdString());
+    EXPECT_EQ(sent, !GetParam().toldNotSent);
+    EXPECT_EQ(notifier.count(QString::fromStdString(kNotSent)), GetParam().toldNotSent ? 1 : 0);
+}
+
+// Discovery accepts only the exact lower-case UUID; the other spellings stand for whatever
+// record it kept, which is what the writes must use.
+const QString kOtherSpelling = QStringLiteral("0000FFF1-0000-1000-8000-00805F9B34FB");
+
+INSTANTIATE_TEST_SUITE_P(
+    Found, WriteTarget,
+    ::testing::Values(TargetCase{"TheMetersCharacteristic",
+                                 kMeterCharacteristicUuid,
+                                 {kMeterCharacteristicUuid, kMeterCharacteristicUuid},
+                                 false},
+                      TargetCase{
+                          "AnotherRecord", kOtherSpelling, {kOtherSpelling, kOtherSpelling}, false},
+                      TargetCase{"NoneFound", std::nullopt, {}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- What the user is told
 

@@ -1,6 +1,7 @@
 // Link faults end to end: the real link manager, measurement record and Qt Bluetooth central
-// with Qt timers, against the scripted fake BlueZ on a private system bus. Real time passes
-// here; the waits wait for events, with generous limits.
+// against the scripted fake BlueZ on a private system bus. The link manager's own steps (connect
+// limit, subscribe delay, queries) run on the manual clock; the waits only wait, with generous
+// limits, for what the fake BlueZ process answers over D-Bus.
 #include "ble_manage.h"
 #include "data_process.h"
 #include "files.h"
@@ -8,10 +9,12 @@
 #include "memory_store.h"
 #include "notifier.h"
 #include "qt_ble_central.h"
-#include "qt_timers.h"
 #include "screen_registry.h"
 
+#include "console_capture.h"
 #include "fake_bluez_environment.h"
+#include "manual_clock.h"
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
@@ -32,6 +35,8 @@ namespace {
 using namespace fakebluez;
 
 const QString kMeterAddress = QStringLiteral("C0:FF:EE:00:00:01");
+// The queries after connecting: CMO, CRA, CWA, CTP, CVE, CBD, CXN, CFA.
+constexpr qsizetype kQueryCount = 8;
 
 long residentKiB() {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -66,13 +71,12 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         Global::reset();
         ScreenRegistry::reset();
-        m_timers = std::make_unique<QtTimers>(&m_context);
-        ScreenRegistry::setTimers(m_timers.get());
+        ScreenRegistry::setTimers(&m_clock);
         m_storage = std::make_unique<DataStorage>(m_dir.path());
-        m_data = std::make_unique<Data>(*m_storage, m_store, *m_timers);
+        m_data = std::make_unique<Data>(*m_storage, m_store, m_clock);
         m_central = std::make_unique<QtBleCentral>();
         m_manager =
-            std::make_unique<BleManager>(*m_central, *m_data, *m_storage, *m_timers, m_notifier);
+            std::make_unique<BleManager>(*m_central, *m_data, *m_storage, m_clock, m_notifier);
     }
     void TearDown() override {
         m_manager.reset();
@@ -93,21 +97,33 @@ protected:
     void connectMeter() {
         ASSERT_NO_FATAL_FAILURE(initialize());
         m_manager->autoConnectBle();
+        ASSERT_NO_FATAL_FAILURE(subscribeOnceFound());
+    }
+    // Waits for the characteristic, then lets the subscribe delay pass and waits for the
+    // notifications to be on.
+    void subscribeOnceFound() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Global::isConnected; }, kEventTimeoutMs))
+            << Global::bleState.toStdString();
+        m_clock.advance(BleManager::kSubscribeDelayMs);
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return bool(m_manager->valueSubscription); }, kEventTimeoutMs))
             << Global::bleState.toStdString();
         EXPECT_EQ(Global::bleState, QStringLiteral("Conned"));
     }
+    // The queries after connecting go out, all of them, each at its time.
+    void runQueries() { m_clock.advance(BleManager::kQueryDelayMs + kQueriesTakeMs); }
     [[nodiscard]] qsizetype writes() const {
         return callFake(QStringLiteral("Writes")).arguments().value(0).toStringList().size();
     }
 
+    // Longer than the query sequence after connecting and the calibration reload after it.
+    static constexpr int kQueriesTakeMs = 10'000;
+
     std::unique_ptr<QProcess> m_fake;
     QTemporaryDir m_dir;
-    QObject m_context;
     MemoryStore m_store;
     RecordingNotifier m_notifier;
-    std::unique_ptr<QtTimers> m_timers;
+    ManualClock m_clock;
     std::unique_ptr<DataStorage> m_storage;
     std::unique_ptr<Data> m_data;
     std::unique_ptr<QtBleCentral> m_central;
@@ -126,26 +142,42 @@ TEST_F(BleLinkFaults, AFailingConnectCallLeavesTheButtonReadyAgain) {
 }
 
 TEST_F(BleLinkFaults, AConnectionCompletingAfterTheLimitStillConnectsOnce) {
-    callFake(QStringLiteral("SetConnect"), {6000u, QString()});
+    callFake(QStringLiteral("HoldConnect"));
     ASSERT_NO_FATAL_FAILURE(initialize());
     m_manager->autoConnectBle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(m_manager->valueSubscription); }, 20000))
-        << Global::bleState.toStdString();
-    QTest::qWait(1000); // room for a second connected sequence
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return callFake(QStringLiteral("HeldConnects")).arguments().value(0).toUInt() > 0; },
+        kEventTimeoutMs));
+    m_clock.advance(BleManager::kConnectLimitMs);
+    ASSERT_EQ(m_notifier.count("Bluetooth disconnected!"), 1);
+    ASSERT_EQ(Global::bleState, QStringLiteral("NoConn"));
+
+    callFake(QStringLiteral("ReleaseConnect"));
+    ASSERT_NO_FATAL_FAILURE(subscribeOnceFound());
+    // Room for a second connected sequence: every later step falls due, and the model's answer
+    // is a round trip through the fake behind any event still on its way.
+    runQueries();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_data->model.isEmpty(); }, kEventTimeoutMs));
     EXPECT_EQ(Global::bleState, QStringLiteral("Conned"));
     EXPECT_EQ(m_notifier.count("Bluetooth connected!"), 1);
     EXPECT_TRUE(Global::isConnected);
 }
 
 TEST_F(BleLinkFaults, ALinkLostDuringTheQueriesClearsTheIdentityAndSendsNoMore) {
+    ConsoleCapture console;
     ASSERT_NO_FATAL_FAILURE(connectMeter());
     // The queries start 4 s after the subscription; the model query is answered first.
+    m_clock.advance(BleManager::kQueryDelayMs + 10);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_data->model.isEmpty(); }, kEventTimeoutMs));
     callFake(QStringLiteral("DropLink"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Global::isConnected; }, kEventTimeoutMs));
     const qsizetype sent = writes();
-    QTest::qWait(2500); // the rest of the query sequence falls due
-    EXPECT_EQ(writes(), sent);
+    runQueries(); // the rest of the query sequence falls due
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writes(), sent); // a round trip behind anything sent meanwhile
+    // The program holds every later query back itself; none is left for Qt to refuse.
+    EXPECT_EQ(console.count(QStringLiteral("发送数据失败: 未连接设备")), kQueryCount - 1);
+    EXPECT_EQ(console.count(QStringLiteral("发送数据失败")), kQueryCount - 1);
     EXPECT_TRUE(m_data->model.isEmpty());
     EXPECT_EQ(Global::bleState, QStringLiteral("NoConn"));
     EXPECT_EQ(m_notifier.count("Bluetooth disconnected!"), 1);
@@ -209,7 +241,8 @@ TEST_F(BleLinkFaults, MalformedNotificationsAndASilentMeterLeaveTheLinkServing) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_data->powerText == QStringLiteral("12.5"); },
                                 kEventTimeoutMs));
     // Nothing answers the queries: the identity stays empty and the link stays up.
-    QTest::qWait(6500);
+    runQueries();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return writes() >= kQueryCount; }, kEventTimeoutMs));
     EXPECT_TRUE(m_data->model.isEmpty());
     EXPECT_TRUE(Global::isConnected);
     EXPECT_LE(m_data->pendingLineLength(), Data::kMaxPendingLine);

@@ -37,11 +37,9 @@ protected:
     }
 
     // Runs the page fade to its end and lets the outgoing screen go.
-    void finishFade() {
-        if (ScreenFrame* current = window->currentScreen())
-            if (auto* fade =
-                    current->findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly))
-                fade->setCurrentTime(fade->totalDuration());
+    void finishFade() { advance(MainWindow::kPageFadeMs); }
+    void advance(int milliseconds) {
+        clock.advance(milliseconds);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -69,6 +67,41 @@ TEST_F(NavigationTest, TappingChartReplacesHomeByANewChartAndKeepsTheSharedState
     EXPECT_TRUE(chart->readingRow()->holdMarker()->isVisibleTo(chart));
     EXPECT_EQ(chart->actions()->button(ActionButtons::Hold)->iconColor(), 0xFFBC0101u);
     EXPECT_EQ(chart->actions()->button(ActionButtons::Refresh)->label(), QStringLiteral("Fast"));
+}
+
+TEST_F(NavigationTest, ThePageFadeEndsWhenItsTimeHasPassed) {
+    QPointer<ScreenFrame> home = window->currentScreen();
+    tap(ChartPageIndex);
+    ScreenFrame* chart = window->currentScreen();
+    ASSERT_NE(chart->graphicsEffect(), nullptr);
+
+    advance(MainWindow::kPageFadeMs - 1);
+    EXPECT_TRUE(home);
+    EXPECT_NE(chart->graphicsEffect(), nullptr);
+
+    advance(1);
+    EXPECT_FALSE(home);
+    EXPECT_EQ(chart->graphicsEffect(), nullptr); // fully opaque, no effect left behind
+}
+
+TEST_F(NavigationTest, AChangeDuringAFadeOwnsTheEndOfItsOwnFade) {
+    QPointer<ScreenFrame> home = window->currentScreen();
+    tap(ChartPageIndex);
+    QPointer<ScreenFrame> chart = window->currentScreen();
+    advance(MainWindow::kPageFadeMs / 2);
+    tap(HomePageIndex);
+    ScreenFrame* secondHome = window->currentScreen();
+    EXPECT_FALSE(home); // the earlier fade finished at once
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->graphicsEffect(), nullptr);
+
+    advance(MainWindow::kPageFadeMs / 2); // the first fade's time is up: not this fade's end
+    EXPECT_TRUE(chart);
+    EXPECT_NE(secondHome->graphicsEffect(), nullptr);
+
+    advance(MainWindow::kPageFadeMs / 2);
+    EXPECT_FALSE(chart);
+    EXPECT_EQ(secondHome->graphicsEffect(), nullptr);
 }
 
 TEST_F(NavigationTest, TappingTheShowingItemChangesNothing) {

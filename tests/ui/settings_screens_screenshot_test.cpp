@@ -52,7 +52,7 @@ TEST_P(SettingsScreenshot, Renders) {
 
     Global::currentPageIndex = CalibratePageIndex;
     window->showPage(CalibratePageIndex);
-    QTest::qWait(300); // let the page fade finish
+    clock.advance(MainWindow::kPageFadeMs); // the page fade ends
     save(window.get(), QStringLiteral("calibrate_locked"));
     calibrationUnlocked = true;
     window->currentScreen()->outerSetState();

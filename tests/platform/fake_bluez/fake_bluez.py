@@ -19,7 +19,7 @@ A write of "CMO\\r\\n" is answered with a model line notified through Properties
 while notifications are on. Like BlueZ, a write without response ("command") longer than the
 link's ATT MTU - 3 (MTU 23: 20 bytes) is refused with org.bluez.Error.Failed. The control
 interface (org.korva.FakeBluez at /) lets the test drop the link, switch the adapter off and on,
-and read the writes received.
+hold the meter's connections until it releases them, and read the writes received.
 
 Prints "ready" on stdout once it owns org.bluez. Exits when the bus goes away.
 """
@@ -212,7 +212,9 @@ class Device(BluezObject):
             reply()
             return False
 
-        if self.connect_delay_ms:
+        if self.adapter.holding_connects:
+            self.adapter.held_connects.append(complete)
+        elif self.connect_delay_ms:
             GLib.timeout_add(self.connect_delay_ms, complete)
         else:
             complete()
@@ -240,6 +242,8 @@ class Adapter(BluezObject):
         self.filter = {}
         self.connect_delay_ms = 0
         self.connect_error = ""
+        self.holding_connects = False
+        self.held_connects = []  # completions of Connect calls held until ReleaseConnect
 
     def show_meter(self):
         if self.properties["Discovering"]:
@@ -357,6 +361,24 @@ class Root(dbus.service.Object):
         if self.meter:
             self.meter[0].connect_delay_ms = int(delay_ms)
             self.meter[0].connect_error = str(error)
+
+    @dbus.service.method(CONTROL)
+    def HoldConnect(self):
+        """The meter's next connections wait, unanswered, until ReleaseConnect."""
+        self.adapter.holding_connects = True
+
+    @dbus.service.method(CONTROL, out_signature="u")
+    def HeldConnects(self):
+        """How many Connect calls are waiting for ReleaseConnect."""
+        return len(self.adapter.held_connects)
+
+    @dbus.service.method(CONTROL)
+    def ReleaseConnect(self):
+        """Completes the held connections; later ones are answered as SetConnect says again."""
+        self.adapter.holding_connects = False
+        held, self.adapter.held_connects = self.adapter.held_connects, []
+        for complete in held:
+            complete()
 
     @dbus.service.method(CONTROL, in_signature="b")
     def SetSilent(self, silent):
