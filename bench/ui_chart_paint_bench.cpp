@@ -2,11 +2,11 @@
 // chart size of a 1000 x 700 window, 930 x 200, into an image. Our painters are measured next to
 // QCustomPlot and Qt Charts set up to draw the same things: both axes with titles, 21 vertical and
 // 11 horizontal grid lines, 11 time and 11 power labels, and the curve.
-#include "chart_canvas.h"
-#include "coordinate_system.h"
+#include "chart/chart_canvas.h"
+#include "chart/coordinate_system.h"
 #include "global.h"
 #include "l10n.h"
-#include "painter_chart.h"
+#include "chart/painter_chart.h"
 #include "point_value.h"
 
 #include <QApplication>

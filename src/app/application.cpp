@@ -14,7 +14,7 @@
 #include "qt_timers.h"
 #include "recording_health.h"
 #include "screen_registry.h"
-#include "screens.h"
+#include "screens/screens.h"
 #include "session_folder.h"
 #include "services.h"
 #include "session_log.h"

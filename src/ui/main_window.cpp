@@ -1,5 +1,5 @@
 #include "main_window.h"
-#include "screen_frame.h"
+#include "screens/screen_frame.h"
 #include "screen_registry.h"
 #include "timers.h"
 

@@ -2,12 +2,12 @@
 // reconnection, Clear and the end of the program. Every reading the meter sent is in the session
 // logs, in order, exactly once, each run in a file of its own.
 #include "application.h"
-#include "connect_button.h"
+#include "widgets/connect_button.h"
 #include "data_process.h"
 #include "global.h"
-#include "home_page.h"
+#include "screens/home_page.h"
 #include "main_window.h"
-#include "measurement_widgets.h"
+#include "widgets/measurement_widgets.h"
 #include "session_log.h"
 #include "simulated_meter.h"
 #include "theme.h"

@@ -1,7 +1,7 @@
 // The calibration password check while its hash is being derived: the window keeps working, the
 // Confirm button is busy, and the answer reaches the screen on the UI thread, or nowhere once
 // the screen has gone.
-#include "busy_spinner.h"
+#include "widgets/busy_spinner.h"
 #include "settings_screens_fixture.h"
 
 #include <QLineEdit>

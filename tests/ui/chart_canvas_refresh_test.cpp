@@ -1,8 +1,8 @@
 // The chart canvas repaints at a screen refresh only when something it shows has changed: the
 // screen refreshes at every reading and twice per flash of the data indicator.
 #include "axis_range.h"
-#include "chart_canvas.h"
-#include "coordinate_system.h"
+#include "chart/chart_canvas.h"
+#include "chart/coordinate_system.h"
 #include "global.h"
 #include "l10n.h"
 #include "manual_clock.h"

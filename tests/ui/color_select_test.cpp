@@ -1,5 +1,5 @@
 // The colour wheel's mapping, its painting and the colour page's Confirm and Back.
-#include "color_wheel_math.h"
+#include "widgets/color_wheel_math.h"
 #include "settings_screens_fixture.h"
 
 #include <QImage>

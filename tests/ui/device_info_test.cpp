@@ -1,5 +1,5 @@
 // The device-information screen: identity panel, language switch, colour rows, restore.
-#include "navigation_bar.h"
+#include "widgets/navigation_bar.h"
 #include "settings_screens_fixture.h"
 
 #include <QAbstractButton>

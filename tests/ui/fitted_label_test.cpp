@@ -1,5 +1,5 @@
 // Labels whose text changes at every reading take exactly the size of their text.
-#include "labels.h"
+#include "widgets/labels.h"
 #include "theme.h"
 
 #include <QFontMetrics>

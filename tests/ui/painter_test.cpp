@@ -1,10 +1,10 @@
 // The chart painters rendered into images: label layout, grid, axes, logo, curve and clipping.
-#include "chart_canvas.h"
+#include "chart/chart_canvas.h"
 #include "console_capture.h"
-#include "coordinate_system.h"
+#include "chart/coordinate_system.h"
 #include "global.h"
 #include "l10n.h"
-#include "painter_chart.h"
+#include "chart/painter_chart.h"
 #include "point_value.h"
 
 #include <QFontMetricsF>

@@ -1,16 +1,16 @@
 // Page changes through the navigation bar, the wavelength pop-up, the connect button and what the
 // home screen does with the link manager when it is created.
-#include "chart_reading_row.h"
-#include "connect_button.h"
-#include "icon_button.h"
+#include "screens/chart_reading_row.h"
+#include "widgets/connect_button.h"
+#include "widgets/icon_button.h"
 #include "main_window.h"
-#include "message_bar.h"
-#include "navigation_bar.h"
-#include "range_buttons.h"
-#include "reading_line.h"
+#include "widgets/message_bar.h"
+#include "widgets/navigation_bar.h"
+#include "widgets/range_buttons.h"
+#include "screens/reading_line.h"
 #include "ui_fixture.h"
-#include "wavelength_selector.h"
-#include "wheel_list.h"
+#include "widgets/wavelength_selector.h"
+#include "widgets/wheel_list.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

@@ -1,10 +1,10 @@
 // The measuring screens' buttons and values: range, hold, clear, refresh rate, zero, accumulate,
 // and what the labels show.
-#include "busy_spinner.h"
-#include "chart_reading_row.h"
-#include "icon_button.h"
-#include "range_buttons.h"
-#include "reading_line.h"
+#include "widgets/busy_spinner.h"
+#include "screens/chart_reading_row.h"
+#include "widgets/icon_button.h"
+#include "widgets/range_buttons.h"
+#include "screens/reading_line.h"
 #include "ui_fixture.h"
 
 #include <QLabel>

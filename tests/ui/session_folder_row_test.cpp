@@ -2,9 +2,9 @@
 // opens it in the file manager.
 #include "manual_clock.h"
 #include "memory_store.h"
-#include "rounded_button.h"
+#include "widgets/rounded_button.h"
 #include "session_folder.h"
-#include "session_folder_row.h"
+#include "screens/session_folder_row.h"
 #include "session_log.h"
 
 #include <QDir>

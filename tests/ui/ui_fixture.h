@@ -1,15 +1,15 @@
 #pragma once
 // The program on fakes (tests/support/test_program.h) for widget tests: screens are built with
 // its services, and the commands they send are recorded.
-#include "chart_page.h"
+#include "screens/chart_page.h"
 #include "global.h"
-#include "home_colors.h"
-#include "home_page.h"
+#include "screens/home_colors.h"
+#include "screens/home_page.h"
 #include "l10n.h"
 #include "main_window.h"
-#include "measurement_widgets.h"
+#include "widgets/measurement_widgets.h"
 #include "screen_registry.h"
-#include "screens.h"
+#include "screens/screens.h"
 #include "test_services.h"
 
 #include <QApplication>

@@ -1,0 +1,88 @@
+#include "chart/chart_canvas.h"
+
+#include "chart/coordinate_system.h"
+#include "global.h"
+#include "l10n.h"
+#include "point_value.h"
+#include "timers.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <cmath>
+
+ChartCanvas::ChartCanvas(PointValues& points, CoordinateSystem& coordinate, Timers* timers,
+                         QWidget* parent)
+    : QWidget(parent), m_points(points), m_coordinate(coordinate), m_timers(timers),
+      m_box(points, coordinate) {
+    // No background of its own (autoFillBackground stays off): the chart box shows through.
+    resizeToChartSize();
+}
+
+QMargins ChartCanvas::overflowMargins() {
+    // Left: the widest power label ("40.0") plus its 6-pixel gap. Top: the power title and the
+    // arrowhead 15 above the area. Right: the time arrowhead and title. Bottom: the time labels.
+    return {40, 24, 32, 22};
+}
+
+QRectF ChartCanvas::chartArea() const {
+    const QMargins margins = overflowMargins();
+    return {QPointF(margins.left(), margins.top()), m_chartSize};
+}
+
+void ChartCanvas::refresh() {
+    resizeToChartSize();
+    FrameInputs inputs = currentInputs();
+    const bool sceneChanged = !(inputs.scene == m_shown.scene);
+    if (!sceneChanged && inputs.points == m_shown.points)
+        return;
+    m_sceneChanged = m_sceneChanged || sceneChanged;
+    m_shown = std::move(inputs);
+    requestFrame();
+}
+
+void ChartCanvas::requestFrame() {
+    if (m_frameRunning) {
+        m_frameWanted = true;
+        return;
+    }
+    // The curve is clipped to the chart area; axes, grid and labels around it stay as they are.
+    update(m_sceneChanged ? rect() : chartArea().toAlignedRect().adjusted(-1, -1, 1, 1));
+    m_sceneChanged = false;
+    if (!m_timers)
+        return;
+    m_frameRunning = true;
+    // Timers are not cancelled: the canvas may be gone (the screen was left) when this fires.
+    m_timers->singleShot(kFrameMilliseconds, [canvas = QPointer<ChartCanvas>(this)] {
+        if (canvas)
+            canvas->frameEnded();
+    });
+}
+
+void ChartCanvas::frameEnded() {
+    m_frameRunning = false;
+    if (m_frameWanted) {
+        m_frameWanted = false;
+        requestFrame();
+    }
+}
+
+ChartCanvas::FrameInputs ChartCanvas::currentInputs() const {
+    // The point list is shared, not copied, until the next chart point rewrites it.
+    return {m_points.points,
+            {m_coordinate.axisData(), Global::singleMaxX, m_chartSize, Global::powerChartColor,
+             S::current().time(), S::current().power()}};
+}
+
+void ChartCanvas::resizeToChartSize() {
+    m_chartSize = Global::size;
+    const QMargins margins = overflowMargins();
+    setFixedSize(
+        static_cast<int>(std::ceil(m_chartSize.width())) + margins.left() + margins.right(),
+        static_cast<int>(std::ceil(m_chartSize.height())) + margins.top() + margins.bottom());
+}
+
+void ChartCanvas::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    painter.translate(chartArea().topLeft());
+    m_box.paint(painter, m_chartSize);
+}

@@ -1,0 +1,109 @@
+#pragma once
+#include "axis_range.h"
+#include "chart/text_painter.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QPen>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <optional>
+
+struct CoordinateModel;
+class QPainter;
+
+// One text of the chart with the rectangle it is drawn in, in the painter's frame (origin at the
+// bottom-left corner of the chart area, y growing downwards).
+struct ChartLabel {
+    QString text;
+    QRectF rect;
+
+    friend bool operator==(const ChartLabel&, const ChartLabel&) = default;
+};
+
+// Every text of one frame of the chart: 11 time labels, 11 power labels and the two axis titles.
+struct ChartLabels {
+    QList<ChartLabel> timeLabels;
+    QList<ChartLabel> powerLabels;
+    ChartLabel timeTitle;
+    ChartLabel powerTitle;
+};
+
+// Draws everything of the power chart except the curve: axes with arrowheads, their titles, the
+// tick labels, the grid and the logo in the top-left corner. The vertical range is read from the
+// model at every paint, so switching Global::coordinate.axisData shows in the next frame.
+class CoordinateSystem {
+public:
+    static inline const QString kLogoPath = QStringLiteral(":/assets/images/korvalogo2.png");
+
+    explicit CoordinateSystem(CoordinateModel& model);
+
+    // The caller has moved the origin to the bottom-left corner of the chart area: the area spans
+    // x 0..W and y -H..0. Labels, titles and arrowheads are drawn outside it.
+    void paint(QPainter& canvas, QSizeF size);
+
+    [[nodiscard]] const AxisData& axisData() const;
+    // The texts of a frame and where they go; paint() draws exactly these.
+    [[nodiscard]] ChartLabels layoutLabels(QSizeF size);
+
+    // Where the logo comes from; the next paint loads it again.
+    void setImagePath(const QString& path);
+
+    QImage image;
+    bool imageLoaded = false;
+    TextPainter textPainter;
+    QPen axisPaint;
+    QPen gridPaint;
+    QColor imagePaint;
+
+    // Tick labels: white at 54 %, 11 px. Axis titles: white at 70 %, 12 px. Built at use so
+    // they follow the application font.
+    [[nodiscard]] static TextPainter::Style labelStyle();
+    [[nodiscard]] static TextPainter::Style titleStyle();
+
+private:
+    void _drawAxis(QPainter& canvas, QSizeF size, const ChartLabels& labels);
+    void _drawScale(QPainter& canvas, QSizeF size, const ChartLabels& labels);
+    void _drawImage(const QImage& logo, QPainter& canvas, QSizeF size);
+    void _loadImage();
+
+    // Everything the static layer depends on; a frame whose key matches reuses the layer.
+    struct LayerKey {
+        AxisData axis;
+        double singleMaxX = 0.0;
+        QSizeF size;
+        QString timeTitle;
+        QString powerTitle;
+        QFont labelFont;
+        QFont titleFont;
+        QPen axisPen;
+        QPen gridPen;
+        QColor imagePaint;
+        qint64 imageKey = 0;
+        QPointF origin; // the chart area's bottom-left corner, in the painter's own coordinates
+        QSize deviceSize;
+        int renderHints = 0;
+        friend bool operator==(const LayerKey&, const LayerKey&) = default;
+    };
+    void _drawStatic(QPainter& canvas, QSizeF size, const ChartLabels& labels);
+    // What _drawStatic() may touch, in the painter's frame.
+    [[nodiscard]] QRectF _staticBounds(QSizeF size, const ChartLabels& labels) const;
+    // Draws the static layer through the cache; false when the canvas cannot take it as one
+    // image (scaled, faded or composed differently) and it must be drawn directly.
+    bool _drawCachedStatic(QPainter& canvas, QSizeF size);
+
+    CoordinateModel& m_model;
+    QString m_imagePath = kLogoPath;
+    // Axes, grid, labels and logo change only with the axis range, the time length, the size or
+    // the language, while the curve changes with every reading: they are kept as one image.
+    QImage m_layer;
+    QPoint m_layerTopLeft;
+    std::optional<LayerKey> m_layerKey;
+    // The logo scaled once for the device size it is drawn at; plain bilinear sampling of a
+    // 4x larger image looks ragged.
+    QImage m_scaledImage;
+};

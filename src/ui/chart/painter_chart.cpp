@@ -1,0 +1,42 @@
+#include "chart/painter_chart.h"
+
+#include "chart/coordinate_system.h"
+#include "global.h"
+#include "point_value.h"
+
+#include <QPainter>
+
+PainterBox::PainterBox(PointValues& pointValues, CoordinateSystem& coordinateSystem)
+    : curvePaint(QColor::fromRgba(Global::powerChartColor), 1.0),
+      coordinateSystem(coordinateSystem), pointValues(pointValues) {
+    curvePaint.setCapStyle(Qt::RoundCap);
+    curvePaint.setJoinStyle(Qt::RoundJoin);
+}
+
+void PainterBox::paint(QPainter& canvas, QSizeF size) {
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.setRenderHint(QPainter::TextAntialiasing);
+    canvas.translate(0.0, size.height());
+    coordinateSystem.paint(canvas, size);
+    // From here y grows upwards from the time axis, as the points are stored.
+    canvas.scale(1.0, -1.0);
+    canvas.setClipRect(QRectF(QPointF(0.0, 0.0), size), Qt::IntersectClip);
+    _drawCurve(canvas);
+    canvas.restore();
+}
+
+bool PainterBox::shouldRepaint(const PainterBox& old) const {
+    return &old.pointValues == &pointValues;
+}
+
+void PainterBox::_drawCurve(QPainter& canvas) {
+    const QList<QPointF>& points = pointValues.points;
+    if (points.size() < 2)
+        return;
+    // The colour may have been changed since the last frame; it is read at every paint.
+    curvePaint.setColor(QColor::fromRgba(Global::powerChartColor));
+    canvas.setPen(curvePaint);
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawPolyline(points.constData(), static_cast<int>(points.size()));
+}

@@ -1,0 +1,156 @@
+#include "screens/chart_page.h"
+#include "widgets/busy_spinner.h"
+#include "chart/chart_canvas.h"
+#include "screens/chart_reading_row.h"
+#include "command_helpers.h"
+#include "chart/coordinate_system.h"
+#include "data_process.h"
+#include "global.h"
+#include "screens/home_colors.h"
+#include "widgets/icon_button.h"
+#include "l10n.h"
+#include "widgets/labels.h"
+#include "widgets/measurement_widgets.h"
+#include "theme.h"
+#include "widgets/wavelength_selector.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+constexpr std::uint32_t kGrey = 0xFF9E9E9E;
+// Keeps the chart box clear of the connect button, which reaches into the body.
+constexpr int kButtonsGap = 20;
+constexpr int kButtonsRightMargin = 30;
+// Right edge of the box's rows: the box inset plus some room inside the border.
+constexpr int kRowRightMargin = 30;
+
+int pixels(qreal length) {
+    return std::max(0, int(std::lround(length)));
+}
+
+// Holds the chart canvas so that its chart area is centred in the box. The canvas is wider than
+// the area (labels and arrowheads are drawn around it); the slot spans the box's whole width, so
+// those may reach past the box's rounded edge as far as the window allows.
+class ChartSlot : public QWidget {
+public:
+    explicit ChartSlot(QWidget* parent) : QWidget(parent) {}
+    void setCanvas(ChartCanvas* canvas) { m_canvas = canvas; }
+    void place() {
+        if (!m_canvas)
+            return;
+        if (height() != m_canvas->height() || minimumHeight() != m_canvas->height())
+            setFixedHeight(m_canvas->height());
+        const QRectF area = m_canvas->chartArea();
+        m_canvas->move(int(std::lround((width() - area.width()) / 2 - area.left())), 0);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    ChartCanvas* m_canvas = nullptr;
+};
+} // namespace
+
+Chart::Chart(const Services& services, QWidget* parent)
+    : ScreenFrame(ChartPageIndex, true, services, parent),
+      m_coordinateSystem(std::make_unique<CoordinateSystem>(Global::coordinate)),
+      m_title(plainLabel(Theme::font(15), Theme::white70, this)), m_box(new PanelBox(body())),
+      m_chartSlot(new ChartSlot(m_box)), m_canvas(nullptr),
+      m_reading(new ChartReadingRow(kRowRightMargin, m_box)),
+      m_progress(new PowerProgress(services.data, 14, kGrey, m_box)),
+      m_statistics(new StatisticsLine(services.data, 12, kGrey, 14, m_box)),
+      m_actions(new ActionButtons(kButtonsRightMargin, body())), m_spinner(new BusySpinner(body())),
+      m_wavelength(new WavelengthSelector(services.commands, body())) {
+    // The slot positions follow the current capacity before the first build.
+    services.data.createCoordinateXData(Global::pointCount);
+    m_canvas = new ChartCanvas(services.data.lisenedPoints, *m_coordinateSystem, &services.timers,
+                               m_chartSlot);
+    static_cast<ChartSlot*>(m_chartSlot)->setCanvas(m_canvas);
+    m_title->setAccessibleName(QStringLiteral("Title"));
+    titleLayout()->addWidget(m_title, 0, Qt::AlignVCenter | Qt::AlignLeft);
+
+    buildBox();
+    layOutMeasuringBody(*body(), *bodyLayout(), m_box, {}, kButtonsGap, m_actions, m_spinner,
+                        m_wavelength);
+    m_spinner->hide();
+
+    connectActions();
+    attach();
+}
+
+Chart::~Chart() {
+    // The canvas paints with the coordinate system; it goes first.
+    delete m_canvas;
+}
+
+Chart* Chart::currentInstance() {
+    return liveScreen<Chart>(ChartPageIndex);
+}
+
+void Chart::buildBox() {
+    m_box->setHorizontalInset(kBoxInset);
+    m_box->setAccessibleName(QStringLiteral("Power chart"));
+    m_statistics->setContentsMargins(0, 0, kRowRightMargin, 0);
+    // Spread evenly from top to bottom.
+    auto* column = new QVBoxLayout(m_box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addStretch(1);
+    column->addWidget(m_chartSlot);
+    column->addStretch(1);
+    column->addWidget(m_reading);
+    column->addStretch(1);
+    column->addWidget(m_progress, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    column->addWidget(m_statistics);
+    column->addStretch(1);
+}
+
+void Chart::connectActions() {
+    connect(m_reading->accumulateButton(), &QAbstractButton::clicked, this, &Chart::setAccumulate);
+    m_actions->wire(*this, services().commands, services().data,
+                    [this] { hold(!Global::isHold); });
+}
+
+void Chart::hold(bool value) {
+    Global::isHold = value;
+    colorHoldBt = value ? kHoldFromChartColor : kHoldIdleColor;
+    outerSetState();
+}
+
+void Chart::setAccumulate() {
+    Global::isAccumulate = !Global::isAccumulate;
+    colorAccumulateBt = Global::isAccumulate ? kAccumulateOnColor : kAccumulateOffColor;
+    outerSetState();
+}
+
+void Chart::rebuild() {
+    const QSize content = window()->size();
+    Global::chartScreenWidth = content.width();
+    Global::chartScreenHeight = content.height();
+    Global::size =
+        QSizeF(std::max(0.0, Global::chartScreenWidth - 70), Global::chartScreenHeight / 3.5);
+
+    setLabelText(m_title, S::current().appTitle());
+    m_box->setFixedHeight(pixels(Global::chartScreenHeight / 1.9));
+    m_canvas->refresh();
+    static_cast<ChartSlot*>(m_chartSlot)->place();
+    m_reading->refresh();
+    // The bar follows the window size the home screen recorded.
+    m_progress->refresh(Global::screenWidth - 120, Global::screenHeight / 150);
+    m_statistics->refresh();
+    m_actions->refresh();
+    m_spinner->setVisible(Global::isShowProgress);
+    m_wavelength->refresh();
+}
+
+void Chart::resizeEvent(QResizeEvent* event) {
+    ScreenFrame::resizeEvent(event);
+    rebuild();
+}

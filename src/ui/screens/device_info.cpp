@@ -1,0 +1,276 @@
+#include "screens/device_info.h"
+#include "settings_keys.h"
+#include "screens/change_color.h"
+#include "data_process.h"
+#include "global.h"
+#include "l10n.h"
+#include "widgets/labels.h"
+#include "main_window.h"
+#include "widgets/rounded_button.h"
+#include "screens/session_folder_row.h"
+#include "theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+const QString kAppVersion = QStringLiteral(KORVA_VERSION);
+const QString kColorKeys[3] = {settings::kDigitalColor, settings::kProgressColor,
+                               settings::kChartColor};
+
+// The black, rounded box of the meter's identity.
+class InfoPanel final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
+        painter.fillPath(box, Qt::black);
+        painter.setPen(QPen(Theme::color(Theme::panelBorder), 1.0));
+        painter.drawPath(box);
+    }
+};
+
+// The name a screen reader gives a caption: its message text without padding or colon.
+QString spokenName(const QString& caption) {
+    QString name = caption.trimmed();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    return name;
+}
+
+RoundedButton::Style buttonStyle(QSize size) {
+    RoundedButton::Style style;
+    style.size = size;
+    style.radius = 8;
+    style.background = Theme::white24;
+    return style;
+}
+
+RoundedButton::Style swatchStyle() {
+    RoundedButton::Style style;
+    style.size = QSize(100, 30);
+    style.radius = 12;
+    style.textColor = 0xDE000000; // black at 87 %
+    style.textSize = 13;
+    return style;
+}
+
+std::uint32_t colorOfRow(int row) {
+    switch (row) {
+    case DeviceInfo::DigitalRow:
+        return Global::powerDigitalColor;
+    case DeviceInfo::ProgressRow:
+        return Global::powerProgressColor;
+    default:
+        return Global::powerChartColor;
+    }
+}
+} // namespace
+
+DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
+    : ScreenFrame(DeviceInfoPageIndex, /*withRangeButtons=*/false, services, parent),
+      m_title(plainLabel(Theme::font(16), Theme::white70, this)),
+      m_deviceNameCaption(plainLabel(Theme::font(15), Theme::white70, this)),
+      m_deviceName(plainLabel(Theme::font(15), Theme::primary, this)), m_panel(new InfoPanel(this)),
+      m_settingsHeading(plainLabel(Theme::font(16), Theme::primary, this)),
+      m_chinese(new RoundedButton(QStringLiteral("简体中文"), buttonStyle({100, 40}), this)),
+      m_english(new RoundedButton(QStringLiteral("English"), buttonStyle({100, 40}), this)),
+      m_version(plainLabel(Theme::font(13), Theme::white70, this)),
+      m_restore(new RoundedButton(QString(), buttonStyle({160, 40}), this)),
+      m_sessionFolder(new SessionFolderRow(services.sessionLog, services.store, this)) {
+    // Title bar: the logo and the screen's name.
+    setLogoTitle(m_title);
+
+    // The body scrolls when the window is too low for it.
+    auto* scroll = new QScrollArea(body());
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    bodyLayout()->addWidget(scroll);
+
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 14, 12, 20);
+    column->setSpacing(0);
+
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(0);
+    m_deviceNameCaption->setParent(content);
+    m_deviceName->setParent(content);
+    nameRow->addWidget(m_deviceNameCaption);
+    nameRow->addWidget(m_deviceName);
+    nameRow->addStretch();
+    column->addLayout(nameRow);
+    column->addSpacing(10);
+
+    // The identity panel: five caption / value lines.
+    m_panel->setParent(content);
+    auto* lines = new QVBoxLayout(m_panel);
+    lines->setContentsMargins(20, 15, 20, 15);
+    lines->setSpacing(0);
+    for (int line = 0; line < kInfoLines; ++line) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(0);
+        m_infoCaptions[line] = plainLabel(Theme::font(14), Theme::white70, m_panel);
+        m_infoValues[line] = plainLabel(Theme::font(14), Theme::primary, m_panel);
+        m_infoValues[line]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        row->addWidget(m_infoCaptions[line]);
+        row->addWidget(m_infoValues[line], 1);
+        // The lines share the panel's height evenly.
+        if (line > 0)
+            lines->addStretch(1);
+        lines->addLayout(row);
+    }
+    column->addWidget(m_panel, 0, Qt::AlignHCenter);
+
+    column->addSpacing(20);
+    m_settingsHeading->setParent(content);
+    m_settingsHeading->setIndent(20);
+    column->addWidget(m_settingsHeading);
+    column->addSpacing(8);
+
+    // Settings rows: a 140-wide label, then the row's controls.
+    auto addRow = [&](int row, QList<QWidget*> controls) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(12);
+        m_rowLabels[row] = plainLabel(Theme::font(13), Theme::white70, content);
+        m_rowLabels[row]->setFixedWidth(140);
+        line->addWidget(m_rowLabels[row]);
+        for (QWidget* control : controls) {
+            control->setParent(content);
+            line->addWidget(control);
+        }
+        line->addStretch();
+        column->addLayout(line);
+        column->addSpacing(10);
+    };
+    addRow(0, {m_chinese, m_english});
+    m_chinese->setAccessibleName(QStringLiteral("简体中文"));
+    m_english->setAccessibleName(QStringLiteral("English"));
+    connect(m_chinese, &QAbstractButton::clicked, this,
+            [this] { switchLanguage(QStringLiteral("zh"), QString()); });
+    connect(m_english, &QAbstractButton::clicked, this,
+            [this] { switchLanguage(QStringLiteral("en"), QStringLiteral("US")); });
+
+    for (int row = DigitalRow; row <= ChartRow; ++row) {
+        // The swatch only shows the colour; it has no action.
+        m_swatches[row] = new RoundedButton(QString(), swatchStyle(), content);
+        m_changes[row] = new RoundedButton(QString(), buttonStyle({100, 40}), content);
+        addRow(row + 1, {m_swatches[row], m_changes[row]});
+        connect(m_changes[row], &QAbstractButton::clicked, this,
+                [this, row] { openColorPage(ColorRow(row)); });
+    }
+
+    m_sessionFolder->setMinimumWidth(460);
+    m_sessionFolder->setMaximumWidth(760);
+    addRow(4, {m_sessionFolder});
+
+    m_version->setParent(content);
+    m_version->setIndent(20);
+    column->addWidget(m_version);
+    column->addSpacing(30);
+    auto* restoreRow = new QHBoxLayout;
+    restoreRow->setContentsMargins(20, 0, 0, 0);
+    m_restore->setParent(content);
+    restoreRow->addWidget(m_restore);
+    restoreRow->addStretch();
+    column->addLayout(restoreRow);
+    column->addStretch();
+    connect(m_restore, &QAbstractButton::clicked, this, &DeviceInfo::restoreDefaults);
+
+    attach();
+}
+
+void DeviceInfo::rebuild() {
+    const S& s = S::current();
+    m_title->setText(s.deviceInfo());
+    m_deviceNameCaption->setText(QStringLiteral("   ") + s.deviceName());
+    m_deviceName->setText(s.laserPowerMeter());
+    m_deviceName->setAccessibleName(spokenName(s.deviceName()));
+
+    const QString captions[kInfoLines] = {s.deviceModel(), s.hardwareVersion(), s.firmwareVersion(),
+                                          s.serialNo(), s.temperature()};
+    const Data& data = services().data;
+    const QString values[kInfoLines] = {data.model, data.hwVersion, data.fwVersion,
+                                        data.serialNumber, data.temperatureText};
+    for (int line = 0; line < kInfoLines; ++line) {
+        m_infoCaptions[line]->setText(captions[line] + QStringLiteral("  "));
+        m_infoValues[line]->setText(values[line]);
+        m_infoValues[line]->setAccessibleName(spokenName(captions[line]));
+    }
+
+    m_settingsHeading->setText(s.settings());
+    const QString five = QStringLiteral("     ");
+    m_rowLabels[0]->setText(five + s.language() + QStringLiteral(": "));
+    m_rowLabels[1]->setText(five + s.powerDigital() + QStringLiteral(":    "));
+    m_rowLabels[2]->setText(five + s.powerProgress() + QStringLiteral(":"));
+    m_rowLabels[3]->setText(five + s.powerChart() + QStringLiteral("    "));
+    m_rowLabels[4]->setText(five + s.sessionLogs() + QStringLiteral(":"));
+    m_sessionFolder->retranslate();
+
+    const QString rowNames[3] = {s.powerDigital(), s.powerProgress(), s.powerChart()};
+    for (int row = DigitalRow; row <= ChartRow; ++row) {
+        const std::uint32_t color = colorOfRow(row);
+        m_swatches[row]->setBackground(color);
+        m_swatches[row]->setLabel(s.currentColor());
+        m_swatches[row]->setAccessibleName(rowNames[row] + QLatin1Char(' ') + s.currentColor());
+        m_swatches[row]->setAccessibleDescription(colorText(color));
+        m_changes[row]->setLabel(s.change());
+        m_changes[row]->setAccessibleName(rowNames[row] + QLatin1Char(' ') + s.change());
+    }
+
+    m_version->setText(s.appVersion() + QStringLiteral("  ") + kAppVersion);
+    m_restore->setLabel(s.restore());
+    update();
+}
+
+void DeviceInfo::resizeEvent(QResizeEvent* event) {
+    ScreenFrame::resizeEvent(event);
+    // As wide as the window less 25 and a third of its height.
+    m_panel->setFixedSize(std::max(0, width() - 25), height() / 3);
+}
+
+void DeviceInfo::switchLanguage(const QString& language, const QString& country) {
+    // The load is complete on return, so the steps below already see the new texts.
+    S::load(language, country);
+    services().data.setLanguage(language);
+    services().data.initRefreshLabel();
+    outerSetState();
+}
+
+void DeviceInfo::openColorPage(ColorRow row) {
+    const S& s = S::current();
+    const QString titles[3] = {s.selectDigitalColor(), s.selectProgressColor(),
+                               s.selectChartColor()};
+    auto* page = new ChangeColor(services().data, titles[row], kColorKeys[row]);
+    if (auto* mainWindow = qobject_cast<MainWindow*>(window())) {
+        mainWindow->pushPage(page);
+        return;
+    }
+    // Shown on its own (no program window): cover this screen.
+    page->setParent(this);
+    page->setGeometry(rect());
+    page->show();
+    page->raise();
+}
+
+void DeviceInfo::restoreDefaults() {
+    Global::powerDigitalColor = settings::kDefaultDigitalColor;
+    Global::powerProgressColor = settings::kDefaultProgressColor;
+    Global::powerChartColor = settings::kDefaultChartColor;
+    outerSetState();
+    // The saved language goes too, but the language in use stays until the next start.
+    services().data.removeSavedKey();
+}

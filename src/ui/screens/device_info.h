@@ -1,0 +1,66 @@
+#pragma once
+#include "screens/screen_frame.h"
+
+#include <array>
+
+class QLabel;
+class QWidget;
+class RoundedButton;
+class SessionFolderRow;
+
+// The device-information screen (page 3): the connected meter's identity, the interface
+// language, the three display colours with their colour pages, the restore button and the
+// program version. It sends nothing to the meter and has no range buttons.
+class DeviceInfo final : public ScreenFrame {
+    Q_OBJECT
+public:
+    explicit DeviceInfo(const Services& services, QWidget* parent = nullptr);
+
+    // The three colour rows, in screen order.
+    enum ColorRow { DigitalRow = 0, ProgressRow = 1, ChartRow = 2 };
+    static constexpr int kInfoLines = 5;
+
+    [[nodiscard]] QLabel* titleLabel() const { return m_title; }
+    [[nodiscard]] QLabel* deviceNameLabel() const { return m_deviceNameCaption; }
+    [[nodiscard]] QLabel* deviceNameValue() const { return m_deviceName; }
+    [[nodiscard]] QWidget* panel() const { return m_panel; }
+    [[nodiscard]] QLabel* infoCaption(int line) const {
+        return m_infoCaptions.at(std::size_t(line));
+    }
+    [[nodiscard]] QLabel* infoValue(int line) const { return m_infoValues.at(std::size_t(line)); }
+    [[nodiscard]] QLabel* settingsHeading() const { return m_settingsHeading; }
+    // Row 0 is the language, rows 1..3 the colours, row 4 the session folder.
+    [[nodiscard]] QLabel* settingsLabel(int row) const { return m_rowLabels.at(std::size_t(row)); }
+    [[nodiscard]] RoundedButton* chineseButton() const { return m_chinese; }
+    [[nodiscard]] RoundedButton* englishButton() const { return m_english; }
+    [[nodiscard]] RoundedButton* swatch(ColorRow row) const { return m_swatches.at(row); }
+    [[nodiscard]] RoundedButton* changeButton(ColorRow row) const { return m_changes.at(row); }
+    [[nodiscard]] QLabel* versionLabel() const { return m_version; }
+    [[nodiscard]] RoundedButton* restoreButton() const { return m_restore; }
+    [[nodiscard]] SessionFolderRow* sessionFolderRow() const { return m_sessionFolder; }
+
+protected:
+    void rebuild() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void switchLanguage(const QString& language, const QString& country);
+    void openColorPage(ColorRow row);
+    void restoreDefaults();
+
+    QLabel* m_title;
+    QLabel* m_deviceNameCaption;
+    QLabel* m_deviceName;
+    QWidget* m_panel;
+    std::array<QLabel*, kInfoLines> m_infoCaptions{};
+    std::array<QLabel*, kInfoLines> m_infoValues{};
+    QLabel* m_settingsHeading;
+    std::array<QLabel*, 5> m_rowLabels{};
+    RoundedButton* m_chinese;
+    RoundedButton* m_english;
+    std::array<RoundedButton*, 3> m_swatches{};
+    std::array<RoundedButton*, 3> m_changes{};
+    QLabel* m_version;
+    RoundedButton* m_restore;
+    SessionFolderRow* m_sessionFolder;
+};

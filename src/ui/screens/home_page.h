@@ -1,0 +1,64 @@
+#pragma once
+#include "screens/screen_frame.h"
+
+class ActionButtons;
+class BusySpinner;
+class MessageBar;
+class PanelBox;
+class PowerProgress;
+class QLabel;
+class QSpacerItem;
+class ReadingLine;
+class StatisticsLine;
+class WavelengthSelector;
+
+// The first screen: the live reading in large digits, the progress bar with its scale marks,
+// the statistics, and the refresh-rate, Zero, Clear and Hold buttons. Creating it starts the
+// link manager.
+class HomePage : public ScreenFrame {
+    Q_OBJECT
+public:
+    explicit HomePage(const Services& services, QWidget* parent = nullptr);
+
+    // The live home screen, or nullptr.
+    [[nodiscard]] static HomePage* currentInstance();
+
+    // Hold on or off; the Hold button turns dark red while this screen holds.
+    void hold(bool value);
+    // The statistics reset of Clear (the texts stay until the next reading).
+    void onResetMax();
+
+    [[nodiscard]] QLabel* titleLabel() const { return m_title; }
+    [[nodiscard]] PanelBox* panel() const { return m_panel; }
+    [[nodiscard]] QLabel* logo() const { return m_logo; }
+    [[nodiscard]] ReadingLine* readingLine() const { return m_reading; }
+    [[nodiscard]] PowerProgress* progress() const { return m_progress; }
+    [[nodiscard]] StatisticsLine* statistics() const { return m_statistics; }
+    [[nodiscard]] ActionButtons* actions() const { return m_actions; }
+    [[nodiscard]] BusySpinner* spinner() const { return m_spinner; }
+    [[nodiscard]] WavelengthSelector* wavelengthSelector() const { return m_wavelength; }
+    [[nodiscard]] MessageBar* messageBar() const { return m_messageBar; }
+
+protected:
+    void rebuild() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildPanel();
+    void connectActions();
+    void startLink();
+    void showInitFailed(const QString& title, const QString& content, const QString& button);
+    void showAdapterWarning(const QString& text);
+
+    QLabel* m_title;
+    PanelBox* m_panel;
+    QLabel* m_logo;
+    ReadingLine* m_reading;
+    PowerProgress* m_progress;
+    QSpacerItem* m_statisticsGap = nullptr;
+    StatisticsLine* m_statistics;
+    ActionButtons* m_actions;
+    BusySpinner* m_spinner;
+    WavelengthSelector* m_wavelength;
+    MessageBar* m_messageBar;
+};

@@ -1,0 +1,13 @@
+#pragma once
+#include "widgets/icon_button.h"
+
+class BleManager;
+
+// The floating connect button: the Bluetooth icon over the link-state label, in the label's
+// colour. Disabled while a link operation runs; otherwise a press connects or disconnects.
+class ConnectButton : public IconButton {
+    Q_OBJECT
+public:
+    explicit ConnectButton(BleManager& bleManager, QWidget* parent = nullptr);
+    void refresh();
+};

@@ -1,0 +1,49 @@
+#include "widgets/range_buttons.h"
+#include "commands.h"
+#include "command_helpers.h"
+#include "data_process.h"
+#include "global.h"
+#include "widgets/icon_button.h"
+#include "l10n.h"
+#include "widgets/material_icons.h"
+#include "theme.h"
+
+#include <QHBoxLayout>
+
+namespace {
+// Position on screen -> the range it selects (3 is automatic ranging).
+constexpr int kRangeOfPosition[4] = {3, 0, 1, 2};
+constexpr char16_t kIconOfPosition[4] = {MaterialIcon::autorenew, MaterialIcon::sort,
+                                         MaterialIcon::viewStream, MaterialIcon::viewAgenda};
+} // namespace
+
+RangeButtons::RangeButtons(Commands& commands, QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 6, 8, 6);
+    row->setSpacing(8);
+    row->addStretch();
+    for (int position = 0; position < 4; ++position) {
+        IconButton::Style style;
+        style.size = QSize(70, 66);
+        style.radius = 18;
+        style.border = 0x42000000;
+        style.background = position < 3 ? Theme::dialogBackground : Theme::card;
+        auto* button = new IconButton(kIconOfPosition[position], style, this);
+        const int range = kRangeOfPosition[position];
+        connect(button, &QAbstractButton::clicked, this,
+                [&commands, range] { commands.sendString(Command::setRange(range)); });
+        m_buttons[position] = button;
+        row->addWidget(button);
+    }
+    refresh();
+}
+
+void RangeButtons::refresh() {
+    const std::uint32_t colours[4] = {colorRangeBt3, colorRangeBt0, colorRangeBt1, colorRangeBt2};
+    const QString labels[4] = {S::current().auto_(), Global::rangeLabel0, Global::rangeLabel1,
+                               Global::rangeLabel2};
+    for (int position = 0; position < 4; ++position) {
+        m_buttons[position]->setColor(colours[position]);
+        m_buttons[position]->setLabel(labels[position]);
+    }
+}

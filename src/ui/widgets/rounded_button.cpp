@@ -1,0 +1,38 @@
+#include "widgets/rounded_button.h"
+#include "widgets/button_box.h"
+#include "theme.h"
+
+#include <QPainter>
+
+RoundedButton::RoundedButton(const QString& text, const Style& style, QWidget* parent)
+    : QAbstractButton(parent), m_style(style) {
+    setFixedSize(style.size);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    setLabel(text);
+}
+
+void RoundedButton::setBackground(std::uint32_t argb) {
+    if (m_style.background == argb)
+        return;
+    m_style.background = argb;
+    update();
+}
+
+void RoundedButton::setLabel(const QString& label) { setButtonLabel(*this, label); }
+
+void RoundedButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintButtonBox(painter, *this, m_style.radius, m_style.background, m_style.border);
+    if (text().isEmpty())
+        return;
+    const QFont font = Theme::font(m_style.textSize);
+    painter.setFont(font);
+    painter.setPen(Theme::color(m_style.textColor));
+    // A disabled button (one that is busy) shows its text dimmed.
+    if (!isEnabled())
+        painter.setOpacity(0.4);
+    const QString shown = QFontMetrics(font).elidedText(text(), Qt::ElideRight, width() - 6);
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shown);
+}
