@@ -8,6 +8,7 @@ class IconButton;
 class PasswordCheck;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 class RoundedButton;
 
 // The texts of the calibration screen's entry fields. They live as long as the program, so a
@@ -69,7 +70,11 @@ protected:
 private:
     QWidget* buildLockedForm();
     QWidget* buildUnlockedForm();
+    // The steps of the unlocked form, top to bottom.
+    void addStRows(QWidget* form, QVBoxLayout* column);
     QWidget* buildReadingRow(QWidget* parent);
+    void addSfRows(QWidget* form, QVBoxLayout* column);
+    void addTableRow(QWidget* form, QVBoxLayout* column);
     // Shows the field texts in the entries where they differ.
     void syncFields();
     // Applies the answer of the check started by Confirm.

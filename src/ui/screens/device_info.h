@@ -1,9 +1,11 @@
 #pragma once
 #include "screens/screen_frame.h"
 
+#include <QList>
 #include <array>
 
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 class RoundedButton;
 class SessionFolderRow;
@@ -44,6 +46,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The steps of building the screen, top to bottom.
+    [[nodiscard]] QWidget* buildScrollingContent();
+    void addNameRow(QWidget* content, QVBoxLayout* column);
+    void addInfoPanel(QWidget* content, QVBoxLayout* column);
+    void addSettings(QWidget* content, QVBoxLayout* column);
+    void addSettingsRow(int row, const QList<QWidget*>& controls, QWidget* content,
+                        QVBoxLayout* column);
+    void addVersionAndRestore(QWidget* content, QVBoxLayout* column);
     void switchLanguage(const QString& language, const QString& country);
     void openColorPage(ColorRow row);
     void restoreDefaults();
