@@ -47,7 +47,6 @@ public:
     [[nodiscard]] RoundedButton* confirmButton() const { return m_confirm; }
     // The check started by Confirm; the button is busy while it runs.
     [[nodiscard]] PasswordCheck* passwordCheck() const { return m_passwordCheck; }
-    [[nodiscard]] QLabel* unlockedModelLabel() const { return m_unlockedModel; }
     [[nodiscard]] QLineEdit* stEdit(int i) const { return m_stEdits.at(std::size_t(i)); }
     [[nodiscard]] RoundedButton* stButton(int i) const { return m_stButtons.at(std::size_t(i)); }
     [[nodiscard]] QLineEdit* sfEdit(int i) const { return m_sfEdits.at(std::size_t(i)); }

@@ -39,7 +39,6 @@ public:
     [[nodiscard]] RoundedButton* changeButton(ColorRow row) const { return m_changes.at(row); }
     [[nodiscard]] QLabel* versionLabel() const { return m_version; }
     [[nodiscard]] RoundedButton* restoreButton() const { return m_restore; }
-    [[nodiscard]] SessionFolderRow* sessionFolderRow() const { return m_sessionFolder; }
 
 protected:
     void rebuild() override;
