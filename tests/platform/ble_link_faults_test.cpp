@@ -79,14 +79,14 @@ protected:
     void subscribeOnceFound() {
         ASSERT_TRUE(QTest::qWaitFor([&] { return Global::isConnected; }, kEventTimeoutMs))
             << Global::bleState.toStdString();
-        m_program->clock.advance(BleManager::kSubscribeDelayMs);
+        clock().advance(BleManager::kSubscribeDelayMs);
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return bool(m_manager->valueSubscription); }, kEventTimeoutMs))
             << Global::bleState.toStdString();
         EXPECT_EQ(Global::bleState, QStringLiteral("Conned"));
     }
     // The queries after connecting go out, all of them, each at its time.
-    void runQueries() { m_program->clock.advance(BleManager::kQueryDelayMs + kQueriesTakeMs); }
+    void runQueries() { clock().advance(BleManager::kQueryDelayMs + kQueriesTakeMs); }
     [[nodiscard]] qsizetype writes() const {
         return callFake(QStringLiteral("Writes")).arguments().value(0).toStringList().size();
     }
@@ -100,13 +100,15 @@ protected:
     // Parts of the program the steps use.
     BleManager* m_manager = nullptr;
     Data* m_data = nullptr;
+    [[nodiscard]] ManualClock& clock() { return m_program->clock; }
+    [[nodiscard]] const RecordingNotifier& notifier() const { return m_program->notifier; }
 };
 
 TEST_F(BleLinkFaults, AFailingConnectCallLeavesTheButtonReadyAgain) {
     callFake(QStringLiteral("SetConnect"), {0u, QStringLiteral("Failed")});
     ASSERT_NO_FATAL_FAILURE(initialize());
     m_manager->autoConnectBle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_program->notifier.count("Bluetooth disconnected!") > 0; },
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier().count("Bluetooth disconnected!") > 0; },
                                 kEventTimeoutMs));
     EXPECT_EQ(Global::bleState, QStringLiteral("NoConn"));
     EXPECT_FALSE(Global::isBleBusy);
@@ -120,8 +122,8 @@ TEST_F(BleLinkFaults, AConnectionCompletingAfterTheLimitStillConnectsOnce) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return callFake(QStringLiteral("HeldConnects")).arguments().value(0).toUInt() > 0; },
         kEventTimeoutMs));
-    m_program->clock.advance(BleManager::kConnectLimitMs);
-    ASSERT_EQ(m_program->notifier.count("Bluetooth disconnected!"), 1);
+    clock().advance(BleManager::kConnectLimitMs);
+    ASSERT_EQ(notifier().count("Bluetooth disconnected!"), 1);
     ASSERT_EQ(Global::bleState, QStringLiteral("NoConn"));
 
     callFake(QStringLiteral("ReleaseConnect"));
@@ -131,7 +133,7 @@ TEST_F(BleLinkFaults, AConnectionCompletingAfterTheLimitStillConnectsOnce) {
     runQueries();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_data->model.isEmpty(); }, kEventTimeoutMs));
     EXPECT_EQ(Global::bleState, QStringLiteral("Conned"));
-    EXPECT_EQ(m_program->notifier.count("Bluetooth connected!"), 1);
+    EXPECT_EQ(notifier().count("Bluetooth connected!"), 1);
     EXPECT_TRUE(Global::isConnected);
 }
 
@@ -139,7 +141,7 @@ TEST_F(BleLinkFaults, ALinkLostDuringTheQueriesClearsTheIdentityAndSendsNoMore) 
     ConsoleCapture console;
     ASSERT_NO_FATAL_FAILURE(connectMeter());
     // The queries start 4 s after the subscription; the model query is answered first.
-    m_program->clock.advance(BleManager::kQueryDelayMs + 10);
+    clock().advance(BleManager::kQueryDelayMs + 10);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_data->model.isEmpty(); }, kEventTimeoutMs));
     callFake(QStringLiteral("DropLink"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Global::isConnected; }, kEventTimeoutMs));
@@ -152,7 +154,7 @@ TEST_F(BleLinkFaults, ALinkLostDuringTheQueriesClearsTheIdentityAndSendsNoMore) 
     EXPECT_EQ(console.count(QStringLiteral("发送数据失败")), kQueryCount - 1);
     EXPECT_TRUE(m_data->model.isEmpty());
     EXPECT_EQ(Global::bleState, QStringLiteral("NoConn"));
-    EXPECT_EQ(m_program->notifier.count("Bluetooth disconnected!"), 1);
+    EXPECT_EQ(notifier().count("Bluetooth disconnected!"), 1);
 }
 
 TEST_F(BleLinkFaults, ALongCommandArrivesWholeAndInOrderInLinkSizedPieces) {
@@ -166,9 +168,9 @@ TEST_F(BleLinkFaults, ALongCommandArrivesWholeAndInOrderInLinkSizedPieces) {
     m_manager->commands().sendData(block, Commands::Sender::User, [&] { sent = true; });
     const QString notSent = QStringLiteral("The device is not connected and cannot send data!");
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return sent || m_program->notifier.count(notSent) > 0; }, kEventTimeoutMs));
+        QTest::qWaitFor([&] { return sent || notifier().count(notSent) > 0; }, kEventTimeoutMs));
     EXPECT_TRUE(sent);
-    EXPECT_EQ(m_program->notifier.count(notSent), 0);
+    EXPECT_EQ(notifier().count(notSent), 0);
 
     // BlueZ keeps a write without response within ATT MTU - 3: 20 bytes on this link.
     const QStringList writes =
