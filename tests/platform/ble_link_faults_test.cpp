@@ -4,16 +4,12 @@
 // limits, for what the fake BlueZ process answers over D-Bus.
 #include "ble_manage.h"
 #include "data_process.h"
-#include "files.h"
 #include "global.h"
-#include "memory_store.h"
-#include "notifier.h"
 #include "qt_ble_central.h"
-#include "screen_registry.h"
 
 #include "console_capture.h"
 #include "fake_bluez_environment.h"
-#include "manual_clock.h"
+#include "test_program.h"
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -22,7 +18,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -46,18 +41,6 @@ long residentKiB() {
     return fields.size() > 1 ? fields.at(1).toLong() * 4 : -1;
 }
 
-class RecordingNotifier final : public Notifier {
-public:
-    void show(const QString& document) override { documents << document; }
-    [[nodiscard]] qsizetype count(const QString& text) const {
-        qsizetype n = 0;
-        for (const QString& document : documents)
-            n += document.contains(text) ? 1 : 0;
-        return n;
-    }
-    QStringList documents;
-};
-
 class BleLinkFaults : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { PrivateSystemBus::start(); }
@@ -68,23 +51,15 @@ protected:
         ASSERT_TRUE(PrivateSystemBus::error().isEmpty()) << PrivateSystemBus::error().toStdString();
         const QString fakeError = startFakeBluez(m_fake);
         ASSERT_TRUE(fakeError.isEmpty()) << fakeError.toStdString();
-        ASSERT_TRUE(m_dir.isValid());
-        Global::reset();
-        ScreenRegistry::reset();
-        ScreenRegistry::setTimers(&m_clock);
-        m_storage = std::make_unique<DataStorage>(m_dir.path());
-        m_data = std::make_unique<Data>(*m_storage, m_store, m_clock);
         m_central = std::make_unique<QtBleCentral>();
-        m_manager =
-            std::make_unique<BleManager>(*m_central, *m_data, *m_storage, m_clock, m_notifier);
+        m_program = std::make_unique<TestProgram>(TestProgram::Writes::ThroughLink, *m_central);
+        ASSERT_TRUE(m_program->dir.isValid());
+        m_manager = m_program->bleManager.get();
+        m_data = m_program->data.get();
     }
     void TearDown() override {
-        m_manager.reset();
+        m_program.reset();
         m_central.reset();
-        m_data.reset();
-        m_storage.reset();
-        ScreenRegistry::reset();
-        Global::reset();
         if (m_fake)
             stopChild(*m_fake);
     }
@@ -104,14 +79,14 @@ protected:
     void subscribeOnceFound() {
         ASSERT_TRUE(QTest::qWaitFor([&] { return Global::isConnected; }, kEventTimeoutMs))
             << Global::bleState.toStdString();
-        m_clock.advance(BleManager::kSubscribeDelayMs);
+        clock().advance(BleManager::kSubscribeDelayMs);
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return bool(m_manager->valueSubscription); }, kEventTimeoutMs))
             << Global::bleState.toStdString();
         EXPECT_EQ(Global::bleState, QStringLiteral("Conned"));
     }
     // The queries after connecting go out, all of them, each at its time.
-    void runQueries() { m_clock.advance(BleManager::kQueryDelayMs + kQueriesTakeMs); }
+    void runQueries() { clock().advance(BleManager::kQueryDelayMs + kQueriesTakeMs); }
     [[nodiscard]] qsizetype writes() const {
         return callFake(QStringLiteral("Writes")).arguments().value(0).toStringList().size();
     }
@@ -120,21 +95,20 @@ protected:
     static constexpr int kQueriesTakeMs = 10'000;
 
     std::unique_ptr<QProcess> m_fake;
-    QTemporaryDir m_dir;
-    MemoryStore m_store;
-    RecordingNotifier m_notifier;
-    ManualClock m_clock;
-    std::unique_ptr<DataStorage> m_storage;
-    std::unique_ptr<Data> m_data;
     std::unique_ptr<QtBleCentral> m_central;
-    std::unique_ptr<BleManager> m_manager;
+    std::unique_ptr<TestProgram> m_program;
+    // Parts of the program the steps use.
+    BleManager* m_manager = nullptr;
+    Data* m_data = nullptr;
+    [[nodiscard]] ManualClock& clock() { return m_program->clock; }
+    [[nodiscard]] const RecordingNotifier& notifier() const { return m_program->notifier; }
 };
 
 TEST_F(BleLinkFaults, AFailingConnectCallLeavesTheButtonReadyAgain) {
     callFake(QStringLiteral("SetConnect"), {0u, QStringLiteral("Failed")});
     ASSERT_NO_FATAL_FAILURE(initialize());
     m_manager->autoConnectBle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_notifier.count("Bluetooth disconnected!") > 0; },
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier().count("Bluetooth disconnected!") > 0; },
                                 kEventTimeoutMs));
     EXPECT_EQ(Global::bleState, QStringLiteral("NoConn"));
     EXPECT_FALSE(Global::isBleBusy);
@@ -148,8 +122,8 @@ TEST_F(BleLinkFaults, AConnectionCompletingAfterTheLimitStillConnectsOnce) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return callFake(QStringLiteral("HeldConnects")).arguments().value(0).toUInt() > 0; },
         kEventTimeoutMs));
-    m_clock.advance(BleManager::kConnectLimitMs);
-    ASSERT_EQ(m_notifier.count("Bluetooth disconnected!"), 1);
+    clock().advance(BleManager::kConnectLimitMs);
+    ASSERT_EQ(notifier().count("Bluetooth disconnected!"), 1);
     ASSERT_EQ(Global::bleState, QStringLiteral("NoConn"));
 
     callFake(QStringLiteral("ReleaseConnect"));
@@ -159,7 +133,7 @@ TEST_F(BleLinkFaults, AConnectionCompletingAfterTheLimitStillConnectsOnce) {
     runQueries();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_data->model.isEmpty(); }, kEventTimeoutMs));
     EXPECT_EQ(Global::bleState, QStringLiteral("Conned"));
-    EXPECT_EQ(m_notifier.count("Bluetooth connected!"), 1);
+    EXPECT_EQ(notifier().count("Bluetooth connected!"), 1);
     EXPECT_TRUE(Global::isConnected);
 }
 
@@ -167,7 +141,7 @@ TEST_F(BleLinkFaults, ALinkLostDuringTheQueriesClearsTheIdentityAndSendsNoMore) 
     ConsoleCapture console;
     ASSERT_NO_FATAL_FAILURE(connectMeter());
     // The queries start 4 s after the subscription; the model query is answered first.
-    m_clock.advance(BleManager::kQueryDelayMs + 10);
+    clock().advance(BleManager::kQueryDelayMs + 10);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_data->model.isEmpty(); }, kEventTimeoutMs));
     callFake(QStringLiteral("DropLink"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Global::isConnected; }, kEventTimeoutMs));
@@ -180,7 +154,7 @@ TEST_F(BleLinkFaults, ALinkLostDuringTheQueriesClearsTheIdentityAndSendsNoMore) 
     EXPECT_EQ(console.count(QStringLiteral("发送数据失败")), kQueryCount - 1);
     EXPECT_TRUE(m_data->model.isEmpty());
     EXPECT_EQ(Global::bleState, QStringLiteral("NoConn"));
-    EXPECT_EQ(m_notifier.count("Bluetooth disconnected!"), 1);
+    EXPECT_EQ(notifier().count("Bluetooth disconnected!"), 1);
 }
 
 TEST_F(BleLinkFaults, ALongCommandArrivesWholeAndInOrderInLinkSizedPieces) {
@@ -194,9 +168,9 @@ TEST_F(BleLinkFaults, ALongCommandArrivesWholeAndInOrderInLinkSizedPieces) {
     m_manager->commands().sendData(block, Commands::Sender::User, [&] { sent = true; });
     const QString notSent = QStringLiteral("The device is not connected and cannot send data!");
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return sent || m_notifier.count(notSent) > 0; }, kEventTimeoutMs));
+        QTest::qWaitFor([&] { return sent || notifier().count(notSent) > 0; }, kEventTimeoutMs));
     EXPECT_TRUE(sent);
-    EXPECT_EQ(m_notifier.count(notSent), 0);
+    EXPECT_EQ(notifier().count(notSent), 0);
 
     // BlueZ keeps a write without response within ATT MTU - 3: 20 bytes on this link.
     const QStringList writes =
@@ -214,7 +188,7 @@ TEST_F(BleLinkFaults, ALongCommandArrivesWholeAndInOrderInLinkSizedPieces) {
 
 TEST_F(BleLinkFaults, TheAdapterSwitchedOffWhileConnectedWarns) {
     ASSERT_NO_FATAL_FAILURE(connectMeter());
-    QSignalSpy warnings(m_manager.get(), &BleManager::adapterWarning);
+    QSignalSpy warnings(m_manager, &BleManager::adapterWarning);
     callFake(QStringLiteral("SetPowered"), {false});
     ASSERT_TRUE(warnings.wait(kEventTimeoutMs));
     EXPECT_TRUE(warnings.at(0).at(0).toString().contains(QStringLiteral("蓝牙")));
@@ -224,7 +198,7 @@ TEST_F(BleLinkFaults, TheAdapterSwitchedOffWhileConnectedWarns) {
 
 TEST_F(BleLinkFaults, TheAdapterOffAtStartWarns) {
     callFake(QStringLiteral("SetPowered"), {false});
-    QSignalSpy warnings(m_manager.get(), &BleManager::adapterWarning);
+    QSignalSpy warnings(m_manager, &BleManager::adapterWarning);
     m_manager->init();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !warnings.isEmpty(); }, kEventTimeoutMs));
     EXPECT_TRUE(warnings.at(0).at(0).toString().contains(QStringLiteral("蓝牙")));

@@ -1,13 +1,10 @@
 // The simulated meter talking to the real reply decoder, as in `--simulate`.
 #include "data_process.h"
 #include "commands.h"
-#include "files.h"
 #include "global.h"
-#include "manual_clock.h"
-#include "memory_store.h"
 #include "simulated_meter.h"
+#include "test_program.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -23,10 +20,8 @@ struct ModelCase {
 class SimulatedMeterDecoder : public ::testing::TestWithParam<ModelCase> {
 protected:
     void SetUp() override {
-        Global::reset();
-        ASSERT_TRUE(m_dir.isValid());
-        m_storage = std::make_unique<DataStorage>(m_dir.path());
-        m_data = std::make_unique<Data>(*m_storage, m_store, m_clock);
+        ASSERT_TRUE(m_program.dir.isValid());
+        m_data = m_program.data.get();
 
         SimulatedMeterOptions options;
         options.model = QString::fromLatin1(GetParam().model);
@@ -42,8 +37,6 @@ protected:
                            [](const QString& error) { ASSERT_EQ(error, QString()); });
         m_clock.advance(0);
     }
-    void TearDown() override { Global::reset(); }
-
     void send(const QByteArray& frame) {
         m_meter->writeWithoutResponse(SimulatedMeter::kAddress, kService, kMeterCharacteristicUuid,
                                       frame, [](const QString&) {});
@@ -51,11 +44,9 @@ protected:
     }
     void sendCommand(const QString& command) { send(command.toUtf8() + "\r\n"); }
 
-    QTemporaryDir m_dir;
-    MemoryStore m_store;
-    ManualClock m_clock;
-    std::unique_ptr<DataStorage> m_storage;
-    std::unique_ptr<Data> m_data;
+    TestProgram m_program;
+    ManualClock& m_clock = m_program.clock;
+    Data* m_data = nullptr;
     std::unique_ptr<SimulatedMeter> m_meter;
 };
 

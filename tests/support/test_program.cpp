@@ -2,7 +2,10 @@
 #include "global.h"
 #include "screen_registry.h"
 
-TestProgram::TestProgram(Writes writes) : m_writes(writes) {
+TestProgram::TestProgram(Writes writes) : TestProgram(writes, central) {}
+
+TestProgram::TestProgram(Writes writes, BleCentral& linkCentral)
+    : m_writes(writes), m_linkCentral(linkCentral) {
     Global::reset();
     ScreenRegistry::reset();
     ScreenRegistry::setTimers(&clock);
@@ -26,7 +29,7 @@ void TestProgram::build(const QString& recordingFolder) {
     data = std::make_unique<Data>(*storage, store, clock);
     sessionLog = std::make_unique<SessionLog>(clock, QStringLiteral("test"),
                                               dir.filePath(QStringLiteral("sessions")));
-    bleManager = std::make_unique<BleManager>(central, *data, *storage, clock, notifier);
+    bleManager = std::make_unique<BleManager>(m_linkCentral, *data, *storage, clock, notifier);
     recordedCommands = std::make_unique<Commands>(
         *data, clock, notifier,
         [this](const QByteArray& bytes, std::function<void(const QString&)> done) {

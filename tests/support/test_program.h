@@ -1,7 +1,8 @@
 #pragma once
 // The program's services on fakes, wired as the composition root wires them: a measurement record
 // on a temporary recording folder, an in-memory settings store, a manual clock, a scripted
-// central, the link manager, the session log, a quick password checker and a recording notifier.
+// central (or one the test brings), the link manager, the session log, a quick password checker
+// and a recording notifier.
 // Test fixtures build one of these instead of wiring the program by hand.
 #include "ble_manage.h"
 #include "command_helpers.h"
@@ -44,6 +45,9 @@ public:
     };
 
     explicit TestProgram(Writes writes = Writes::Recorded);
+    // The link manager on `linkCentral` (such as Qt Bluetooth against the fake BlueZ) instead of
+    // the scripted `central`; `linkCentral` must outlive the program.
+    TestProgram(Writes writes, BleCentral& linkCentral);
     ~TestProgram();
     TestProgram(const TestProgram&) = delete;
     TestProgram& operator=(const TestProgram&) = delete;
@@ -80,4 +84,5 @@ private:
     void build(const QString& recordingFolder);
     void tearDown();
     Writes m_writes;
+    BleCentral& m_linkCentral;
 };

@@ -52,6 +52,9 @@ protected:
         canvas.show();
         settle();
         ASSERT_GT(counter.paints, 0);
+        // The first frame ends quietly: the next change is shown at once.
+        clock.advance(ChartCanvas::kFrameMilliseconds);
+        ASSERT_EQ(clock.pending(), 0U);
         counter.paints = 0;
     }
     void TearDown() override {
@@ -64,9 +67,10 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    ManualClock clock;
     PointValues points;
     CoordinateSystem coordinate{Global::coordinate};
-    ChartCanvas canvas{points, coordinate};
+    ChartCanvas canvas{points, coordinate, clock};
     PaintCounter counter;
 };
 
@@ -103,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"Language", [](PointValues&) { S::load(QStringLiteral("zh")); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// With timers, a burst of changes within one frame is shown once, at the end of the frame.
+// A burst of changes within one frame is shown once, at the end of the frame.
 class ChartCanvasPacing : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -130,7 +134,7 @@ protected:
     ManualClock clock;
     PointValues points;
     CoordinateSystem coordinate{Global::coordinate};
-    std::unique_ptr<ChartCanvas> canvas = std::make_unique<ChartCanvas>(points, coordinate, &clock);
+    std::unique_ptr<ChartCanvas> canvas = std::make_unique<ChartCanvas>(points, coordinate, clock);
     PaintCounter counter;
 };
 

@@ -4,6 +4,7 @@
 #include "chart/coordinate_system.h"
 #include "global.h"
 #include "l10n.h"
+#include "manual_clock.h"
 #include "chart/painter_chart.h"
 #include "point_value.h"
 
@@ -437,7 +438,8 @@ TEST_F(ChartPainter, RepaintsForTheSamePointBufferOnly) {
 // --- canvas widget -----------------------------------------------------------------------------
 
 TEST_F(ChartPainter, CanvasTakesTheChartSizeAtRefreshAndPaintsTheBoxInItsArea) {
-    ChartCanvas canvas(points, coordinate);
+    ManualClock clock;
+    ChartCanvas canvas(points, coordinate, clock);
     Global::size = QSizeF(930.0, 200.0);
     points.points = {{0.0, 10.0}, {465.0, 150.0}, {930.0, 40.0}};
     canvas.refresh();
@@ -468,7 +470,8 @@ TEST_F(ChartPainter, ACanvasInsideAWindowDrawsItsChartInItsOwnPlace) {
     QPalette palette = window.palette();
     palette.setColor(QPalette::Window, Qt::black);
     window.setPalette(palette);
-    ChartCanvas canvas(points, coordinate, nullptr, &window);
+    ManualClock clock;
+    ChartCanvas canvas(points, coordinate, clock, &window);
     Global::size = QSizeF(470.0, 246.86);
     points.points = {{0.0, 10.0}, {235.0, 150.0}, {470.0, 40.0}};
     canvas.refresh();

@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <cmath>
 
-ChartCanvas::ChartCanvas(PointValues& points, CoordinateSystem& coordinate, Timers* timers,
+ChartCanvas::ChartCanvas(PointValues& points, CoordinateSystem& coordinate, Timers& timers,
                          QWidget* parent)
     : QWidget(parent), m_points(points), m_coordinate(coordinate), m_timers(timers),
       m_box(points, coordinate) {
@@ -48,11 +48,9 @@ void ChartCanvas::requestFrame() {
     // The curve is clipped to the chart area; axes, grid and labels around it stay as they are.
     update(m_sceneChanged ? rect() : chartArea().toAlignedRect().adjusted(-1, -1, 1, 1));
     m_sceneChanged = false;
-    if (!m_timers)
-        return;
     m_frameRunning = true;
     // Timers are not cancelled: the canvas may be gone (the screen was left) when this fires.
-    m_timers->singleShot(kFrameMilliseconds, [canvas = QPointer<ChartCanvas>(this)] {
+    m_timers.singleShot(kFrameMilliseconds, [canvas = QPointer<ChartCanvas>(this)] {
         if (canvas)
             canvas->frameEnded();
     });

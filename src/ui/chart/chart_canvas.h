@@ -21,8 +21,8 @@ class ChartCanvas : public QWidget {
     Q_OBJECT
 
 public:
-    // With timers, changes are shown at most once per kFrameMilliseconds; without, at once.
-    ChartCanvas(PointValues& points, CoordinateSystem& coordinate, Timers* timers = nullptr,
+    // Changes are shown at most once per kFrameMilliseconds, timed by `timers`.
+    ChartCanvas(PointValues& points, CoordinateSystem& coordinate, Timers& timers,
                 QWidget* parent = nullptr);
 
     // A fast meter refreshes the screen up to a hundred times a second; the curve is shown at
@@ -65,7 +65,7 @@ private:
 
     PointValues& m_points;
     CoordinateSystem& m_coordinate;
-    Timers* m_timers;
+    Timers& m_timers;
     bool m_frameRunning = false;
     bool m_frameWanted = false;
     bool m_sceneChanged = false; // since the last repaint: the whole canvas, not just the curve

@@ -8,6 +8,7 @@ class IconButton;
 class PasswordCheck;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 class RoundedButton;
 
 // The texts of the calibration screen's entry fields. They live as long as the program, so a
@@ -46,7 +47,6 @@ public:
     [[nodiscard]] RoundedButton* confirmButton() const { return m_confirm; }
     // The check started by Confirm; the button is busy while it runs.
     [[nodiscard]] PasswordCheck* passwordCheck() const { return m_passwordCheck; }
-    [[nodiscard]] QLabel* unlockedModelLabel() const { return m_unlockedModel; }
     [[nodiscard]] QLineEdit* stEdit(int i) const { return m_stEdits.at(std::size_t(i)); }
     [[nodiscard]] RoundedButton* stButton(int i) const { return m_stButtons.at(std::size_t(i)); }
     [[nodiscard]] QLineEdit* sfEdit(int i) const { return m_sfEdits.at(std::size_t(i)); }
@@ -69,7 +69,11 @@ protected:
 private:
     QWidget* buildLockedForm();
     QWidget* buildUnlockedForm();
+    // The steps of the unlocked form, top to bottom.
+    void addStRows(QWidget* form, QVBoxLayout* column);
     QWidget* buildReadingRow(QWidget* parent);
+    void addSfRows(QWidget* form, QVBoxLayout* column);
+    void addTableRow(QWidget* form, QVBoxLayout* column);
     // Shows the field texts in the entries where they differ.
     void syncFields();
     // Applies the answer of the check started by Confirm.

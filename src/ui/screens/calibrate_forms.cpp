@@ -120,7 +120,17 @@ QWidget* Calibrate::buildUnlockedForm() {
     column->setSpacing(8);
     m_unlockedModel = plainLabel(Theme::font(15), Theme::primary, form);
     column->addWidget(m_unlockedModel);
+    addStRows(form, column);
+    column->addWidget(buildReadingRow(form));
+    column->addWidget(makeDivider(form));
+    addSfRows(form, column);
+    column->addWidget(makeDivider(form));
+    column->addSpacing(10 - column->spacing());
+    addTableRow(form, column);
+    return form;
+}
 
+void Calibrate::addStRows(QWidget* form, QVBoxLayout* column) {
     // ST pairs, two to a row, 20 apart.
     for (int row = 0; row < 3; ++row) {
         auto* line = new QHBoxLayout;
@@ -141,10 +151,9 @@ QWidget* Calibrate::buildUnlockedForm() {
         line->addStretch();
         column->addLayout(line);
     }
+}
 
-    column->addWidget(buildReadingRow(form));
-    column->addWidget(makeDivider(form));
-
+void Calibrate::addSfRows(QWidget* form, QVBoxLayout* column) {
     // SF pairs, three to a row (SFG alone), 10 apart.
     for (int row = 0; row < 3; ++row) {
         auto* line = new QHBoxLayout;
@@ -164,9 +173,10 @@ QWidget* Calibrate::buildUnlockedForm() {
         line->addStretch();
         column->addLayout(line);
     }
+}
 
-    column->addWidget(makeDivider(form));
-    column->addSpacing(10 - column->spacing());
+// Read and Write of the meter's calibration table, and the table below them.
+void Calibrate::addTableRow(QWidget* form, QVBoxLayout* column) {
     RoundedButton::Style tableStyle;
     tableStyle.size = QSize(140, 40);
     tableStyle.radius = 13;
@@ -187,7 +197,6 @@ QWidget* Calibrate::buildUnlockedForm() {
     m_block->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_block->setAccessibleName(QStringLiteral("Calibration data"));
     column->addWidget(m_block);
-    return form;
 }
 
 QWidget* Calibrate::buildReadingRow(QWidget* parent) {

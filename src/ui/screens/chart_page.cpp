@@ -69,7 +69,7 @@ Chart::Chart(const Services& services, QWidget* parent)
       m_wavelength(new WavelengthSelector(services.commands, body())) {
     // The slot positions follow the current capacity before the first build.
     services.data.createCoordinateXData(Global::pointCount);
-    m_canvas = new ChartCanvas(services.data.lisenedPoints, *m_coordinateSystem, &services.timers,
+    m_canvas = new ChartCanvas(services.data.lisenedPoints, *m_coordinateSystem, services.timers,
                                m_chartSlot);
     static_cast<ChartSlot*>(m_chartSlot)->setCanvas(m_canvas);
     m_title->setAccessibleName(QStringLiteral("Title"));

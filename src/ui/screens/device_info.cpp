@@ -90,6 +90,19 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
     // Title bar: the logo and the screen's name.
     setLogoTitle(m_title);
 
+    QWidget* content = buildScrollingContent();
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 14, 12, 20);
+    column->setSpacing(0);
+    addNameRow(content, column);
+    addInfoPanel(content, column);
+    addSettings(content, column);
+    addVersionAndRestore(content, column);
+
+    attach();
+}
+
+QWidget* DeviceInfo::buildScrollingContent() {
     // The body scrolls when the window is too low for it.
     auto* scroll = new QScrollArea(body());
     scroll->setFrameShape(QFrame::NoFrame);
@@ -100,11 +113,10 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
     content->setAutoFillBackground(false);
     scroll->setWidget(content);
     bodyLayout()->addWidget(scroll);
+    return content;
+}
 
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(12, 14, 12, 20);
-    column->setSpacing(0);
-
+void DeviceInfo::addNameRow(QWidget* content, QVBoxLayout* column) {
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(0);
     m_deviceNameCaption->setParent(content);
@@ -114,7 +126,9 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
     nameRow->addStretch();
     column->addLayout(nameRow);
     column->addSpacing(10);
+}
 
+void DeviceInfo::addInfoPanel(QWidget* content, QVBoxLayout* column) {
     // The identity panel: five caption / value lines.
     m_panel->setParent(content);
     auto* lines = new QVBoxLayout(m_panel);
@@ -134,29 +148,16 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
         lines->addLayout(row);
     }
     column->addWidget(m_panel, 0, Qt::AlignHCenter);
+}
 
+void DeviceInfo::addSettings(QWidget* content, QVBoxLayout* column) {
     column->addSpacing(20);
     m_settingsHeading->setParent(content);
     m_settingsHeading->setIndent(20);
     column->addWidget(m_settingsHeading);
     column->addSpacing(8);
 
-    // Settings rows: a 140-wide label, then the row's controls.
-    auto addRow = [&](int row, QList<QWidget*> controls) {
-        auto* line = new QHBoxLayout;
-        line->setSpacing(12);
-        m_rowLabels[row] = plainLabel(Theme::font(13), Theme::white70, content);
-        m_rowLabels[row]->setFixedWidth(140);
-        line->addWidget(m_rowLabels[row]);
-        for (QWidget* control : controls) {
-            control->setParent(content);
-            line->addWidget(control);
-        }
-        line->addStretch();
-        column->addLayout(line);
-        column->addSpacing(10);
-    };
-    addRow(0, {m_chinese, m_english});
+    addSettingsRow(0, {m_chinese, m_english}, content, column);
     m_chinese->setAccessibleName(QStringLiteral("简体中文"));
     m_english->setAccessibleName(QStringLiteral("English"));
     connect(m_chinese, &QAbstractButton::clicked, this,
@@ -168,15 +169,34 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
         // The swatch only shows the colour; it has no action.
         m_swatches[row] = new RoundedButton(QString(), swatchStyle(), content);
         m_changes[row] = new RoundedButton(QString(), buttonStyle({100, 40}), content);
-        addRow(row + 1, {m_swatches[row], m_changes[row]});
+        addSettingsRow(row + 1, {m_swatches[row], m_changes[row]}, content, column);
         connect(m_changes[row], &QAbstractButton::clicked, this,
                 [this, row] { openColorPage(ColorRow(row)); });
     }
 
     m_sessionFolder->setMinimumWidth(460);
     m_sessionFolder->setMaximumWidth(760);
-    addRow(4, {m_sessionFolder});
+    addSettingsRow(4, {m_sessionFolder}, content, column);
+}
 
+// A settings row: a 140-wide label, then the row's controls.
+void DeviceInfo::addSettingsRow(int row, const QList<QWidget*>& controls, QWidget* content,
+                                QVBoxLayout* column) {
+    auto* line = new QHBoxLayout;
+    line->setSpacing(12);
+    m_rowLabels[row] = plainLabel(Theme::font(13), Theme::white70, content);
+    m_rowLabels[row]->setFixedWidth(140);
+    line->addWidget(m_rowLabels[row]);
+    for (QWidget* control : controls) {
+        control->setParent(content);
+        line->addWidget(control);
+    }
+    line->addStretch();
+    column->addLayout(line);
+    column->addSpacing(10);
+}
+
+void DeviceInfo::addVersionAndRestore(QWidget* content, QVBoxLayout* column) {
     m_version->setParent(content);
     m_version->setIndent(20);
     column->addWidget(m_version);
@@ -189,8 +209,6 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
     column->addLayout(restoreRow);
     column->addStretch();
     connect(m_restore, &QAbstractButton::clicked, this, &DeviceInfo::restoreDefaults);
-
-    attach();
 }
 
 void DeviceInfo::rebuild() {

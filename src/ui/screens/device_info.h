@@ -1,9 +1,11 @@
 #pragma once
 #include "screens/screen_frame.h"
 
+#include <QList>
 #include <array>
 
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 class RoundedButton;
 class SessionFolderRow;
@@ -37,13 +39,20 @@ public:
     [[nodiscard]] RoundedButton* changeButton(ColorRow row) const { return m_changes.at(row); }
     [[nodiscard]] QLabel* versionLabel() const { return m_version; }
     [[nodiscard]] RoundedButton* restoreButton() const { return m_restore; }
-    [[nodiscard]] SessionFolderRow* sessionFolderRow() const { return m_sessionFolder; }
 
 protected:
     void rebuild() override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The steps of building the screen, top to bottom.
+    [[nodiscard]] QWidget* buildScrollingContent();
+    void addNameRow(QWidget* content, QVBoxLayout* column);
+    void addInfoPanel(QWidget* content, QVBoxLayout* column);
+    void addSettings(QWidget* content, QVBoxLayout* column);
+    void addSettingsRow(int row, const QList<QWidget*>& controls, QWidget* content,
+                        QVBoxLayout* column);
+    void addVersionAndRestore(QWidget* content, QVBoxLayout* column);
     void switchLanguage(const QString& language, const QString& country);
     void openColorPage(ColorRow row);
     void restoreDefaults();
