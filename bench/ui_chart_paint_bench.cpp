@@ -4,9 +4,9 @@
 // 11 horizontal grid lines, 11 time and 11 power labels, and the curve.
 #include "chart/chart_canvas.h"
 #include "chart/coordinate_system.h"
+#include "chart/painter_chart.h"
 #include "global.h"
 #include "l10n.h"
-#include "chart/painter_chart.h"
 #include "point_value.h"
 
 #include <QApplication>

@@ -15,8 +15,8 @@
 #include "recording_health.h"
 #include "screen_registry.h"
 #include "screens/screens.h"
-#include "session_folder.h"
 #include "services.h"
+#include "session_folder.h"
 #include "session_log.h"
 #include "settings_store.h"
 #include "simulated_meter.h"
@@ -46,9 +46,9 @@ Application::Application(const Options& options)
     m_recordingHealth = std::make_unique<RecordingHealth>();
     m_dataStorage = std::make_unique<DataStorage>(options.dataDirectory);
     m_dataStorage->setHealth(m_recordingHealth.get());
-    m_sessionLog = std::make_unique<SessionLog>(
-        *m_timers, QStringLiteral(KORVA_VERSION),
-        session_folder::current(*m_store, options.dataDirectory));
+    m_sessionLog =
+        std::make_unique<SessionLog>(*m_timers, QStringLiteral(KORVA_VERSION),
+                                     session_folder::current(*m_store, options.dataDirectory));
     m_sessionLog->setHealth(m_recordingHealth.get());
     m_data = std::make_unique<Data>(*m_dataStorage, *m_store, *m_timers);
     m_data->setSessionLog(m_sessionLog.get());
@@ -67,7 +67,8 @@ Application::Application(const Options& options)
     if (m_store->inMemoryOnly())
         m_notifier->show(
             Commands::toastDocument(S::current().fileNotRegular().arg(m_store->filePath())));
-    m_bleManager = std::make_unique<BleManager>(*m_central, *m_data, *m_dataStorage, *m_timers, *m_notifier);
+    m_bleManager =
+        std::make_unique<BleManager>(*m_central, *m_data, *m_dataStorage, *m_timers, *m_notifier);
     m_recordingHealth->setTell(
         [commands = &m_bleManager->commands()](const QString& text) { commands->showToast(text); });
 
@@ -75,11 +76,11 @@ Application::Application(const Options& options)
     home::dataStorage = m_dataStorage.get();
     home::bleManager = m_bleManager.get();
 
-    m_services = std::make_unique<Services>(Services{
-        *m_data, *m_bleManager, m_bleManager->commands(), *m_store, *m_timers,
-        *m_passwordChecker, *m_sessionLog});
-    m_window = std::make_unique<MainWindow>(
-        [services = *m_services](int pageIndex, QWidget* parent) {
+    m_services = std::make_unique<Services>(Services{*m_data, *m_bleManager,
+                                                     m_bleManager->commands(), *m_store, *m_timers,
+                                                     *m_passwordChecker, *m_sessionLog});
+    m_window =
+        std::make_unique<MainWindow>([services = *m_services](int pageIndex, QWidget* parent) {
             return makeScreen(pageIndex, services, parent);
         });
     m_window->setWindowIcon(QIcon(QStringLiteral(":/assets/images/korva.png")));

@@ -3,9 +3,9 @@
 
 // One vertical axis range of the power chart.
 struct AxisData {
-    double maxX = 20.0;     // time-axis length when the record was made (s); not used for drawing
+    double maxX = 20.0; // time-axis length when the record was made (s); not used for drawing
     double minX = 0.0;
-    double maxY = 10.0;     // top of the axis in mW
+    double maxY = 10.0; // top of the axis in mW
     double minY = 0.0;
     QString unit = QStringLiteral("mW"); // "W" or "mW"
     double unitDivisor = 1.0;            // mW per axis unit

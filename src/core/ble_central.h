@@ -48,8 +48,7 @@ public:
     // Service UUID texts without braces, in the order the device gives them.
     virtual void services(const QString& address, ListDone done) = 0;
     // Characteristic UUID texts (lower case, without braces) of a service.
-    virtual void characteristics(const QString& address, const QString& service,
-                                 ListDone done) = 0;
+    virtual void characteristics(const QString& address, const QString& service, ListDone done) = 0;
     // Turns notifications on; completes when they are on.
     virtual void subscribe(const QString& address, const QString& service,
                            const QString& characteristic, Done done) = 0;
@@ -67,6 +66,7 @@ signals:
 };
 
 // The meter's service (short UUID FFF0) and characteristic.
-inline const QString kMeterCharacteristicUuid = QStringLiteral("0000fff1-0000-1000-8000-00805f9b34fb");
+inline const QString kMeterCharacteristicUuid =
+    QStringLiteral("0000fff1-0000-1000-8000-00805f9b34fb");
 inline const QString kMeterServiceShortUuid = QStringLiteral("FFF0");
 inline const QString kMeterNamePart = QStringLiteral("KORVA Meter");

@@ -1,12 +1,12 @@
 // The reply decoder of the measurement record: notifications are cut into reply lines and each
 // line is applied to the record by its two-letter code.
-#include "data_process.h"
 #include "commands.h"
+#include "data_process.h"
 #include "decimal_text.h"
 #include "global.h"
 #include "logging.h"
-#include "session_log.h"
 #include "screen_registry.h"
+#include "session_log.h"
 #include "timers.h"
 
 #include <QStringDecoder>

@@ -1,15 +1,14 @@
 // The measurement record: construction and the saved settings it applies at start.
 #include "data_process.h"
-#include "settings_keys.h"
 #include "files.h"
 #include "global.h"
 #include "key_value_store.h"
 #include "l10n.h"
 #include "logging.h"
 #include "screen_registry.h"
+#include "settings_keys.h"
 
 #include <cctype>
-
 
 Data::Data(DataStorage& storage, KeyValueStore& store, Timers& timers)
     : m_storage(storage), m_store(store), m_timers(timers) {
@@ -73,13 +72,18 @@ QString Data::_getColorString(const QString& key, const QString& fallback) const
     return m_store.read(key).value_or(fallback);
 }
 
-QString Data::_getLanguage() const { return m_store.read(settings::kLanguage).value_or(QString()); }
+QString Data::_getLanguage() const {
+    return m_store.read(settings::kLanguage).value_or(QString());
+}
 
-bool Data::setLanguage(const QString& code) { return m_store.write(settings::kLanguage, code); }
+bool Data::setLanguage(const QString& code) {
+    return m_store.write(settings::kLanguage, code);
+}
 
 bool Data::removeSavedKey() {
     bool ok = true;
-    for (const QString& key : {settings::kDigitalColor, settings::kProgressColor, settings::kChartColor, settings::kLanguage})
+    for (const QString& key : {settings::kDigitalColor, settings::kProgressColor,
+                               settings::kChartColor, settings::kLanguage})
         ok = m_store.remove(key) && ok;
     return ok;
 }
@@ -118,7 +122,8 @@ std::optional<std::uint32_t> convert(const QString& text) {
         return std::nullopt;
     const qsizetype digitsStart = start + 3;
     const qsizetype end = text.indexOf(QLatin1Char(')'), digitsStart);
-    const QString digits = end < 0 ? text.mid(digitsStart) : text.mid(digitsStart, end - digitsStart);
+    const QString digits =
+        end < 0 ? text.mid(digitsStart) : text.mid(digitsStart, end - digitsStart);
     // Only hexadecimal digits: toUInt would also take a sign or surrounding spaces.
     if (digits.isEmpty() || digits.size() > 8)
         return std::nullopt;

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-
 DataStorage::DataStorage(QString directory) : m_directory(std::move(directory)) {
     qCInfo(lcRecording) << "DataStorage 构造完成！";
 }
@@ -136,8 +135,8 @@ bool DataStorage::openForAppending() {
     const QFileInfo info(m_filePath);
     if (!info.dir().exists())
         QDir().mkpath(info.absolutePath());
-    safe_file::Opened opened = safe_file::open(
-        m_filePath, QIODevice::WriteOnly | QIODevice::Append, safe_file::Create::IfMissing);
+    safe_file::Opened opened = safe_file::open(m_filePath, QIODevice::WriteOnly | QIODevice::Append,
+                                               safe_file::Create::IfMissing);
     if (!opened.file) {
         if (opened.notRegular)
             reportNotRegular();

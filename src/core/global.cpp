@@ -1,6 +1,6 @@
 #include "global.h"
-#include "settings_keys.h"
 #include "l10n.h"
+#include "settings_keys.h"
 
 void Global::reset() {
     powerDisplay = QStringLiteral("---- ");

@@ -71,7 +71,7 @@ public:
     static inline double screenHeight = 0.0;
 
     // Link
-    static inline QString bleState;            // set from the catalogue by reset()
+    static inline QString bleState; // set from the catalogue by reset()
     static inline std::uint32_t bleBtColor = 0xFFDFA072;
     static inline bool isBleBusy = false;
     static inline bool isConnected = false;

@@ -66,7 +66,7 @@ std::shared_ptr<QTranslator> loadCatalogue(const QString& resolved) {
 } // namespace
 
 // Accessor names that would be C++ keywords carry a trailing "_"; the catalogue key has none.
-#define KORVA_DEFINE_MESSAGE(name, english)                                                       \
+#define KORVA_DEFINE_MESSAGE(name, english)                                                        \
     QString S::name() const {                                                                      \
         static const QByteArray key = QByteArray(#name).chopped(QByteArray(#name).endsWith('_'));  \
         return translate(key.constData(), english);                                                \
@@ -132,11 +132,17 @@ const S& S::load(const QString& languageCode, const QString& countryCode) {
     return lookup().instance;
 }
 
-const S& S::current() { return lookup().instance; }
+const S& S::current() {
+    return lookup().instance;
+}
 
-QString S::currentLocaleName() { return currentName(); }
+QString S::currentLocaleName() {
+    return currentName();
+}
 
-int S::loadedCatalogueCount() { return lookup().loadedCount; }
+int S::loadedCatalogueCount() {
+    return lookup().loadedCount;
+}
 
 void S::resetForTests() {
     Lookup& state = lookup();

@@ -49,7 +49,8 @@
     X(powerDigital, "Power Digital")                                                               \
     X(powerProgress, "Power Progress")                                                             \
     X(readData, "Read data")                                                                       \
-    X(recordingFailing, "Recording is failing: readings are kept in memory and written when possible.")\
+    X(recordingFailing,                                                                            \
+      "Recording is failing: readings are kept in memory and written when possible.")              \
     X(recordingRestored, "Recording works again: the kept readings have been written.")            \
     X(refreshH, "Fast")                                                                            \
     X(refreshL, "Slow")                                                                            \

@@ -1,7 +1,7 @@
 #pragma once
 #include <QSet>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Tells the user when recording stops reaching the disk and when it works again: one message

@@ -68,9 +68,9 @@ Opened open(const QString& path, QIODevice::OpenMode mode, Create create, int pe
     // O_TRUNC would empty a FIFO's or device's writer side before fstat could refuse it: check
     // what is there first, then truncate only what turned out to be a regular file.
     const bool truncate = mode.testFlag(QIODevice::Truncate);
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          openFlags(mode & ~QIODevice::OpenMode(QIODevice::Truncate), create),
-                          permissions);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(),
+               openFlags(mode & ~QIODevice::OpenMode(QIODevice::Truncate), create), permissions);
     if (fd < 0) {
         const int error = errno;
         // ELOOP: a symbolic link at the path; ENXIO: a FIFO without a reader.

@@ -8,7 +8,9 @@ namespace {
 std::array<ScreenState*, 4> g_screens{};
 Timers* g_timers = nullptr;
 
-bool validIndex(int index) { return index >= 0 && index < int(g_screens.size()); }
+bool validIndex(int index) {
+    return index >= 0 && index < int(g_screens.size());
+}
 } // namespace
 
 void ScreenRegistry::registerScreen(int index, ScreenState* state) {
@@ -25,16 +27,22 @@ ScreenState* ScreenRegistry::currentInstance(int index) {
     return validIndex(index) ? g_screens[std::size_t(index)] : nullptr;
 }
 
-void ScreenRegistry::setTimers(Timers* timers) { g_timers = timers; }
+void ScreenRegistry::setTimers(Timers* timers) {
+    g_timers = timers;
+}
 
-Timers* ScreenRegistry::timers() { return g_timers; }
+Timers* ScreenRegistry::timers() {
+    return g_timers;
+}
 
 void ScreenRegistry::reset() {
     g_screens.fill(nullptr);
     g_timers = nullptr;
 }
 
-ScreenState* selectCurrentInstance() { return ScreenRegistry::currentInstance(Global::currentPageIndex); }
+ScreenState* selectCurrentInstance() {
+    return ScreenRegistry::currentInstance(Global::currentPageIndex);
+}
 
 void selectOuterSetState() {
     if (ScreenState* screen = selectCurrentInstance())

@@ -21,7 +21,12 @@ public:
 };
 
 // Page indexes of the four navigable screens (Global::currentPageIndex).
-enum PageIndex : int { HomePageIndex = 0, ChartPageIndex = 1, CalibratePageIndex = 2, DeviceInfoPageIndex = 3 };
+enum PageIndex : int {
+    HomePageIndex = 0,
+    ChartPageIndex = 1,
+    CalibratePageIndex = 2,
+    DeviceInfoPageIndex = 3
+};
 
 class ScreenRegistry {
 public:

@@ -13,7 +13,8 @@ namespace fmt = session_log_format;
 
 namespace {
 constexpr int kMaxNameCopies = 1000;
-const QByteArray kHeaderRow = QByteArrayLiteral("time_utc,elapsed_s,power_mW,range,wavelength_nm\n");
+const QByteArray kHeaderRow =
+    QByteArrayLiteral("time_utc,elapsed_s,power_mW,range,wavelength_nm\n");
 
 // The identity fields as they are named in the file.
 struct IdentityField {
@@ -124,9 +125,8 @@ bool SessionLog::openRunFile() {
     for (int copy = 1; copy <= kMaxNameCopies; ++copy) {
         const QString path = QDir(m_directory).filePath(fmt::fileName(m_runStartUtc, tail, copy));
         // A new file only: an existing one (or a link planted at the name) is never written.
-        safe_file::Opened opened =
-            safe_file::open(path, QIODevice::WriteOnly | QIODevice::Append,
-                            safe_file::Create::New, 0600);
+        safe_file::Opened opened = safe_file::open(path, QIODevice::WriteOnly | QIODevice::Append,
+                                                   safe_file::Create::New, 0600);
         if (opened.file) {
             m_file = std::move(opened.file);
             m_filePath = QDir::toNativeSeparators(path);
@@ -136,8 +136,8 @@ bool SessionLog::openRunFile() {
             return true;
         }
         if (safe_file::kindOf(path) == safe_file::PathKind::Absent) {
-            qCWarning(lcRecording) << "could not create the session log" << path << ":"
-                                   << opened.error;
+            qCWarning(lcRecording)
+                << "could not create the session log" << path << ":" << opened.error;
             report(false);
             return false;
         }
@@ -148,8 +148,9 @@ bool SessionLog::openRunFile() {
 }
 
 QByteArray SessionLog::headerText() const {
-    QByteArray text = "# KORVA Laser Power Meter session log\n# program_version: " +
-                      m_programVersion.toUtf8() + "\n# started_utc: ";
+    QByteArray text =
+        "# KORVA Laser Power Meter session log\n# program_version: " + m_programVersion.toUtf8() +
+        "\n# started_utc: ";
     text += fmt::utcSecondText(m_runStartUtc);
     fmt::appendMillisecondsZ(text, m_runStartUtc);
     text += '\n';

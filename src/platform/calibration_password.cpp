@@ -98,9 +98,8 @@ calibration_password::Hash CalibrationPassword::currentHash() const {
 
 QFuture<bool> CalibrationPassword::check(const QString& typed) const {
     // The worker gets copies only: nothing of this object is touched off the calling thread.
-    return QtConcurrent::run([typed, hash = currentHash()] {
-        return calibration_password::verify(typed, hash);
-    });
+    return QtConcurrent::run(
+        [typed, hash = currentHash()] { return calibration_password::verify(typed, hash); });
 }
 
 bool CalibrationPassword::matches(const QString& typed) const {

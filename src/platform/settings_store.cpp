@@ -36,8 +36,8 @@ SettingsStore::SettingsStore() : SettingsStore(defaultFilePath()) {}
 SettingsStore::SettingsStore(const QString& filePath) : m_filePath(filePath) {
     if (m_filePath.isEmpty()) {
         // The registry: no file whose place could hold something else.
-        m_settings = std::make_unique<QSettings>(QStringLiteral("korva"),
-                                                 QStringLiteral("laserpower"));
+        m_settings =
+            std::make_unique<QSettings>(QStringLiteral("korva"), QStringLiteral("laserpower"));
         return;
     }
     // QSettings reads its file as soon as it is made: look at the place first.

@@ -1,6 +1,6 @@
 #include "main_window.h"
-#include "screens/screen_frame.h"
 #include "screen_registry.h"
+#include "screens/screen_frame.h"
 #include "timers.h"
 
 #include <QGraphicsOpacityEffect>

@@ -18,7 +18,8 @@ QString& iconFamily() {
 void loadIconFont() {
     if (!iconFamily().isEmpty())
         return;
-    const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/MaterialIcons-Regular.ttf"));
+    const int id = QFontDatabase::addApplicationFont(
+        QStringLiteral(":/assets/fonts/MaterialIcons-Regular.ttf"));
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty()) {
         qCWarning(lcTheme) << "the Material Icons font could not be loaded; icons are missing";

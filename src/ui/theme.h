@@ -8,7 +8,7 @@ class QApplication;
 // The dark theme of the program and its fonts. Colours in the shared state are ARGB integers;
 // the widgets turn them into QColor here.
 namespace Theme {
-inline constexpr std::uint32_t primary = 0xDEFFFFFF;           // white at 87 %
+inline constexpr std::uint32_t primary = 0xDEFFFFFF; // white at 87 %
 inline constexpr std::uint32_t primaryContainer = 0xFF000000;
 inline constexpr std::uint32_t secondary = 0xFF9A9A9A;
 inline constexpr std::uint32_t secondaryContainer = 0xFFD26900;

@@ -1,5 +1,5 @@
-#include "data_process.h"
 #include "commands.h"
+#include "data_process.h"
 
 #include <gtest/gtest.h>
 

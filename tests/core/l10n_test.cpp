@@ -26,15 +26,12 @@ TEST_P(CatalogueLocale, ResolvesTheCatalogueOfTheLocale) {
     EXPECT_EQ(&s, &S::current());
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, CatalogueLocale,
-                         ::testing::Values(LocaleCase{"en", "US", "en_US", "Power"},
-                                           LocaleCase{"en", "", "en", "Power"},
-                                           LocaleCase{"zh", "", "zh", "功率"},
-                                           LocaleCase{"zh", "CN", "zh_CN", "功率"},
-                                           LocaleCase{"fr", "", "fr", "Power"}),
-                         [](const auto& info) {
-                             return std::string(info.param.language) + info.param.country;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Locales, CatalogueLocale,
+    ::testing::Values(LocaleCase{"en", "US", "en_US", "Power"}, LocaleCase{"en", "", "en", "Power"},
+                      LocaleCase{"zh", "", "zh", "功率"}, LocaleCase{"zh", "CN", "zh_CN", "功率"},
+                      LocaleCase{"fr", "", "fr", "Power"}),
+    [](const auto& info) { return std::string(info.param.language) + info.param.country; });
 
 TEST_F(Catalogue, BeforeAnyLoadTextsAreEnglishAndTheLocaleBecomesEnUs) {
     EXPECT_EQ(S::current().refreshM(), QStringLiteral("Medium"));
@@ -60,8 +57,9 @@ TEST_F(Catalogue, ChineseTextsKeepTheirSpacesAndPunctuation) {
     EXPECT_EQ(s.setWavelength(), QStringLiteral("波 长: "));
     EXPECT_EQ(s.bluetoothConnected(), QStringLiteral("蓝牙连接成功！"));
     EXPECT_EQ(s.auto_(), QStringLiteral("自 动"));
-    EXPECT_EQ(S::catalogueText("faildConnect", "Failed to connect the power meter, please reconnect!"),
-              QStringLiteral("连接功率计失败,请重新连接!"));
+    EXPECT_EQ(
+        S::catalogueText("faildConnect", "Failed to connect the power meter, please reconnect!"),
+        QStringLiteral("连接功率计失败,请重新连接!"));
 }
 
 TEST_F(Catalogue, LoadingALanguageTwiceRegistersItOnce) {

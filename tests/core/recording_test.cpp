@@ -8,9 +8,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <csignal>
 #include <cstdio>
 #include <functional>
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -197,29 +197,25 @@ TEST_P(RecordingFaults, KeepEveryReadingUntilTheFileCanBeWrittenAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, RecordingFaults,
-    ::testing::Values(StorageFault{
-                          "DiskFull",
-                          [](const QString&, const QString& file) {
-                              return QFile::remove(file) &&
-                                     QFile::link(QStringLiteral("/dev/full"), file);
-                          },
-                          [](const QString&, const QString& file) { return QFile::remove(file); }},
-                      StorageFault{"FileSizeLimitReached",
-                                   [](const QString&, const QString& file) {
-                                       return limitFileSize(QFileInfo(file).size());
-                                   },
-                                   [](const QString&, const QString&) {
-                                       return limitFileSize(RLIM_INFINITY);
-                                   }},
-                      StorageFault{"DirectoryReplacedByAFile",
-                                   [](const QString& directory, const QString&) {
-                                       QFile blocker(directory);
-                                       return QDir(directory).removeRecursively() &&
-                                              blocker.open(QIODevice::WriteOnly);
-                                   },
-                                   [](const QString& directory, const QString&) {
-                                       return QFile::remove(directory);
-                                   }}),
+    ::testing::Values(
+        StorageFault{"DiskFull",
+                     [](const QString&, const QString& file) {
+                         return QFile::remove(file) &&
+                                QFile::link(QStringLiteral("/dev/full"), file);
+                     },
+                     [](const QString&, const QString& file) { return QFile::remove(file); }},
+        StorageFault{"FileSizeLimitReached",
+                     [](const QString&, const QString& file) {
+                         return limitFileSize(QFileInfo(file).size());
+                     },
+                     [](const QString&, const QString&) { return limitFileSize(RLIM_INFINITY); }},
+        StorageFault{
+            "DirectoryReplacedByAFile",
+            [](const QString& directory, const QString&) {
+                QFile blocker(directory);
+                return QDir(directory).removeRecursively() && blocker.open(QIODevice::WriteOnly);
+            },
+            [](const QString& directory, const QString&) { return QFile::remove(directory); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Recording, AnUnwritableDirectoryLeavesAConsoleLineAndNoCrash) {
@@ -276,20 +272,20 @@ TEST_P(RecordingOddFiles, AreLeftUntouchedAndSaidOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, RecordingOddFiles,
-    ::testing::Values(
-        OddFile{"SymbolicLink",
-                [](const QString& path, const QString& elsewhere) {
-                    return QFile::link(elsewhere, path);
-                }},
-        OddFile{"Fifo",
-                [](const QString& path, const QString&) {
-                    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
-                }},
-        OddFile{"Directory", [](const QString& path, const QString&) { return QDir().mkdir(path); }},
-        OddFile{"DeviceLink",
-                [](const QString& path, const QString&) {
-                    return QFile::link(QStringLiteral("/dev/zero"), path);
-                }}),
+    ::testing::Values(OddFile{"SymbolicLink",
+                              [](const QString& path, const QString& elsewhere) {
+                                  return QFile::link(elsewhere, path);
+                              }},
+                      OddFile{"Fifo",
+                              [](const QString& path, const QString&) {
+                                  return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+                              }},
+                      OddFile{"Directory", [](const QString& path,
+                                              const QString&) { return QDir().mkdir(path); }},
+                      OddFile{"DeviceLink",
+                              [](const QString& path, const QString&) {
+                                  return QFile::link(QStringLiteral("/dev/zero"), path);
+                              }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Recording, OnlyTheBeginningOfAnOldFileReachesTheConsole) {
@@ -328,21 +324,20 @@ class RecordingHealthSteps : public ::testing::Test {};
 TEST_F(RecordingHealthSteps, SaysTheFirstFailureAndTheLastRecoveryOnly) {
     using W = RecordingHealth::Writer;
     const HealthStep steps[] = {
-        {W::PointData, true, ""},          {W::SessionLog, false, "failing"},
-        {W::SessionLog, false, ""},        {W::PointData, false, ""},
-        {W::SessionLog, true, ""},         {W::PointData, true, "restored"},
-        {W::PointData, true, ""},          {W::PointData, false, "failing"},
+        {W::PointData, true, ""},   {W::SessionLog, false, "failing"},
+        {W::SessionLog, false, ""}, {W::PointData, false, ""},
+        {W::SessionLog, true, ""},  {W::PointData, true, "restored"},
+        {W::PointData, true, ""},   {W::PointData, false, "failing"},
     };
     QStringList told;
     RecordingHealth health([&](const QString& text) { told << text; });
     for (const HealthStep& step : steps) {
         told.clear();
         health.report(step.writer, step.ok);
-        const QString expected = QString::fromLatin1(step.told) == u"failing"
-                                     ? S::current().recordingFailing()
-                                 : QString::fromLatin1(step.told) == u"restored"
-                                     ? S::current().recordingRestored()
-                                     : QString();
+        const QString expected =
+            QString::fromLatin1(step.told) == u"failing"    ? S::current().recordingFailing()
+            : QString::fromLatin1(step.told) == u"restored" ? S::current().recordingRestored()
+                                                            : QString();
         EXPECT_EQ(told.value(0), expected);
         EXPECT_LE(told.size(), 1);
     }

@@ -30,7 +30,7 @@ TEST_F(Registry, AScreenGoneIsNoLongerReachedButItsSuccessorStays) {
     FakeScreen older;
     FakeScreen newer;
     ScreenRegistry::registerScreen(HomePageIndex, &older);
-    ScreenRegistry::registerScreen(HomePageIndex, &newer); // the new screen is built first
+    ScreenRegistry::registerScreen(HomePageIndex, &newer);   // the new screen is built first
     ScreenRegistry::unregisterScreen(HomePageIndex, &older); // then the old one goes
     EXPECT_EQ(ScreenRegistry::currentInstance(HomePageIndex), &newer);
     ScreenRegistry::unregisterScreen(HomePageIndex, &newer);

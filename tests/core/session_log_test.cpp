@@ -167,7 +167,8 @@ TEST_F(SessionLogTest, AFailingFolderKeepsTheRowsSaysSoOnceAndSaysWhenItWorksAga
     addReadings(1);
     clock.advance(1000);
     EXPECT_EQ(log->pendingBytes(), 0);
-    EXPECT_EQ(told, (QStringList{S::current().recordingFailing(), S::current().recordingRestored()}));
+    EXPECT_EQ(told,
+              (QStringList{S::current().recordingFailing(), S::current().recordingRestored()}));
     const QByteArray text = content();
     EXPECT_TRUE(text.startsWith("# KORVA Laser Power Meter session log\n"));
     EXPECT_EQ(text.count("\n2026-"), 6);

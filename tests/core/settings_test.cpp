@@ -48,13 +48,16 @@ struct ColourText {
 
 class ColourTexts : public ::testing::TestWithParam<ColourText> {};
 
-TEST_P(ColourTexts, Convert) { EXPECT_EQ(stringToColor::convert(QString::fromUtf8(GetParam().text)), GetParam().colour); }
+TEST_P(ColourTexts, Convert) {
+    EXPECT_EQ(stringToColor::convert(QString::fromUtf8(GetParam().text)), GetParam().colour);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ColourTexts,
     ::testing::Values(ColourText{"Plain", "(0xfffe4400)", 0xFFFE4400},
                       ColourText{"UpperCase", "(0xFFFE4400)", 0xFFFE4400},
-                      ColourText{"TypeNameBefore", "MaterialColor(primary value: Color(0xff2196f3))", 0xFF2196F3},
+                      ColourText{"TypeNameBefore",
+                                 "MaterialColor(primary value: Color(0xff2196f3))", 0xFF2196F3},
                       ColourText{"NoMarker", "0xFFFE4400", std::nullopt},
                       ColourText{"NotHex", "(0xGGGGGGGG)", std::nullopt},
                       ColourText{"SignInside", "(0x-1)", std::nullopt},

@@ -2,10 +2,10 @@
 // has spoiled: it starts, the defaults apply, and the built-in meter still connects.
 #include "application.h"
 #include "ble_manage.h"
-#include "widgets/connect_button.h"
 #include "global.h"
 #include "main_window.h"
 #include "screens/screen_frame.h"
+#include "widgets/connect_button.h"
 
 #include <QDir>
 #include <QFile>

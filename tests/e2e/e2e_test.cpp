@@ -2,13 +2,13 @@
 // reading, the connect label and the recording file.
 #include "application.h"
 #include "ble_manage.h"
-#include "widgets/connect_button.h"
 #include "data_process.h"
 #include "files.h"
 #include "global.h"
 #include "main_window.h"
 #include "screens/screen_frame.h"
 #include "theme.h"
+#include "widgets/connect_button.h"
 
 #include <QApplication>
 #include <QFile>

@@ -4,9 +4,9 @@
 #include "application.h"
 #include "command_helpers.h"
 #include "desktop_notifier.h"
-#include "services.h"
 #include "key_value_store.h"
 #include "l10n.h"
+#include "services.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -70,7 +70,8 @@ QString describe(const QString& path) {
         text += " -> " + info.symLinkTarget() + ": " +
                 (target.open(QIODevice::ReadOnly) ? QString::fromUtf8(target.readAll()) : "?");
     } else if (info.isDir()) {
-        text += " [" + QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(',') + ']';
+        text +=
+            " [" + QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(',') + ']';
     }
     return text;
 }
@@ -87,8 +88,8 @@ protected:
 
         // The program's notifier talks to the session bus; the inbox answers on its own
         // connection to the same bus.
-        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                                            kInboxConnection);
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, kInboxConnection);
         ASSERT_TRUE(bus.isConnected()) << "no session bus; run under dbus-run-session";
         ASSERT_TRUE(bus.registerObject(FreedesktopNotifier::kPath, &inbox,
                                        QDBusConnection::ExportAllSlots));
@@ -131,8 +132,7 @@ TEST_P(OddSettingsAtStart, StartsAsUsualLeavesItAloneAndTellsTheUserOnce) {
                   S::current().fileNotRegular().arg(settingsPath).toStdString());
         KeyValueStore& store = app.services().store;
         EXPECT_TRUE(store.write(QStringLiteral("chartColor"), QStringLiteral("Color(0xff00ff00)")));
-        EXPECT_EQ(store.read(QStringLiteral("chartColor")),
-                  QStringLiteral("Color(0xff00ff00)"));
+        EXPECT_EQ(store.read(QStringLiteral("chartColor")), QStringLiteral("Color(0xff00ff00)"));
         EXPECT_EQ(describe(settingsPath), before);
     }
     EXPECT_EQ(describe(settingsPath), before);

@@ -131,8 +131,8 @@ protected:
     [[nodiscard]] QList<QByteArray> sessionFiles() const {
         QList<QByteArray> contents;
         const QDir folder(dataDirectory() + QStringLiteral("/sessions"));
-        for (const QString& name : folder.entryList({QStringLiteral("*.csv")}, QDir::Files,
-                                                    QDir::Name)) {
+        for (const QString& name :
+             folder.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name)) {
             QFile file(folder.filePath(name));
             contents << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
         }
@@ -299,8 +299,8 @@ TEST_F(ProgramRuns, AKillLosesAtMostTheLastSecondOfTheSessionLog) {
         [&] {
             const QDateTime last = lastRowTime(sessionFiles().value(0));
             if (last.isValid())
-                oldest = std::max(oldest, QDateTime::currentMSecsSinceEpoch() -
-                                              last.toMSecsSinceEpoch());
+                oldest = std::max(oldest,
+                                  QDateTime::currentMSecsSinceEpoch() - last.toMSecsSinceEpoch());
             return false;
         },
         3000);

@@ -2,15 +2,15 @@
 // reconnection, Clear and the end of the program. Every reading the meter sent is in the session
 // logs, in order, exactly once, each run in a file of its own.
 #include "application.h"
-#include "widgets/connect_button.h"
 #include "data_process.h"
 #include "global.h"
-#include "screens/home_page.h"
 #include "main_window.h"
-#include "widgets/measurement_widgets.h"
+#include "screens/home_page.h"
 #include "session_log.h"
 #include "simulated_meter.h"
 #include "theme.h"
+#include "widgets/connect_button.h"
+#include "widgets/measurement_widgets.h"
 
 #include <QApplication>
 #include <QDir>
@@ -94,9 +94,7 @@ protected:
         sent = std::make_unique<SentReadings>(app->central());
         app->show();
     }
-    void TearDown() override {
-        app.reset();
-    }
+    void TearDown() override { app.reset(); }
     [[nodiscard]] HomePage* home() const {
         return qobject_cast<HomePage*>(app->window().currentScreen());
     }

@@ -231,17 +231,17 @@ TEST_P(IterationRange, OutsideTheSaneRangeTheFactoryHashAppliesWithAConsoleLine)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Counts, IterationRange,
-    ::testing::Values(IterationCase{"Zero", "0", false}, IterationCase{"One", "1", false},
-                      IterationCase{"Negative", "-100000", false},
-                      IterationCase{"JustBelowTheLeast", "9999", false},
-                      IterationCase{"TheLeast", "10000", true},
-                      IterationCase{"TheDefault", "100000", true},
-                      IterationCase{"TheMost", "10000000", true},
-                      IterationCase{"JustAboveTheMost", "10000001", false},
-                      IterationCase{"BeyondAnInt", "4294967296", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Counts, IterationRange,
+                         ::testing::Values(IterationCase{"Zero", "0", false},
+                                           IterationCase{"One", "1", false},
+                                           IterationCase{"Negative", "-100000", false},
+                                           IterationCase{"JustBelowTheLeast", "9999", false},
+                                           IterationCase{"TheLeast", "10000", true},
+                                           IterationCase{"TheDefault", "100000", true},
+                                           IterationCase{"TheMost", "10000000", true},
+                                           IterationCase{"JustAboveTheMost", "10000001", false},
+                                           IterationCase{"BeyondAnInt", "4294967296", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CalibrationPasswordSetting, SaveRefusesAnIterationCountTheCheckWouldNotAccept) {
     EXPECT_FALSE(CalibrationPassword::save(store, QStringLiteral("weak"), kMinIterations - 1));

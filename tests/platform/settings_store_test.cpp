@@ -64,7 +64,8 @@ TEST_F(SettingsFile, IsTheProgramsFileUnderTheConfigurationHome) {
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
     const QString path = SettingsStore::defaultFilePath();
     // The file QSettings chooses for the organisation and application names.
-    const QString native = QSettings(QStringLiteral("korva"), QStringLiteral("laserpower")).fileName();
+    const QString native =
+        QSettings(QStringLiteral("korva"), QStringLiteral("laserpower")).fileName();
     qputenv("XDG_CONFIG_HOME", previous);
     EXPECT_EQ(path, settingsPath());
     EXPECT_EQ(path, native);
@@ -189,7 +190,8 @@ protected:
     int run(const QByteArray& input) {
         QProcess tool;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           dir.filePath(QStringLiteral("config")));
         tool.setProcessEnvironment(environment);
         tool.start(QStringLiteral(KORVA_SET_PASSWORD_TOOL), {});
         if (!tool.waitForStarted(10000))
@@ -222,7 +224,8 @@ TEST_F(SetPasswordTool, LeavesAFifoAtTheSettingsPathAloneAndSaysSo) {
     ASSERT_TRUE(makeFifo(settingsPath(), QString()));
     const Snapshot before = snapshot(settingsPath());
     EXPECT_EQ(run("Bench 42\n"), 1);
-    EXPECT_TRUE(errors.contains("is not a regular file; nothing was changed")) << errors.constData();
+    EXPECT_TRUE(errors.contains("is not a regular file; nothing was changed"))
+        << errors.constData();
     EXPECT_EQ(snapshot(settingsPath()), before);
 }
 } // namespace

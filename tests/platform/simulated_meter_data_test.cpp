@@ -1,6 +1,6 @@
 // The simulated meter talking to the real reply decoder, as in `--simulate`.
-#include "data_process.h"
 #include "commands.h"
+#include "data_process.h"
 #include "global.h"
 #include "simulated_meter.h"
 #include "test_program.h"

@@ -9,9 +9,10 @@ void ManualClock::singleShot(int milliseconds, std::function<void()> callback) {
 void ManualClock::advance(qint64 milliseconds) {
     const qint64 target = m_now + milliseconds;
     for (;;) {
-        auto next = std::min_element(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
-            return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
-        });
+        auto next = std::min_element(
+            m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
+                return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
+            });
         if (next == m_entries.end() || next->due > target)
             break;
         m_now = next->due;
@@ -25,8 +26,9 @@ void ManualClock::advance(qint64 milliseconds) {
 void ManualClock::runAll(qint64 limit) {
     const qint64 end = m_now + limit;
     while (!m_entries.empty() && m_now < end) {
-        const auto next = std::min_element(m_entries.begin(), m_entries.end(),
-                                           [](const Entry& a, const Entry& b) { return a.due < b.due; });
+        const auto next =
+            std::min_element(m_entries.begin(), m_entries.end(),
+                             [](const Entry& a, const Entry& b) { return a.due < b.due; });
         advance(std::max<qint64>(0, next->due - m_now));
     }
 }

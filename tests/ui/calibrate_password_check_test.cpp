@@ -1,8 +1,8 @@
 // The calibration password check while its hash is being derived: the window keeps working, the
 // Confirm button is busy, and the answer reaches the screen on the UI thread, or nowhere once
 // the screen has gone.
-#include "widgets/busy_spinner.h"
 #include "settings_screens_fixture.h"
+#include "widgets/busy_spinner.h"
 
 #include <QLineEdit>
 #include <QPromise>
@@ -30,12 +30,12 @@ public:
         QPromise<bool> promise;
         QFuture<bool> answer = promise.future();
         promise.start();
-        m_workers.emplace_back([this, promise = std::move(promise),
-                                right = typed == password]() mutable {
-            m_gate.acquire();
-            promise.addResult(right);
-            promise.finish();
-        });
+        m_workers.emplace_back(
+            [this, promise = std::move(promise), right = typed == password]() mutable {
+                m_gate.acquire();
+                promise.addResult(right);
+                promise.finish();
+            });
         return answer;
     }
     // Lets the waiting checks answer and waits until they have.

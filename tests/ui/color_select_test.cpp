@@ -1,6 +1,6 @@
 // The colour wheel's mapping, its painting and the colour page's Confirm and Back.
-#include "widgets/color_wheel_math.h"
 #include "settings_screens_fixture.h"
+#include "widgets/color_wheel_math.h"
 
 #include <QImage>
 #include <cmath>

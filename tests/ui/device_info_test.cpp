@@ -1,6 +1,6 @@
 // The device-information screen: identity panel, language switch, colour rows, restore.
-#include "widgets/navigation_bar.h"
 #include "settings_screens_fixture.h"
+#include "widgets/navigation_bar.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 // Labels whose text changes at every reading take exactly the size of their text.
-#include "widgets/labels.h"
 #include "theme.h"
+#include "widgets/labels.h"
 
 #include <QFontMetrics>
 #include <QLabel>

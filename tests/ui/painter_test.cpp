@@ -1,11 +1,11 @@
 // The chart painters rendered into images: label layout, grid, axes, logo, curve and clipping.
 #include "chart/chart_canvas.h"
-#include "console_capture.h"
 #include "chart/coordinate_system.h"
+#include "chart/painter_chart.h"
+#include "console_capture.h"
 #include "global.h"
 #include "l10n.h"
 #include "manual_clock.h"
-#include "chart/painter_chart.h"
 #include "point_value.h"
 
 #include <QFontMetricsF>

@@ -1,16 +1,16 @@
 // Sizes the measuring screens take from the window, and that everything fits: visible, inside
 // the window, apart from each other and not cut, at the default and a full-HD window size, in
 // both languages.
-#include "widgets/busy_spinner.h"
 #include "chart/chart_canvas.h"
 #include "screens/chart_reading_row.h"
+#include "screens/reading_line.h"
+#include "theme.h"
+#include "ui_fixture.h"
+#include "widgets/busy_spinner.h"
 #include "widgets/connect_button.h"
 #include "widgets/icon_button.h"
 #include "widgets/navigation_bar.h"
 #include "widgets/range_buttons.h"
-#include "screens/reading_line.h"
-#include "theme.h"
-#include "ui_fixture.h"
 #include "widgets/wavelength_selector.h"
 
 #include <QFontMetricsF>

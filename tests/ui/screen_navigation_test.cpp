@@ -1,14 +1,14 @@
 // Page changes through the navigation bar, the wavelength pop-up, the connect button and what the
 // home screen does with the link manager when it is created.
+#include "main_window.h"
 #include "screens/chart_reading_row.h"
+#include "screens/reading_line.h"
+#include "ui_fixture.h"
 #include "widgets/connect_button.h"
 #include "widgets/icon_button.h"
-#include "main_window.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigation_bar.h"
 #include "widgets/range_buttons.h"
-#include "screens/reading_line.h"
-#include "ui_fixture.h"
 #include "widgets/wavelength_selector.h"
 #include "widgets/wheel_list.h"
 
@@ -131,7 +131,8 @@ TEST_F(NavigationTest, EveryVisitBuildsANewScreen) {
 }
 
 TEST_F(NavigationTest, TheFactoryBuildsEachPageAndNothingForOtherIndexes) {
-    const std::unique_ptr<ScreenFrame> calibrate(makeScreen(CalibratePageIndex, services(), nullptr));
+    const std::unique_ptr<ScreenFrame> calibrate(
+        makeScreen(CalibratePageIndex, services(), nullptr));
     const std::unique_ptr<ScreenFrame> device(makeScreen(DeviceInfoPageIndex, services(), nullptr));
     ASSERT_NE(calibrate, nullptr);
     ASSERT_NE(device, nullptr);

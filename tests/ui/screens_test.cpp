@@ -1,11 +1,11 @@
 // The measuring screens' buttons and values: range, hold, clear, refresh rate, zero, accumulate,
 // and what the labels show.
-#include "widgets/busy_spinner.h"
 #include "screens/chart_reading_row.h"
-#include "widgets/icon_button.h"
-#include "widgets/range_buttons.h"
 #include "screens/reading_line.h"
 #include "ui_fixture.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/icon_button.h"
+#include "widgets/range_buttons.h"
 
 #include <QLabel>
 #include <cmath>

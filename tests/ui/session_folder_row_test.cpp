@@ -2,10 +2,10 @@
 // opens it in the file manager.
 #include "manual_clock.h"
 #include "memory_store.h"
-#include "widgets/rounded_button.h"
-#include "session_folder.h"
 #include "screens/session_folder_row.h"
+#include "session_folder.h"
 #include "session_log.h"
+#include "widgets/rounded_button.h"
 
 #include <QDir>
 #include <QLabel>
@@ -65,9 +65,11 @@ TEST_F(SessionFolderRowTest, OpenShowsTheFolderMadeIfNeeded) {
 
 TEST(SessionFolder, ASavedRelativeOrEmptyFolderFallsBackToTheDefault) {
     MemoryStore store;
-    EXPECT_EQ(session_folder::current(store, QStringLiteral("/data")), QStringLiteral("/data/sessions"));
+    EXPECT_EQ(session_folder::current(store, QStringLiteral("/data")),
+              QStringLiteral("/data/sessions"));
     store.write(session_folder::kKey, QStringLiteral("relative/path"));
-    EXPECT_EQ(session_folder::current(store, QStringLiteral("/data")), QStringLiteral("/data/sessions"));
+    EXPECT_EQ(session_folder::current(store, QStringLiteral("/data")),
+              QStringLiteral("/data/sessions"));
     store.write(session_folder::kKey, QStringLiteral("/x/../y/"));
     EXPECT_EQ(session_folder::current(store, QStringLiteral("/data")), QStringLiteral("/y"));
 }

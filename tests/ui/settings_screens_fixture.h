@@ -1,15 +1,15 @@
 #pragma once
 // The device-information and calibration screens and the colour page on the shared widget-test
 // fixture, with a quick password checker and the calibration screen's program-wide state reset.
+#include "main_window.h"
 #include "screens/calibrate.h"
 #include "screens/change_color.h"
-#include "widgets/color_select.h"
 #include "screens/device_info.h"
-#include "widgets/icon_button.h"
-#include "main_window.h"
 #include "screens/password_check.h"
-#include "widgets/rounded_button.h"
 #include "ui_fixture.h"
+#include "widgets/color_select.h"
+#include "widgets/icon_button.h"
+#include "widgets/rounded_button.h"
 
 #include <QMouseEvent>
 #include <QTest>

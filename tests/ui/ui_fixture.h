@@ -1,16 +1,16 @@
 #pragma once
 // The program on fakes (tests/support/test_program.h) for widget tests: screens are built with
 // its services, and the commands they send are recorded.
-#include "screens/chart_page.h"
 #include "global.h"
-#include "screens/home_colors.h"
-#include "screens/home_page.h"
 #include "l10n.h"
 #include "main_window.h"
-#include "widgets/measurement_widgets.h"
 #include "screen_registry.h"
+#include "screens/chart_page.h"
+#include "screens/home_colors.h"
+#include "screens/home_page.h"
 #include "screens/screens.h"
 #include "test_services.h"
+#include "widgets/measurement_widgets.h"
 
 #include <QApplication>
 #include <QLabel>

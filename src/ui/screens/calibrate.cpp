@@ -1,15 +1,15 @@
 #include "screens/calibrate.h"
-#include "commands.h"
 #include "command_helpers.h"
+#include "commands.h"
 #include "data_process.h"
 #include "global.h"
-#include "widgets/icon_button.h"
 #include "l10n.h"
-#include "widgets/labels.h"
 #include "screens/password_check.h"
-#include "widgets/rounded_button.h"
 #include "theme.h"
 #include "timers.h"
+#include "widgets/icon_button.h"
+#include "widgets/labels.h"
+#include "widgets/rounded_button.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -85,14 +85,14 @@ void Calibrate::rebuild() {
     m_unlocked->setVisible(calibrationUnlocked);
 
     setLabelText(m_lockedModel,
-                     QStringLiteral("     ") + s.deviceModel() + QLatin1Char(' ') + model);
+                 QStringLiteral("     ") + s.deviceModel() + QLatin1Char(' ') + model);
     setLabelText(m_passwordLabel,
-                     QStringLiteral("    ") + s.calibratePassword() + QStringLiteral(": "));
+                 QStringLiteral("    ") + s.calibratePassword() + QStringLiteral(": "));
     m_passwordEdit->setAccessibleName(s.calibratePassword());
     m_confirm->setLabel(s.confirm());
 
     setLabelText(m_unlockedModel,
-                     QStringLiteral("  ") + s.deviceModel() + QLatin1Char(' ') + model);
+                 QStringLiteral("  ") + s.deviceModel() + QLatin1Char(' ') + model);
     setLabelText(m_power, Global::powerDisplay);
     setLabelText(m_unit, QStringLiteral(" ") + Global::powerUnit);
     m_flash->setVisible(!Global::hideFlash);

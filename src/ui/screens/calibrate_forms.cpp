@@ -1,20 +1,20 @@
 // The calibration screen's two forms: the password entry and the unlocked parameter table with
 // the reading row and the calibration-table buttons.
-#include "screens/calibrate.h"
-#include "commands.h"
 #include "ble_manage.h"
-#include "widgets/busy_spinner.h"
 #include "command_helpers.h"
+#include "commands.h"
 #include "data_process.h"
 #include "global.h"
-#include "widgets/icon_button.h"
 #include "l10n.h"
-#include "widgets/labels.h"
-#include "widgets/material_icons.h"
+#include "screens/calibrate.h"
 #include "screens/password_check.h"
-#include "widgets/rounded_button.h"
 #include "theme.h"
 #include "timers.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/icon_button.h"
+#include "widgets/labels.h"
+#include "widgets/material_icons.h"
+#include "widgets/rounded_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +22,6 @@
 #include <QLoggingCategory>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
 
 namespace {
 constexpr std::uint32_t kPasswordLabelColor = 0xE7E38F45;

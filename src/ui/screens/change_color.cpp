@@ -1,16 +1,16 @@
 #include "screens/change_color.h"
-#include "settings_keys.h"
-#include "widgets/color_select.h"
 #include "data_process.h"
 #include "global.h"
-#include "widgets/icon_button.h"
 #include "l10n.h"
-#include "widgets/labels.h"
 #include "main_window.h"
+#include "screen_registry.h"
+#include "settings_keys.h"
+#include "theme.h"
+#include "widgets/color_select.h"
+#include "widgets/icon_button.h"
+#include "widgets/labels.h"
 #include "widgets/material_icons.h"
 #include "widgets/rounded_button.h"
-#include "screen_registry.h"
-#include "theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,12 +49,12 @@ RoundedButton::Style confirmStyle() {
 }
 } // namespace
 
-ChangeColor::ChangeColor(Data& data, const QString& title, const QString& colorKey,
-                         QWidget* parent)
+ChangeColor::ChangeColor(Data& data, const QString& title, const QString& colorKey, QWidget* parent)
     : QWidget(parent), m_data(data), m_title(title), m_colorKey(colorKey),
       m_currentColor(Data::displayColor(colorKey) ? *Data::displayColor(colorKey) : 0xFFFFFFFF),
       m_back(new IconButton(MaterialIcon::arrowBack, backStyle(), this)),
-      m_titleLabel(plainLabel(Theme::font(16), Theme::white70, this)), m_wheel(new ColorSelectView(m_currentColor, this)),
+      m_titleLabel(plainLabel(Theme::font(16), Theme::white70, this)),
+      m_wheel(new ColorSelectView(m_currentColor, this)),
       m_swatch(new RoundedButton(QString(), swatchStyle(m_currentColor), this)),
       m_confirm(new RoundedButton(S::current().confirmChange(), confirmStyle(), this)) {
     if (!Data::displayColor(colorKey))

@@ -1,17 +1,17 @@
 #include "screens/chart_page.h"
-#include "widgets/busy_spinner.h"
 #include "chart/chart_canvas.h"
-#include "screens/chart_reading_row.h"
-#include "command_helpers.h"
 #include "chart/coordinate_system.h"
+#include "command_helpers.h"
 #include "data_process.h"
 #include "global.h"
-#include "screens/home_colors.h"
-#include "widgets/icon_button.h"
 #include "l10n.h"
+#include "screens/chart_reading_row.h"
+#include "screens/home_colors.h"
+#include "theme.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/icon_button.h"
 #include "widgets/labels.h"
 #include "widgets/measurement_widgets.h"
-#include "theme.h"
 #include "widgets/wavelength_selector.h"
 
 #include <QLabel>
@@ -114,8 +114,7 @@ void Chart::buildBox() {
 
 void Chart::connectActions() {
     connect(m_reading->accumulateButton(), &QAbstractButton::clicked, this, &Chart::setAccumulate);
-    m_actions->wire(*this, services().commands, services().data,
-                    [this] { hold(!Global::isHold); });
+    m_actions->wire(*this, services().commands, services().data, [this] { hold(!Global::isHold); });
 }
 
 void Chart::hold(bool value) {

@@ -1,11 +1,11 @@
 #include "screens/chart_reading_row.h"
 #include "global.h"
-#include "screens/home_colors.h"
-#include "widgets/icon_button.h"
 #include "l10n.h"
+#include "screens/home_colors.h"
+#include "theme.h"
+#include "widgets/icon_button.h"
 #include "widgets/labels.h"
 #include "widgets/material_icons.h"
-#include "theme.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>

@@ -1,14 +1,14 @@
 #include "screens/device_info.h"
-#include "settings_keys.h"
-#include "screens/change_color.h"
 #include "data_process.h"
 #include "global.h"
 #include "l10n.h"
-#include "widgets/labels.h"
 #include "main_window.h"
-#include "widgets/rounded_button.h"
+#include "screens/change_color.h"
 #include "screens/session_folder_row.h"
+#include "settings_keys.h"
 #include "theme.h"
+#include "widgets/labels.h"
+#include "widgets/rounded_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,17 +1,17 @@
 #include "screens/home_page.h"
 #include "ble_manage.h"
-#include "widgets/busy_spinner.h"
 #include "command_helpers.h"
 #include "data_process.h"
 #include "global.h"
-#include "screens/home_colors.h"
-#include "widgets/icon_button.h"
 #include "l10n.h"
+#include "screens/home_colors.h"
+#include "screens/reading_line.h"
+#include "theme.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/icon_button.h"
 #include "widgets/labels.h"
 #include "widgets/measurement_widgets.h"
 #include "widgets/message_bar.h"
-#include "screens/reading_line.h"
-#include "theme.h"
 #include "widgets/wavelength_selector.h"
 
 #include <QLabel>
@@ -58,7 +58,8 @@ HomePage::HomePage(const Services& services, QWidget* parent)
       m_progress(new PowerProgress(services.data, 14, Theme::white54, m_panel)),
       m_statistics(new StatisticsLine(services.data, 12, Theme::white54, 15, m_panel)),
       m_actions(new ActionButtons(kButtonsRightMargin, body())), m_spinner(new BusySpinner(body())),
-      m_wavelength(new WavelengthSelector(services.commands, body())), m_messageBar(new MessageBar(services.timers, this)) {
+      m_wavelength(new WavelengthSelector(services.commands, body())),
+      m_messageBar(new MessageBar(services.timers, this)) {
     m_title->setAccessibleName(QStringLiteral("Title"));
     titleLayout()->addWidget(m_title, 0, Qt::AlignVCenter | Qt::AlignLeft);
 
@@ -99,8 +100,7 @@ void HomePage::buildPanel() {
 }
 
 void HomePage::connectActions() {
-    m_actions->wire(*this, services().commands, services().data,
-                    [this] { hold(!Global::isHold); });
+    m_actions->wire(*this, services().commands, services().data, [this] { hold(!Global::isHold); });
 }
 
 void HomePage::startLink() {

@@ -26,7 +26,7 @@ void PasswordCheck::finish() {
     const bool known = answer.resultCount() > 0;
     if (!known)
         qCWarning(lcCalibrateScreen) << "the password check ended without an answer; the "
-                                      "calibration screen stays locked";
+                                        "calibration screen stays locked";
     const bool right = known && answer.result();
     setBusy(false);
     emit answered(right);

@@ -1,8 +1,8 @@
 #include "screens/reading_line.h"
 #include "global.h"
+#include "theme.h"
 #include "widgets/labels.h"
 #include "widgets/material_icons.h"
-#include "theme.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

@@ -1,9 +1,9 @@
 #include "screens/screen_frame.h"
-#include "widgets/connect_button.h"
 #include "global.h"
+#include "theme.h"
+#include "widgets/connect_button.h"
 #include "widgets/navigation_bar.h"
 #include "widgets/range_buttons.h"
-#include "theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +19,8 @@ ScreenFrame::ScreenFrame(int pageIndex, bool withRangeButtons, const Services& s
                          QWidget* parent)
     : QWidget(parent), m_services(services), m_pageIndex(pageIndex), m_titleBar(new QWidget(this)),
       m_titleLayout(new QVBoxLayout(m_titleBar)), m_body(new QWidget(this)),
-      m_bodyLayout(new QVBoxLayout(m_body)), m_connectButton(new ConnectButton(services.bleManager, this)),
+      m_bodyLayout(new QVBoxLayout(m_body)),
+      m_connectButton(new ConnectButton(services.bleManager, this)),
       m_navigationBar(new NavigationBar(this)) {
     setAutoFillBackground(false);
     auto* frame = new QVBoxLayout(this);
@@ -53,7 +54,9 @@ void ScreenFrame::attach() {
     outerSetState();
 }
 
-ScreenFrame::~ScreenFrame() { ScreenRegistry::unregisterScreen(m_pageIndex, this); }
+ScreenFrame::~ScreenFrame() {
+    ScreenRegistry::unregisterScreen(m_pageIndex, this);
+}
 
 void ScreenFrame::outerSetState() {
     m_connectButton->refresh();
@@ -68,7 +71,9 @@ void ScreenFrame::showProgress(bool show) {
     outerSetState();
 }
 
-std::uint32_t ScreenFrame::primaryColor() const { return Theme::primary; }
+std::uint32_t ScreenFrame::primaryColor() const {
+    return Theme::primary;
+}
 
 void ScreenFrame::naviGoto(int index) {
     if (index == m_pageIndex || index < 0 || index > 3)

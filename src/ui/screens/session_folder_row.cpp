@@ -1,11 +1,11 @@
 #include "screens/session_folder_row.h"
 #include "l10n.h"
-#include "widgets/labels.h"
 #include "logging.h"
-#include "widgets/rounded_button.h"
 #include "session_folder.h"
 #include "session_log.h"
 #include "theme.h"
+#include "widgets/labels.h"
+#include "widgets/rounded_button.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -25,7 +25,8 @@ RoundedButton::Style buttonStyle() {
 } // namespace
 
 SessionFolderRow::SessionFolderRow(SessionLog& sessionLog, KeyValueStore& store, QWidget* parent)
-    : QWidget(parent), m_sessionLog(sessionLog), m_store(store), m_path(plainLabel(Theme::font(13), Theme::primary, this)),
+    : QWidget(parent), m_sessionLog(sessionLog), m_store(store),
+      m_path(plainLabel(Theme::font(13), Theme::primary, this)),
       m_choose(new RoundedButton(QString(), buttonStyle(), this)),
       m_open(new RoundedButton(QString(), buttonStyle(), this)),
       m_chooseFolder([this](const QString& current) {
@@ -86,7 +87,7 @@ void SessionFolderRow::open() {
 void SessionFolderRow::showPath() {
     const QString folder = QDir::toNativeSeparators(m_sessionLog.directory());
     // Long paths lose their middle: the start says where, the end which folder.
-    m_path->setText(m_path->fontMetrics().elidedText(folder, Qt::ElideMiddle,
-                                                     std::max(0, m_path->width())));
+    m_path->setText(
+        m_path->fontMetrics().elidedText(folder, Qt::ElideMiddle, std::max(0, m_path->width())));
     m_path->setToolTip(folder);
 }

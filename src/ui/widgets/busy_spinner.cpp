@@ -4,7 +4,8 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
-BusySpinner::BusySpinner(QWidget* parent) : QWidget(parent), m_rotation(new QVariantAnimation(this)) {
+BusySpinner::BusySpinner(QWidget* parent)
+    : QWidget(parent), m_rotation(new QVariantAnimation(this)) {
     setFixedSize(40, 40);
     setAccessibleName(QStringLiteral("Busy"));
     m_rotation->setStartValue(0.0);
@@ -25,6 +26,10 @@ void BusySpinner::paintEvent(QPaintEvent*) {
     painter.drawArc(ring, int(-m_angle * 16), 270 * 16);
 }
 
-void BusySpinner::showEvent(QShowEvent*) { m_rotation->start(); }
+void BusySpinner::showEvent(QShowEvent*) {
+    m_rotation->start();
+}
 
-void BusySpinner::hideEvent(QHideEvent*) { m_rotation->stop(); }
+void BusySpinner::hideEvent(QHideEvent*) {
+    m_rotation->stop();
+}

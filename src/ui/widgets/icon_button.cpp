@@ -1,6 +1,6 @@
 #include "widgets/icon_button.h"
-#include "widgets/button_box.h"
 #include "theme.h"
+#include "widgets/button_box.h"
 
 #include <QPainter>
 

@@ -1,9 +1,9 @@
 #include "widgets/navigation_bar.h"
 #include "global.h"
-#include "widgets/icon_button.h"
 #include "l10n.h"
-#include "widgets/material_icons.h"
 #include "theme.h"
+#include "widgets/icon_button.h"
+#include "widgets/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -44,8 +44,8 @@ void NavigationBar::refresh() {
     for (int index = 0; index < 4; ++index) {
         m_items[index]->setLabel(labels[index]);
         m_items[index]->setColor(index == Global::currentPageIndex ? Theme::primary : kUnselected);
-        m_items[index]->setAccessibleDescription(index == Global::currentPageIndex ? QStringLiteral("selected")
-                                                                                  : QString());
+        m_items[index]->setAccessibleDescription(
+            index == Global::currentPageIndex ? QStringLiteral("selected") : QString());
     }
 }
 

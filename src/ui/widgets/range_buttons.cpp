@@ -1,12 +1,12 @@
 #include "widgets/range_buttons.h"
-#include "commands.h"
 #include "command_helpers.h"
+#include "commands.h"
 #include "data_process.h"
 #include "global.h"
-#include "widgets/icon_button.h"
 #include "l10n.h"
-#include "widgets/material_icons.h"
 #include "theme.h"
+#include "widgets/icon_button.h"
+#include "widgets/material_icons.h"
 
 #include <QHBoxLayout>
 

@@ -1,6 +1,6 @@
 #include "widgets/rounded_button.h"
-#include "widgets/button_box.h"
 #include "theme.h"
+#include "widgets/button_box.h"
 
 #include <QPainter>
 
@@ -20,7 +20,9 @@ void RoundedButton::setBackground(std::uint32_t argb) {
     update();
 }
 
-void RoundedButton::setLabel(const QString& label) { setButtonLabel(*this, label); }
+void RoundedButton::setLabel(const QString& label) {
+    setButtonLabel(*this, label);
+}
 
 void RoundedButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -1,6 +1,6 @@
 #include "widgets/wavelength_selector.h"
-#include "commands.h"
 #include "command_helpers.h"
+#include "commands.h"
 #include "data_process.h"
 #include "global.h"
 #include "l10n.h"
@@ -70,9 +70,11 @@ WavelengthDialog::WavelengthDialog(Commands& commands, QWidget* window)
     column->addLayout(buttons);
 
     // Whenever the centre row changes, it becomes the selection.
-    selectedWaveLength() = std::clamp(Global::waveLengthIndex, 0, int(WeaveLengthList::shared().size()) - 1);
+    selectedWaveLength() =
+        std::clamp(Global::waveLengthIndex, 0, int(WeaveLengthList::shared().size()) - 1);
     m_wheel->setCurrentIndex(selectedWaveLength());
-    connect(m_wheel, &WheelList::currentIndexChanged, this, [](int index) { selectedWaveLength() = index; });
+    connect(m_wheel, &WheelList::currentIndexChanged, this,
+            [](int index) { selectedWaveLength() = index; });
     connect(m_confirm, &QPushButton::clicked, this, &WavelengthDialog::confirmSelection);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -81,7 +83,8 @@ void WavelengthDialog::present() {
     QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
     if (window) {
         const QRect area = window->geometry();
-        const QRect target(area.left(), area.bottom() - kPopupHeight + 1, area.width(), kPopupHeight);
+        const QRect target(area.left(), area.bottom() - kPopupHeight + 1, area.width(),
+                           kPopupHeight);
         setGeometry(target.translated(0, kPopupHeight));
         auto* rise = new QPropertyAnimation(this, "geometry", this);
         rise->setDuration(200);
@@ -107,7 +110,8 @@ void WavelengthDialog::confirmSelection() {
 }
 
 WavelengthSelector::WavelengthSelector(Commands& commands, QWidget* parent)
-    : QWidget(parent), m_commands(commands), m_caption(new QLabel(this)), m_button(new QPushButton(this)) {
+    : QWidget(parent), m_commands(commands), m_caption(new QLabel(this)),
+      m_button(new QPushButton(this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 30, 20);
     row->addStretch();

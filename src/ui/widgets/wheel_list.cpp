@@ -80,8 +80,8 @@ void WheelList::mouseMoveEvent(QMouseEvent* event) {
 void WheelList::mouseReleaseEvent(QMouseEvent* event) {
     if (m_dragging && std::abs(event->position().y() - m_pressY) < 4) {
         // A tap on a row scrolls it to the centre.
-        const int rows = int(std::floor((event->position().y() - height() / 2.0 + kRowHeight / 2.0) /
-                                        kRowHeight));
+        const int rows = int(
+            std::floor((event->position().y() - height() / 2.0 + kRowHeight / 2.0) / kRowHeight));
         setCurrentIndex(m_current + rows);
     }
     m_dragging = false;
