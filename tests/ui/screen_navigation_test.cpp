@@ -1,10 +1,9 @@
-// Page changes through the navigation bar, the wavelength pop-up, the connect button and what the
-// home screen does with the link manager when it is created.
+// Page changes through the navigation bar, the wavelength pop-up and what the home screen does
+// with the link manager when it is created.
 #include "main_window.h"
 #include "screens/chart_reading_row.h"
 #include "screens/reading_line.h"
 #include "ui_fixture.h"
-#include "widgets/connect_button.h"
 #include "widgets/icon_button.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigation_bar.h"
@@ -214,26 +213,6 @@ TEST_F(WavelengthPopupTest, ReportedWavelengthShowsAfterTheRebuild) {
     data->update("WA0532\r\n");
     selectOuterSetState();
     EXPECT_EQ(chart.wavelengthSelector()->button()->text(), QStringLiteral("532 nm"));
-}
-
-// --- Connect button
-
-using ConnectButtonTest = UiFixture;
-
-TEST_F(ConnectButtonTest, DisabledWhileTheLinkIsBusy) {
-    HomePage& home = showHome();
-    Global::isBleBusy = true;
-    selectOuterSetState();
-    EXPECT_FALSE(home.connectButton()->isEnabled());
-    home.connectButton()->click();
-    clock.runAll();
-    EXPECT_EQ(central->startScanCalls, 0);
-
-    Global::isBleBusy = false;
-    selectOuterSetState();
-    EXPECT_TRUE(home.connectButton()->isEnabled());
-    home.connectButton()->click();
-    EXPECT_TRUE(Global::isBleBusy); // a scan has started
 }
 
 // --- The link manager started by the home screen

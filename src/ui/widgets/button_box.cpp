@@ -5,14 +5,14 @@
 #include <QPainterPath>
 
 void paintButtonBox(QPainter& painter, const QAbstractButton& button, qreal radius,
-                    std::uint32_t background, std::uint32_t border) {
+                    std::uint32_t background, std::uint32_t border, bool busy) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(button.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(box, radius, radius);
     if (background)
         painter.fillPath(shape, Theme::color(background));
-    if (button.isEnabled() && (button.isDown() || button.underMouse()))
+    if (button.isEnabled() && !busy && (button.isDown() || button.underMouse()))
         painter.fillPath(shape, QColor(255, 255, 255, button.isDown() ? 40 : 18));
     if (border) {
         painter.setPen(QPen(Theme::color(border), 1.0));

@@ -32,5 +32,6 @@ void ConnectButton::refresh() {
     setLabel(Global::bleState);
     setLabelColor(Global::bleBtColor);
     setAccessibleDescription(Global::bleState);
-    setEnabled(!Global::isBleBusy);
+    // Enabled even while busy, so the label and icon keep the link state's full colours.
+    setBusy(Global::isBleBusy);
 }

@@ -4,7 +4,8 @@
 class BleManager;
 
 // The floating connect button: the Bluetooth icon over the link-state label, in the label's
-// colour. Disabled while a link operation runs; otherwise a press connects or disconnects.
+// colour. While a link operation runs it shows the busy cursor and ignores presses; otherwise
+// a press connects or disconnects.
 class ConnectButton : public IconButton {
     Q_OBJECT
 public:

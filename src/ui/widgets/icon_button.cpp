@@ -54,9 +54,17 @@ void IconButton::setStyle(const Style& style) {
     update();
 }
 
+void IconButton::setBusy(bool busy) {
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    setCursor(busy ? Qt::BusyCursor : Qt::PointingHandCursor);
+    update();
+}
+
 void IconButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paintButtonBox(painter, *this, m_style.radius, m_style.background, m_style.border);
+    paintButtonBox(painter, *this, m_style.radius, m_style.background, m_style.border, m_busy);
 
     // Icon over label, centred as one column of minimal height, 1 pixel apart.
     const QFont iconFont = Theme::iconFont(m_style.iconSize);

@@ -28,10 +28,14 @@ public:
     // The label is also the accessible name, unless one was set explicitly.
     void setLabel(const QString& label);
     void setStyle(const Style& style);
+    // A busy button keeps its full colours and focus but shows the busy cursor and no press
+    // veil; what a press does then is up to its owner.
+    void setBusy(bool busy);
 
     [[nodiscard]] QString label() const { return text(); }
     [[nodiscard]] std::uint32_t iconColor() const { return m_iconColor; }
     [[nodiscard]] std::uint32_t labelColor() const { return m_labelColor; }
+    [[nodiscard]] bool isBusy() const { return m_busy; }
     [[nodiscard]] QSize sizeHint() const override { return m_style.size; }
 
 protected:
@@ -42,4 +46,5 @@ private:
     Style m_style;
     std::uint32_t m_iconColor = 0xDEFFFFFF;
     std::uint32_t m_labelColor = 0xDEFFFFFF;
+    bool m_busy = false;
 };
