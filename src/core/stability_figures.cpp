@@ -10,8 +10,7 @@ namespace {
 // large terms that left: the window sums are recomputed.
 constexpr double kCancellationRatio = 1e-3;
 
-StabilitySummary summarise(qint64 count, double mean, double m2, double minimum,
-                           double maximum) {
+StabilitySummary summarise(qint64 count, double mean, double m2, double minimum, double maximum) {
     StabilitySummary s;
     if (count == 0)
         return s;

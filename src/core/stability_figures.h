@@ -81,8 +81,8 @@ private:
     std::uint64_t m_firstSequence = 0; // sequence number of m_readings.front()
     std::deque<Extreme> m_minima;      // increasing values
     std::deque<Extreme> m_maxima;      // decreasing values
-    double m_windowShift = 0.0; // a reading of the window at the last recomputation
-    double m_windowMean = 0.0;  // relative to m_windowShift
+    double m_windowShift = 0.0;        // a reading of the window at the last recomputation
+    double m_windowMean = 0.0;         // relative to m_windowShift
     double m_windowM2 = 0.0;
     // Removing readings from Welford's sums lets rounding pile up, and when a large excursion
     // leaves, what remains of M2 can be mostly rounding: the sums are recomputed exactly after

@@ -2,8 +2,8 @@
 #include "console_capture.h"
 #include "stability_figures.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <optional>
 #include <string>
