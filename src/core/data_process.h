@@ -1,5 +1,6 @@
 #pragma once
 #include "point_value.h"
+#include "stability_figures.h"
 
 #include <QByteArray>
 #include <QList>
@@ -87,8 +88,14 @@ public:
     void updateAvg(double value);
     void updatePowerMark(const QString& code);
     void updateRangeButton();
-    // The statistics reset of the Clear buttons (texts are kept).
+    // The statistics reset of the Clear buttons (texts are kept); the stability figures too.
     void resetStatistics();
+    // Stability of the readings taken by updateAvg, for the run and the chosen window (as of
+    // the last reading).
+    [[nodiscard]] const StabilityFigures& stability() const { return m_stability; }
+    // Applies the window length and saves it (settings::kStabilityWindow). False, with a console
+    // line, when the store refused (the length holds for this run).
+    bool setStabilityWindow(StabilityWindow window);
     // Statistics text of a value: "150.00mW", "0.250W", "3.00W"; nullopt for NaN.
     [[nodiscard]] static std::optional<QString> statisticsText(double value);
 
@@ -135,6 +142,7 @@ private:
     void flashIndicator();
     void applyModel(const QString& name);
     void applySavedSettings();
+    void applySavedStabilityWindow();
     void startMeasurementRun();
     // The session log learns what the meter said about itself.
     void noteIdentity();
@@ -166,6 +174,7 @@ private:
     qint64 m_pendingSince = 0; // when the last piece of m_pendingLine arrived (timer clock)
     SessionLog* m_sessionLog = nullptr;
     qint64 m_recordedInRun = 0;
+    StabilityFigures m_stability;
 };
 
 namespace stringToColor {

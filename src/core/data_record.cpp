@@ -42,6 +42,7 @@ void Data::initRefreshLabel() {
 }
 
 void Data::applySavedSettings() {
+    applySavedStabilityWindow();
     const struct {
         const QString& key;
         std::uint32_t fallback;

@@ -1,10 +1,14 @@
-// Running statistics of the power values, the scale marks under the progress bar and the
-// highlighting of the range buttons.
+// Running statistics of the power values and their stability figures, the scale marks under
+// the progress bar and the highlighting of the range buttons.
 #include "axis_range.h"
 #include "data_process.h"
 #include "decimal_text.h"
 #include "global.h"
+#include "key_value_store.h"
+#include "logging.h"
 #include "screen_registry.h"
+#include "settings_keys.h"
+#include "timers.h"
 
 #include <cmath>
 #include <limits>
@@ -21,6 +25,7 @@ std::optional<QString> Data::statisticsText(double value) {
 }
 
 void Data::updateAvg(double value) {
+    m_stability.add(m_timers.now(), value);
     ++avgCount;
     sumPower += value;
     avgPower = sumPower / avgCount;
@@ -45,6 +50,32 @@ void Data::resetStatistics() {
     avgPower = 0.0;
     sumPower = 0.0;
     avgCount = 0;
+    m_stability.reset();
+}
+
+bool Data::setStabilityWindow(StabilityWindow window) {
+    m_stability.setWindow(window);
+    if (m_store.write(settings::kStabilityWindow, QString::number(int(window))))
+        return true;
+    qCWarning(lcSettings) << "could not save the stability window";
+    return false;
+}
+
+void Data::applySavedStabilityWindow() {
+    const std::optional<QString> saved = m_store.read(settings::kStabilityWindow);
+    if (!saved)
+        return; // the default window
+    bool isNumber = false;
+    const qint64 seconds = saved->toLongLong(&isNumber);
+    const std::optional<StabilityWindow> window =
+        isNumber ? stabilityWindowFromSeconds(seconds) : std::nullopt;
+    if (!window) {
+        qCWarning(lcSettings) << "saved stability window" << *saved
+                              << "is not 10, 60 or 600 seconds; using 60";
+        m_stability.setWindow(StabilityWindow::Seconds60);
+        return;
+    }
+    m_stability.setWindow(*window);
 }
 
 void Data::updatePowerMark(const QString& code) {

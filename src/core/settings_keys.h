@@ -12,6 +12,8 @@ inline const QString kProgressColor = QStringLiteral("progressColor");
 inline const QString kChartColor = QStringLiteral("chartColor");
 // Where the session logs go; absent: the "sessions" folder of the data directory.
 inline const QString kSessionFolder = QStringLiteral("sessionFolder");
+// The window of the stability figures in seconds: 10, 60 or 600; absent: 60.
+inline const QString kStabilityWindow = QStringLiteral("stabilityWindow");
 // The calibration password's salted hash.
 inline const QString kCalibrationPassword = QStringLiteral("calibrationPassword");
 

@@ -1,0 +1,94 @@
+#pragma once
+#include <QtGlobal>
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+// How far back the window figures look.
+enum class StabilityWindow { Seconds10 = 10, Seconds60 = 60, Seconds600 = 600 };
+
+// The window of a saved number of seconds (10, 60 or 600); nullopt for any other number.
+[[nodiscard]] std::optional<StabilityWindow> stabilityWindowFromSeconds(qint64 seconds);
+
+// The stability of a set of readings. With no reading every figure is 0; with one reading the
+// mean, minimum and maximum are that reading and the spread (deviation, peak-to-peak) is 0.
+// The deviation is the sample one (n - 1). The RSD is that deviation over |mean| in %; it is
+// nullopt when there is no reading or the mean is 0 (or so small that the ratio overflows).
+struct StabilitySummary {
+    qint64 count = 0;
+    double mean = 0.0;
+    double standardDeviation = 0.0;
+    std::optional<double> rsdPercent;
+    double peakToPeak = 0.0;
+    double minimum = 0.0;
+    double maximum = 0.0;
+};
+
+// Stability figures of the power readings (mW): for the whole run and for a sliding window of
+// the last 10 s, 60 s or 10 min. A reading costs O(1) for the run and amortised O(1) for the
+// window, and the figures keep their precision over tens of millions of readings.
+class StabilityFigures {
+public:
+    // The window holds at most this many readings: 10 min at the meter's highest rate of
+    // 1000 readings/s, about 10 MB with the extremes. Beyond it the oldest go (logged once).
+    static constexpr std::size_t kMaxWindowReadings = 600'000;
+
+    // One reading at `timeMs` on the Timers::now() clock; times never go back.
+    void add(qint64 timeMs, double value);
+    // Drops the window readings that are older than the window at `timeMs` (no reading came).
+    void advanceTo(qint64 timeMs);
+    // Changes the window length; a shorter one drops what falls out of it at once, a longer
+    // one fills up with the readings to come.
+    void setWindow(StabilityWindow window);
+    [[nodiscard]] StabilityWindow windowLength() const { return m_windowLength; }
+    // Forgets every reading (run and window); the window length stays.
+    void reset();
+
+    [[nodiscard]] StabilitySummary run() const;
+    [[nodiscard]] StabilitySummary window() const;
+
+private:
+    struct Reading {
+        qint64 timeMs;
+        double value;
+    };
+    // A window extreme candidate: the reading's sequence number tells when it leaves.
+    struct Extreme {
+        std::uint64_t sequence;
+        double value;
+    };
+
+    void dropOldest();
+    void expire(qint64 nowMs);
+    // Mean and M2 of the window afresh from its readings (see window Welford below).
+    void recomputeWindow();
+
+    StabilityWindow m_windowLength = StabilityWindow::Seconds60;
+
+    // Run: Welford's running mean and sum of squared deviations. The mean is kept relative to
+    // the first reading: on a high level (1e6 mW with µW noise) the small updates of a mean of
+    // millions of readings would otherwise fall below the level's last digit.
+    qint64 m_runCount = 0;
+    double m_runShift = 0.0;
+    double m_runMean = 0.0; // relative to m_runShift
+    double m_runM2 = 0.0;
+    double m_runMin = 0.0;
+    double m_runMax = 0.0;
+
+    // Window: the readings in order, Welford updated on entry and exit, and monotonic queues
+    // whose fronts are the window's minimum and maximum.
+    std::deque<Reading> m_readings;
+    std::uint64_t m_firstSequence = 0; // sequence number of m_readings.front()
+    std::deque<Extreme> m_minima;      // increasing values
+    std::deque<Extreme> m_maxima;      // decreasing values
+    double m_windowShift = 0.0;        // a reading of the window at the last recomputation
+    double m_windowMean = 0.0;         // relative to m_windowShift
+    double m_windowM2 = 0.0;
+    // Removing readings from Welford's sums lets rounding pile up, and when a large excursion
+    // leaves, what remains of M2 can be mostly rounding: the sums are recomputed exactly after
+    // as many removals as the window holds (amortised O(1)) and when M2 falls far below its
+    // peak since the last recomputation.
+    std::size_t m_removalsSinceRecompute = 0;
+    double m_windowM2Peak = 0.0;
+    bool m_capLogged = false;
+};
