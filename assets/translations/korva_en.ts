@@ -333,5 +333,65 @@
         <comment>openFolder</comment>
         <translation>Open</translation>
     </message>
+    <message>
+        <source>Stability</source>
+        <comment>stability</comment>
+        <translation>Stability</translation>
+    </message>
+    <message>
+        <source>N</source>
+        <comment>stabilityCount</comment>
+        <translation>N</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <comment>stabilityMax</comment>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>Mean</source>
+        <comment>stabilityMean</comment>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <comment>stabilityMin</comment>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <comment>stabilityMinutes</comment>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>P-P</source>
+        <comment>stabilityPeakToPeak</comment>
+        <translation>P-P</translation>
+    </message>
+    <message>
+        <source>RSD</source>
+        <comment>stabilityRsd</comment>
+        <translation>RSD</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <comment>stabilityRun</comment>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>SD</source>
+        <comment>stabilitySd</comment>
+        <translation>SD</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <comment>stabilitySeconds</comment>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>Last %1</source>
+        <comment>stabilityWindow</comment>
+        <translation>Last %1</translation>
+    </message>
 </context>
 </TS>

@@ -333,5 +333,65 @@
         <comment>openFolder</comment>
         <translation>打开</translation>
     </message>
+    <message>
+        <source>Stability</source>
+        <comment>stability</comment>
+        <translation>稳定性</translation>
+    </message>
+    <message>
+        <source>N</source>
+        <comment>stabilityCount</comment>
+        <translation>读数</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <comment>stabilityMax</comment>
+        <translation>最大值</translation>
+    </message>
+    <message>
+        <source>Mean</source>
+        <comment>stabilityMean</comment>
+        <translation>平均值</translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <comment>stabilityMin</comment>
+        <translation>最小值</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <comment>stabilityMinutes</comment>
+        <translation>%1 分钟</translation>
+    </message>
+    <message>
+        <source>P-P</source>
+        <comment>stabilityPeakToPeak</comment>
+        <translation>峰峰值</translation>
+    </message>
+    <message>
+        <source>RSD</source>
+        <comment>stabilityRsd</comment>
+        <translation>相对标准差</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <comment>stabilityRun</comment>
+        <translation>本次</translation>
+    </message>
+    <message>
+        <source>SD</source>
+        <comment>stabilitySd</comment>
+        <translation>标准差</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <comment>stabilitySeconds</comment>
+        <translation>%1 秒</translation>
+    </message>
+    <message>
+        <source>Last %1</source>
+        <comment>stabilityWindow</comment>
+        <translation>最近 %1</translation>
+    </message>
 </context>
 </TS>

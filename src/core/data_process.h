@@ -93,6 +93,9 @@ public:
     // Stability of the readings taken by updateAvg, for the run and the chosen window (as of
     // the last reading).
     [[nodiscard]] const StabilityFigures& stability() const { return m_stability; }
+    // The window figures as of now: readings older than the window leave even when no new
+    // reading has come to push them out.
+    [[nodiscard]] StabilitySummary windowStabilityNow();
     // Applies the window length and saves it (settings::kStabilityWindow). False, with a console
     // line, when the store refused (the length holds for this run).
     bool setStabilityWindow(StabilityWindow window);
@@ -124,6 +127,8 @@ public:
     [[nodiscard]] QString _getColorString(const QString& key, const QString& fallback) const;
     [[nodiscard]] QString _getLanguage() const;
     bool setLanguage(const QString& code);
+    // Restore Default: removes the saved colours, language and stability window; the window
+    // returns to 60 s at once, the colours and language are the caller's to reset.
     bool removeSavedKey();
     // Applies `argb` to the display colour that `key` names (settings::kDigitalColor,
     // kProgressColor or kChartColor) and saves it under that key. False, with a console line,

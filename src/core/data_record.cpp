@@ -83,9 +83,11 @@ bool Data::setLanguage(const QString& code) {
 
 bool Data::removeSavedKey() {
     bool ok = true;
-    for (const QString& key : {settings::kDigitalColor, settings::kProgressColor,
-                               settings::kChartColor, settings::kLanguage})
+    for (const QString& key :
+         {settings::kDigitalColor, settings::kProgressColor, settings::kChartColor,
+          settings::kLanguage, settings::kStabilityWindow})
         ok = m_store.remove(key) && ok;
+    m_stability.setWindow(StabilityWindow::Seconds60);
     return ok;
 }
 

@@ -53,6 +53,11 @@ void Data::resetStatistics() {
     m_stability.reset();
 }
 
+StabilitySummary Data::windowStabilityNow() {
+    m_stability.advanceTo(m_timers.now());
+    return m_stability.window();
+}
+
 bool Data::setStabilityWindow(StabilityWindow window) {
     m_stability.setWindow(window);
     if (m_store.write(settings::kStabilityWindow, QString::number(int(window))))

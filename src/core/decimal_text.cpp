@@ -62,10 +62,14 @@ int roundedDigits(const ShortestForm& form, long long kept, int decimals,
             rounded[i - 1] = '0';
         ++rounded[i - 1];
     }
-    // Drop the carry slot when unused, then pad with zeros to at least one digit before the
-    // point: "5" with two decimals is "0.05".
-    const char* first = rounded[0] == '0' ? rounded + 1 : rounded;
-    const int count = static_cast<int>(rounded + roundedCount - first);
+    // Drop leading zeros (the carry slot when unused, and the digit of a zero value, which the
+    // shortest form writes as "0e+00") down to one digit before the point, then pad with zeros
+    // to at least that: "5" with two decimals is "0.05".
+    const char* first = rounded;
+    const char* const end = rounded + roundedCount;
+    while (end - first > decimals + 1 && *first == '0')
+        ++first;
+    const int count = static_cast<int>(end - first);
     const int padding = std::max(0, decimals + 1 - count);
     std::memset(all, '0', static_cast<std::size_t>(padding));
     std::memcpy(all + padding, first, static_cast<std::size_t>(count));

@@ -64,6 +64,18 @@
     X(sessionLogs, "Session logs")                                                                 \
     X(setWavelength, "Wavelength: ")                                                               \
     X(settings, "Settings")                                                                        \
+    X(stability, "Stability")                                                                      \
+    X(stabilityCount, "N")                                                                         \
+    X(stabilityMax, "Max")                                                                         \
+    X(stabilityMean, "Mean")                                                                       \
+    X(stabilityMin, "Min")                                                                         \
+    X(stabilityMinutes, "%1 min")                                                                  \
+    X(stabilityPeakToPeak, "P-P")                                                                  \
+    X(stabilityRsd, "RSD")                                                                         \
+    X(stabilityRun, "Run")                                                                         \
+    X(stabilitySd, "SD")                                                                           \
+    X(stabilitySeconds, "%1 s")                                                                    \
+    X(stabilityWindow, "Last %1")                                                                  \
     X(temperature, "Temperature:")                                                                 \
     X(time, "Time")                                                                                \
     X(writeData, "Write data")                                                                     \

@@ -39,6 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         FixedCase{"WattHalfTwoDecimals", 2225, 2, -3, "2.23"},
         FixedCase{"JustBelowHalf", 2224.999, 2, -3, "2.22"},
         FixedCase{"CarryIntoNewDigit", 9999.6, 0, 0, "10000"},
+        FixedCase{"ZeroScaledUp", 0.0, 1, 3, "0.0"},
+        FixedCase{"SmallScaledUp", 0.0123, 1, 3, "12.3"},
         FixedCase{"CarryThroughPoint", 0.9996, 3, 0, "1.000"},
         FixedCase{"NoDecimals", 2.5, 0, 0, "3"}, FixedCase{"TinyIsZero", 1e-30, 2, 0, "0.00"},
         FixedCase{"NegativeZeroHasNoSign", -0.001, 2, 0, "0.00"},

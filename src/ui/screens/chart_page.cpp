@@ -12,6 +12,7 @@
 #include "widgets/icon_button.h"
 #include "widgets/labels.h"
 #include "widgets/measurement_widgets.h"
+#include "widgets/stability_panel.h"
 #include "widgets/wavelength_selector.h"
 
 #include <QLabel>
@@ -23,6 +24,8 @@ constexpr std::uint32_t kGrey = 0xFF9E9E9E;
 // Keeps the chart box clear of the connect button, which reaches into the body.
 constexpr int kButtonsGap = 20;
 constexpr int kButtonsRightMargin = 30;
+// The stability figures line up with the chart box's left edge.
+constexpr int kStabilityLeftMargin = 28;
 // Right edge of the box's rows: the box inset plus some room inside the border.
 constexpr int kRowRightMargin = 30;
 
@@ -65,7 +68,8 @@ Chart::Chart(const Services& services, QWidget* parent)
       m_reading(new ChartReadingRow(kRowRightMargin, m_box)),
       m_progress(new PowerProgress(services.data, 14, kGrey, m_box)),
       m_statistics(new StatisticsLine(services.data, 12, kGrey, 14, m_box)),
-      m_actions(new ActionButtons(kButtonsRightMargin, body())), m_spinner(new BusySpinner(body())),
+      m_actions(new ActionButtons(kButtonsRightMargin, body())),
+      m_stability(new StabilityPanel(services.data, m_actions)), m_spinner(new BusySpinner(body())),
       m_wavelength(new WavelengthSelector(services.commands, body())) {
     // The slot positions follow the current capacity before the first build.
     services.data.createCoordinateXData(Global::pointCount);
@@ -76,6 +80,7 @@ Chart::Chart(const Services& services, QWidget* parent)
     titleLayout()->addWidget(m_title, 0, Qt::AlignVCenter | Qt::AlignLeft);
 
     buildBox();
+    m_actions->setLeading(m_stability, kStabilityLeftMargin);
     layOutMeasuringBody(*body(), *bodyLayout(), m_box, {}, kButtonsGap, m_actions, m_spinner,
                         m_wavelength);
     m_spinner->hide();
@@ -145,6 +150,7 @@ void Chart::rebuild() {
     m_progress->refresh(Global::screenWidth - 120, Global::screenHeight / 150);
     m_statistics->refresh();
     m_actions->refresh();
+    m_stability->refresh();
     m_spinner->setVisible(Global::isShowProgress);
     m_wavelength->refresh();
 }

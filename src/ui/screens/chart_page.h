@@ -11,6 +11,7 @@ class CoordinateSystem;
 class PanelBox;
 class PowerProgress;
 class QLabel;
+class StabilityPanel;
 class StatisticsLine;
 class WavelengthSelector;
 
@@ -38,6 +39,7 @@ public:
     [[nodiscard]] PowerProgress* progress() const { return m_progress; }
     [[nodiscard]] StatisticsLine* statistics() const { return m_statistics; }
     [[nodiscard]] ActionButtons* actions() const { return m_actions; }
+    [[nodiscard]] StabilityPanel* stabilityPanel() const { return m_stability; }
     [[nodiscard]] BusySpinner* spinner() const { return m_spinner; }
     [[nodiscard]] WavelengthSelector* wavelengthSelector() const { return m_wavelength; }
 
@@ -62,6 +64,7 @@ private:
     PowerProgress* m_progress;
     StatisticsLine* m_statistics;
     ActionButtons* m_actions;
+    StabilityPanel* m_stability;
     BusySpinner* m_spinner;
     WavelengthSelector* m_wavelength;
 };

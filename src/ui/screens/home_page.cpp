@@ -12,6 +12,7 @@
 #include "widgets/labels.h"
 #include "widgets/measurement_widgets.h"
 #include "widgets/message_bar.h"
+#include "widgets/stability_panel.h"
 #include "widgets/wavelength_selector.h"
 
 #include <QLabel>
@@ -29,6 +30,8 @@ constexpr qreal kLogoOpacity = 0.6;
 // Keeps the panel clear of the connect button, which reaches into the body.
 constexpr int kButtonsGap = 12;
 constexpr int kButtonsRightMargin = 15;
+// The stability figures line up with the panel's text.
+constexpr int kStabilityLeftMargin = 31;
 
 int pixels(qreal length) {
     return std::max(0, int(std::lround(length)));
@@ -57,13 +60,15 @@ HomePage::HomePage(const Services& services, QWidget* parent)
       m_logo(new QLabel(m_panel)), m_reading(new ReadingLine(m_panel)),
       m_progress(new PowerProgress(services.data, 14, Theme::white54, m_panel)),
       m_statistics(new StatisticsLine(services.data, 12, Theme::white54, 15, m_panel)),
-      m_actions(new ActionButtons(kButtonsRightMargin, body())), m_spinner(new BusySpinner(body())),
+      m_actions(new ActionButtons(kButtonsRightMargin, body())),
+      m_stability(new StabilityPanel(services.data, m_actions)), m_spinner(new BusySpinner(body())),
       m_wavelength(new WavelengthSelector(services.commands, body())),
       m_messageBar(new MessageBar(services.timers, this)) {
     m_title->setAccessibleName(QStringLiteral("Title"));
     titleLayout()->addWidget(m_title, 0, Qt::AlignVCenter | Qt::AlignLeft);
 
     buildPanel();
+    m_actions->setLeading(m_stability, kStabilityLeftMargin);
     layOutMeasuringBody(*body(), *bodyLayout(), m_panel, Qt::AlignHCenter, kButtonsGap, m_actions,
                         m_spinner, m_wavelength);
     m_spinner->hide();
@@ -140,6 +145,7 @@ void HomePage::rebuild() {
     }
     m_statistics->refresh();
     m_actions->refresh();
+    m_stability->refresh();
     m_spinner->setVisible(Global::isShowProgress);
     m_wavelength->refresh();
 }

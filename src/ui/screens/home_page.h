@@ -9,6 +9,7 @@ class PowerProgress;
 class QLabel;
 class QSpacerItem;
 class ReadingLine;
+class StabilityPanel;
 class StatisticsLine;
 class WavelengthSelector;
 
@@ -35,6 +36,7 @@ public:
     [[nodiscard]] PowerProgress* progress() const { return m_progress; }
     [[nodiscard]] StatisticsLine* statistics() const { return m_statistics; }
     [[nodiscard]] ActionButtons* actions() const { return m_actions; }
+    [[nodiscard]] StabilityPanel* stabilityPanel() const { return m_stability; }
     [[nodiscard]] BusySpinner* spinner() const { return m_spinner; }
     [[nodiscard]] WavelengthSelector* wavelengthSelector() const { return m_wavelength; }
     [[nodiscard]] MessageBar* messageBar() const { return m_messageBar; }
@@ -58,6 +60,7 @@ private:
     QSpacerItem* m_statisticsGap = nullptr;
     StatisticsLine* m_statistics;
     ActionButtons* m_actions;
+    StabilityPanel* m_stability;
     BusySpinner* m_spinner;
     WavelengthSelector* m_wavelength;
     MessageBar* m_messageBar;

@@ -182,6 +182,14 @@ ActionButtons::ActionButtons(int rightMargin, QWidget* parent) : QWidget(parent)
     refresh();
 }
 
+void ActionButtons::setLeading(QWidget* widget, int leftMargin) {
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    QMargins margins = row->contentsMargins();
+    margins.setLeft(leftMargin);
+    row->setContentsMargins(margins);
+    row->insertWidget(0, widget, 0, Qt::AlignVCenter);
+}
+
 void ActionButtons::refresh() {
     const S& s = S::current();
     m_buttons[Refresh]->setLabel(Global::refreshLabel);

@@ -107,6 +107,9 @@ public:
     // `screen`; Hold calls `toggleHold` (each screen has its own hold colour).
     void wire(ScreenState& screen, Commands& commands, Data& data,
               std::function<void()> toggleHold);
+    // Puts `widget` at the left of the row, `leftMargin` in from the edge; it takes what the
+    // buttons leave, up to its size hint.
+    void setLeading(QWidget* widget, int leftMargin);
     [[nodiscard]] IconButton* button(Action action) const {
         return m_buttons.at(std::size_t(action));
     }

@@ -1,0 +1,53 @@
+#pragma once
+#include "stability_texts.h"
+
+#include <QWidget>
+#include <array>
+
+class Data;
+class RoundedButton;
+
+// A compact table of the stability figures: a caption row (count, mean, deviation, RSD,
+// peak-to-peak, minimum, maximum), the current run and the chosen window. The window's row
+// label is a button that steps through 10 s, 60 s and 10 min. Narrower than it asks, the
+// columns shrink and long figures are elided; the tooltip of a figure holds its whole text.
+class StabilityPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kFigures = 7;
+    enum Row { RunRow = 0, WindowRow = 1 };
+
+    explicit StabilityPanel(Data& data, QWidget* parent = nullptr);
+    // Reads the figures (the window as of now) and the texts of the current language.
+    void refresh();
+
+    // The whole text of a figure (0 count ... 6 maximum) and what is painted of it.
+    [[nodiscard]] QString figureText(Row row, int figure) const;
+    [[nodiscard]] QString shownText(Row row, int figure) const;
+    [[nodiscard]] RoundedButton* windowButton() const { return m_windowButton; }
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    // The x of each column's left edge and its width at the current widget width.
+    struct Column {
+        int left;
+        int width;
+    };
+    [[nodiscard]] std::array<Column, kFigures> figureColumns() const;
+    [[nodiscard]] int labelColumnWidth() const;
+    [[nodiscard]] QRect cellRect(int row, int figure) const;
+    void stepWindow();
+
+    Data& m_data;
+    RoundedButton* m_windowButton;
+    std::array<QString, kFigures> m_captions;
+    std::array<StabilityTexts, 2> m_texts;
+    QString m_runLabel;
+};

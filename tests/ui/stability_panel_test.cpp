@@ -1,0 +1,101 @@
+// The stability panel of the measuring screens: the figures of the run and of the window, the
+// window button, Clear, and figures too long for their column.
+#include "settings_keys.h"
+#include "ui_fixture.h"
+#include "widgets/icon_button.h"
+#include "widgets/rounded_button.h"
+#include "widgets/stability_panel.h"
+
+#include <QTest>
+
+using namespace uitest;
+
+namespace {
+
+class StabilityPanelTest : public UiFixture, public ::testing::WithParamInterface<int> {
+protected:
+    StabilityPanel& showPanel() {
+        ScreenFrame& frame = showPage(GetParam());
+        auto* home = qobject_cast<HomePage*>(&frame);
+        return home ? *home->stabilityPanel() : *qobject_cast<Chart*>(&frame)->stabilityPanel();
+    }
+    void feed(const char* lines) {
+        data->update(lines);
+        screen->outerSetState();
+    }
+};
+
+TEST_P(StabilityPanelTest, ShowsTheRunAndTheWindowBesideTheButtons) {
+    StabilityPanel& panel = showPanel();
+    feed("PO150\r\n");
+    clock.advance(30'000);
+    feed("PO250\r\n");
+    clock.advance(40'000); // the first reading has left the 60 s window
+    feed("PO350\r\n");
+
+    EXPECT_EQ(panel.figureText(StabilityPanel::RunRow, 0), "3");
+    EXPECT_EQ(panel.figureText(StabilityPanel::RunRow, 1), "250.00mW");
+    EXPECT_EQ(panel.figureText(StabilityPanel::RunRow, 2), "100.00mW");
+    EXPECT_EQ(panel.figureText(StabilityPanel::RunRow, 3), "40.00%");
+    EXPECT_EQ(panel.figureText(StabilityPanel::WindowRow, 0), "2");
+    EXPECT_EQ(panel.figureText(StabilityPanel::WindowRow, 5), "250.00mW");
+    EXPECT_EQ(panel.shownText(StabilityPanel::RunRow, 1), "250.00mW"); // fits at this size
+    EXPECT_EQ(panel.windowButton()->text(), "Last 60 s");
+
+    // Beside the buttons, not under them.
+    ActionButtons* actions = actionsOf(*screen);
+    const QRect panelArea(panel.mapTo(actions, QPoint()), panel.size());
+    for (int i = 0; i < 4; ++i) {
+        IconButton* button = actions->button(ActionButtons::Action(i));
+        EXPECT_FALSE(panelArea.intersects(button->geometry())) << i;
+    }
+    EXPECT_TRUE(panel.isVisible());
+}
+
+TEST_P(StabilityPanelTest, TheWindowEmptiesWhenNoReadingComes) {
+    StabilityPanel& panel = showPanel();
+    feed("PO150\r\n");
+    clock.advance(61'000);
+    screen->outerSetState();
+    EXPECT_EQ(panel.figureText(StabilityPanel::RunRow, 0), "1");
+    EXPECT_EQ(panel.figureText(StabilityPanel::WindowRow, 0), "0");
+    EXPECT_EQ(panel.figureText(StabilityPanel::WindowRow, 1), "----");
+}
+
+TEST_P(StabilityPanelTest, TheWindowButtonStepsAndSavesTheWindow) {
+    StabilityPanel& panel = showPanel();
+    QTest::mouseClick(panel.windowButton(), Qt::LeftButton);
+    EXPECT_EQ(data->stability().windowLength(), StabilityWindow::Seconds600);
+    EXPECT_EQ(store.read(settings::kStabilityWindow), std::optional<QString>("600"));
+    EXPECT_EQ(panel.windowButton()->text(), "Last 10 min");
+    QTest::mouseClick(panel.windowButton(), Qt::LeftButton);
+    EXPECT_EQ(panel.windowButton()->text(), "Last 10 s");
+
+    S::load(QStringLiteral("zh"));
+    screen->outerSetState();
+    EXPECT_EQ(panel.windowButton()->text(), QStringLiteral("最近 10 秒"));
+}
+
+TEST_P(StabilityPanelTest, ClearEmptiesTheFigures) {
+    StabilityPanel& panel = showPanel();
+    feed("PO150\r\nPO160\r\n");
+    QTest::mouseClick(actionsOf(*screen)->button(ActionButtons::Clear), Qt::LeftButton);
+    EXPECT_EQ(panel.figureText(StabilityPanel::RunRow, 0), "0");
+    EXPECT_EQ(panel.figureText(StabilityPanel::WindowRow, 0), "0");
+}
+
+TEST_P(StabilityPanelTest, AnAbsurdFigureIsElidedAndKeptWhole) {
+    StabilityPanel& panel = showPanel();
+    feed("PO1e308\r\n");
+    const QString whole = panel.figureText(StabilityPanel::RunRow, 1);
+    const QString shown = panel.shownText(StabilityPanel::RunRow, 1);
+    EXPECT_GT(whole.size(), 300);
+    EXPECT_LT(shown.size(), 20);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, StabilityPanelTest,
+                         ::testing::Values(int(HomePageIndex), int(ChartPageIndex)),
+                         [](const auto& info) { return pageName(info.param); });
+
+} // namespace
