@@ -4,8 +4,8 @@
 #include <QString>
 
 // The stability figures as the screens show them. Powers come in mW and are written in µW, mW or
-// W by size with no space, as the statistics line writes them; a figure that cannot be shown (no reading, an RSD of a zero mean, an overflowed
-// spread) is "----".
+// W by size with no space, as the statistics line writes them; a figure that cannot be shown (no
+// reading, an RSD of a zero mean, an overflowed spread) is "----".
 struct StabilityTexts {
     QString count;
     QString mean;

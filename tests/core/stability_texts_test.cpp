@@ -25,17 +25,18 @@ TEST_P(StabilityPowerText, WritesThePowerInAFittingUnit) {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StabilityPowerText,
-    ::testing::Values(PowerCase{"Zero", 0.0, "0.0µW"}, PowerCase{"Microwatts", 0.0123, "12.3µW"},
-                      PowerCase{"JustUnderOneMilliwatt", 0.99994, "999.9µW"},
-                      PowerCase{"RoundsUpToOneMilliwatt", 0.99996, "1.00mW"},
-                      PowerCase{"Milliwatts", 143.325, "143.33mW"},
-                      PowerCase{"NegativeMilliwatts", -2.5, "-2.50mW"},
-                      PowerCase{"RoundsUpToOneWatt", 999.996, "1.000W"},
-                      PowerCase{"Watts", 26830.0, "26.830W"},
-                      PowerCase{"Infinite", kInf, "----"}, PowerCase{"NotANumber", std::nan(""), "----"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, StabilityPowerText,
+                         ::testing::Values(PowerCase{"Zero", 0.0, "0.0µW"},
+                                           PowerCase{"Microwatts", 0.0123, "12.3µW"},
+                                           PowerCase{"JustUnderOneMilliwatt", 0.99994, "999.9µW"},
+                                           PowerCase{"RoundsUpToOneMilliwatt", 0.99996, "1.00mW"},
+                                           PowerCase{"Milliwatts", 143.325, "143.33mW"},
+                                           PowerCase{"NegativeMilliwatts", -2.5, "-2.50mW"},
+                                           PowerCase{"RoundsUpToOneWatt", 999.996, "1.000W"},
+                                           PowerCase{"Watts", 26830.0, "26.830W"},
+                                           PowerCase{"Infinite", kInf, "----"},
+                                           PowerCase{"NotANumber", std::nan(""), "----"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StabilityPowerTexts, AnAbsurdButFinitePowerIsWrittenInFull) {
     // The screens elide it; the tooltip shows every digit.
@@ -48,8 +49,8 @@ TEST(StabilityPowerTexts, AnAbsurdButFinitePowerIsWrittenInFull) {
 TEST(StabilityTexts, NoReadingShowsOnlyTheCount) {
     const StabilityTexts texts = stabilityTexts(StabilitySummary{});
     EXPECT_EQ(texts.count, "0");
-    for (const QString& figure : {texts.mean, texts.deviation, texts.rsd, texts.peakToPeak,
-                                  texts.minimum, texts.maximum})
+    for (const QString& figure :
+         {texts.mean, texts.deviation, texts.rsd, texts.peakToPeak, texts.minimum, texts.maximum})
         EXPECT_EQ(figure, "----");
 }
 

@@ -52,8 +52,9 @@ StabilityPanel::StabilityPanel(Data& data, QWidget* parent)
 
 void StabilityPanel::refresh() {
     const S& s = S::current();
-    m_captions = {s.stabilityCount(), s.stabilityMean(),        s.stabilitySd(), s.stabilityRsd(),
-                  s.stabilityPeakToPeak(), s.stabilityMin(), s.stabilityMax()};
+    m_captions = {s.stabilityCount(),      s.stabilityMean(), s.stabilitySd(), s.stabilityRsd(),
+                  s.stabilityPeakToPeak(), s.stabilityMin(),  s.stabilityMax()};
+    m_title = s.stability();
     m_runLabel = s.stabilityRun();
     m_texts[RunRow] = stabilityTexts(m_data.stability().run());
     m_texts[WindowRow] = stabilityTexts(m_data.windowStabilityNow());
@@ -129,7 +130,10 @@ void StabilityPanel::paintEvent(QPaintEvent*) {
                          captionMetrics.elidedText(m_captions[std::size_t(figure)], Qt::ElideRight,
                                                    cell.width()));
     }
-    painter.drawText(QRect(0, kRowHeight, labelColumnWidth(), kRowHeight), flags, m_runLabel);
+    const int label = labelColumnWidth() - kLabelGap;
+    painter.drawText(QRect(0, 0, label, kRowHeight), flags,
+                     captionMetrics.elidedText(m_title, Qt::ElideRight, label));
+    painter.drawText(QRect(0, kRowHeight, label, kRowHeight), flags, m_runLabel);
 
     painter.setFont(Theme::font(kFigureSize));
     painter.setPen(Theme::color(Theme::primary));

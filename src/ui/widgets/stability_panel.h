@@ -7,8 +7,8 @@
 class Data;
 class RoundedButton;
 
-// A compact table of the stability figures: a caption row (count, mean, deviation, RSD,
-// peak-to-peak, minimum, maximum), the current run and the chosen window. The window's row
+// A compact table of the stability figures: a caption row (the title, then count, mean, deviation,
+// RSD, peak-to-peak, minimum, maximum), the current run and the chosen window. The window's row
 // label is a button that steps through 10 s, 60 s and 10 min. Narrower than it asks, the
 // columns shrink and long figures are elided; the tooltip of a figure holds its whole text.
 class StabilityPanel : public QWidget {
@@ -49,5 +49,6 @@ private:
     RoundedButton* m_windowButton;
     std::array<QString, kFigures> m_captions;
     std::array<StabilityTexts, 2> m_texts;
+    QString m_title;
     QString m_runLabel;
 };
