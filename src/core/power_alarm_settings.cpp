@@ -59,8 +59,9 @@ AlarmSettings load(const KeyValueStore& store) {
 bool save(KeyValueStore& store, const AlarmSettings& settings) {
     bool ok = saveThreshold(store, settings::kAlarmLow, settings.lowWatts);
     ok = saveThreshold(store, settings::kAlarmHigh, settings.highWatts) && ok;
-    ok = (settings.nearFullScale ? store.write(settings::kAlarmNearFullScale, QStringLiteral("true"))
-                                 : store.remove(settings::kAlarmNearFullScale)) &&
+    const QString& nearFull = settings::kAlarmNearFullScale;
+    ok = (settings.nearFullScale ? store.write(nearFull, QStringLiteral("true"))
+                                 : store.remove(nearFull)) &&
          ok;
     return ok;
 }

@@ -32,8 +32,8 @@ void PrintTo(const AlarmCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-const AlarmSettings kHigh{std::nullopt, 1.5, false};   // clears below 1.47 W
-const AlarmSettings kLow{0.1, std::nullopt, false};    // clears above 0.102 W
+const AlarmSettings kHigh{std::nullopt, 1.5, false};      // clears below 1.47 W
+const AlarmSettings kLow{0.1, std::nullopt, false};       // clears above 0.102 W
 const AlarmSettings kTinyLow{0.001, std::nullopt, false}; // clears above 1.1 mW (smallest margin)
 const AlarmSettings kNearFull{std::nullopt, std::nullopt, true}; // clears below 88.2 %
 const AlarmSettings kAllOn{0.1, 1.5, true};
@@ -66,8 +66,8 @@ TEST_P(Hysteresis, NotifiesOncePerCrossingAndClearsPastTheMargin) {
 INSTANTIATE_TEST_SUITE_P(
     Conditions, Hysteresis,
     ::testing::Values(
-        AlarmCase{"HighCrossedUpward", kHigh, {{1.0}, {1.52}}, {kAboveHigh + "1.52 W"}, false,
-                  true},
+        AlarmCase{
+            "HighCrossedUpward", kHigh, {{1.0}, {1.52}}, {kAboveHigh + "1.52 W"}, false, true},
         AlarmCase{"HighAtTheLineIsNotAbove", kHigh, {{1.5}}, {}},
         AlarmCase{"NoiseAroundTheHighLineNotifiesOnce",
                   kHigh,
@@ -75,8 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {kAboveHigh + "1.51 W"},
                   false,
                   true},
-        AlarmCase{"HighHoldsWithinTheMargin", kHigh, {{1.6}, {1.471}}, {kAboveHigh + "1.60 W"},
-                  false, true},
+        AlarmCase{"HighHoldsWithinTheMargin",
+                  kHigh,
+                  {{1.6}, {1.471}},
+                  {kAboveHigh + "1.60 W"},
+                  false,
+                  true},
         AlarmCase{"HighClearsPastTheMargin", kHigh, {{1.6}, {1.469}}, {kAboveHigh + "1.60 W"}},
         AlarmCase{"HighNotifiesAgainAfterClearing",
                   kHigh,
@@ -147,10 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   true,
                   FullScale::Near},
-        AlarmCase{"AlarmsOffGiveNothing",
-                  AlarmSettings{},
-                  {{0.0}, {50.0, 2.5, true}, {0.001, 0.9}},
-                  {}}),
+        AlarmCase{
+            "AlarmsOffGiveNothing", AlarmSettings{}, {{0.0}, {50.0, 2.5, true}, {0.001, 0.9}}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PowerAlarms, AChangedAlarmStartsAfreshAndTheOthersKeepTheirState) {
@@ -206,9 +208,9 @@ TEST_F(DecodedAlarms, ARangeChangeMovesTheNearFullLine) {
     EXPECT_EQ(data->alarms().fullScale(), FullScale::Near);
     feedLine("PO2250.00"); // the readout shows OverFlow from 2.2 W
     EXPECT_EQ(data->alarms().fullScale(), FullScale::Over);
-    EXPECT_EQ(notifications(), (std::vector<std::string>{kNearFullText + "180.00 mW",
-                                                         kNearFullText + "1.80 W",
-                                                         kOverflowText + "2.25 W"}));
+    EXPECT_EQ(notifications(),
+              (std::vector<std::string>{kNearFullText + "180.00 mW", kNearFullText + "1.80 W",
+                                        kOverflowText + "2.25 W"}));
 }
 
 TEST_F(DecodedAlarms, AutomaticRangingRunsFullOnlyInTheTopRange) {

@@ -47,17 +47,17 @@ TEST_P(ThresholdField, AppliesAValidPowerAndRevertsAnythingElse) {
     EXPECT_EQ(store.read(settings::kAlarmHigh).has_value(), GetParam().watts.has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ThresholdField,
-    ::testing::Values(Typed{"NewValueOnEnter", "2000", false, 2.0, "2000"},
-                      Typed{"NewValueOnLeaving", "750.5", true, 0.7505, "750.5"},
-                      Typed{"SpacesAround", " 12.5 ", false, 0.0125, "12.5"},
-                      Typed{"EmptyIsOff", "", false, std::nullopt, ""},
-                      Typed{"ZeroReverts", "0", false, 1.5, "1500"},
-                      Typed{"NegativeReverts", "-5", true, 1.5, "1500"},
-                      Typed{"TooLargeReverts", "200000", false, 1.5, "1500"},
-                      Typed{"NoNumberReverts", "1,5", false, 1.5, "1500"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, ThresholdField,
+                         ::testing::Values(Typed{"NewValueOnEnter", "2000", false, 2.0, "2000"},
+                                           Typed{"NewValueOnLeaving", "750.5", true, 0.7505,
+                                                 "750.5"},
+                                           Typed{"SpacesAround", " 12.5 ", false, 0.0125, "12.5"},
+                                           Typed{"EmptyIsOff", "", false, std::nullopt, ""},
+                                           Typed{"ZeroReverts", "0", false, 1.5, "1500"},
+                                           Typed{"NegativeReverts", "-5", true, 1.5, "1500"},
+                                           Typed{"TooLargeReverts", "200000", false, 1.5, "1500"},
+                                           Typed{"NoNumberReverts", "1,5", false, 1.5, "1500"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AlarmSettingsScreen, TheLowFieldSetsTheLowAlarm) {
     QLineEdit* field = panel().lowField();
