@@ -392,6 +392,74 @@
         <source>Last %1</source>
         <comment>stabilityWindow</comment>
         <translation>Last %1</translation>
+        <source>HIGH</source>
+        <comment>alarmBadgeHigh</comment>
+        <translation>HIGH</translation>
+    </message>
+    <message>
+        <source>LOW</source>
+        <comment>alarmBadgeLow</comment>
+        <translation>LOW</translation>
+    </message>
+    <message>
+        <source>NEAR FULL SCALE</source>
+        <comment>alarmBadgeNearFull</comment>
+        <translation>NEAR FULL SCALE</translation>
+    </message>
+    <message>
+        <source>OVERFLOW</source>
+        <comment>alarmBadgeOverflow</comment>
+        <translation>OVERFLOW</translation>
+    </message>
+    <message>
+        <source>High alarm</source>
+        <comment>alarmHigh</comment>
+        <translation>High alarm</translation>
+    </message>
+    <message>
+        <source>Power above the high alarm: %1</source>
+        <comment>alarmHighNotice</comment>
+        <translation>Power above the high alarm: %1</translation>
+    </message>
+    <message>
+        <source>Low alarm</source>
+        <comment>alarmLow</comment>
+        <translation>Low alarm</translation>
+    </message>
+    <message>
+        <source>Power below the low alarm: %1</source>
+        <comment>alarmLowNotice</comment>
+        <translation>Power below the low alarm: %1</translation>
+    </message>
+    <message>
+        <source>Near full scale</source>
+        <comment>alarmNearFull</comment>
+        <translation>Near full scale</translation>
+    </message>
+    <message>
+        <source>Power near the full scale of the range: %1</source>
+        <comment>alarmNearFullNotice</comment>
+        <translation>Power near the full scale of the range: %1</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <comment>alarmOff</comment>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <comment>alarmOn</comment>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>Power over the range (OverFlow): %1</source>
+        <comment>alarmOverflowNotice</comment>
+        <translation>Power over the range (OverFlow): %1</translation>
+    </message>
+    <message>
+        <source>Alarms</source>
+        <comment>alarms</comment>
+        <translation>Alarms</translation>
     </message>
 </context>
 </TS>

@@ -392,6 +392,74 @@
         <source>Last %1</source>
         <comment>stabilityWindow</comment>
         <translation>最近 %1</translation>
+        <source>HIGH</source>
+        <comment>alarmBadgeHigh</comment>
+        <translation>过高</translation>
+    </message>
+    <message>
+        <source>LOW</source>
+        <comment>alarmBadgeLow</comment>
+        <translation>过低</translation>
+    </message>
+    <message>
+        <source>NEAR FULL SCALE</source>
+        <comment>alarmBadgeNearFull</comment>
+        <translation>接近满量程</translation>
+    </message>
+    <message>
+        <source>OVERFLOW</source>
+        <comment>alarmBadgeOverflow</comment>
+        <translation>超量程</translation>
+    </message>
+    <message>
+        <source>High alarm</source>
+        <comment>alarmHigh</comment>
+        <translation>高功率报警</translation>
+    </message>
+    <message>
+        <source>Power above the high alarm: %1</source>
+        <comment>alarmHighNotice</comment>
+        <translation>功率高于高功率报警值：%1</translation>
+    </message>
+    <message>
+        <source>Low alarm</source>
+        <comment>alarmLow</comment>
+        <translation>低功率报警</translation>
+    </message>
+    <message>
+        <source>Power below the low alarm: %1</source>
+        <comment>alarmLowNotice</comment>
+        <translation>功率低于低功率报警值：%1</translation>
+    </message>
+    <message>
+        <source>Near full scale</source>
+        <comment>alarmNearFull</comment>
+        <translation>接近满量程</translation>
+    </message>
+    <message>
+        <source>Power near the full scale of the range: %1</source>
+        <comment>alarmNearFullNotice</comment>
+        <translation>功率接近量程满度：%1</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <comment>alarmOff</comment>
+        <translation>关</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <comment>alarmOn</comment>
+        <translation>开</translation>
+    </message>
+    <message>
+        <source>Power over the range (OverFlow): %1</source>
+        <comment>alarmOverflowNotice</comment>
+        <translation>功率超出量程（OverFlow）：%1</translation>
+    </message>
+    <message>
+        <source>Alarms</source>
+        <comment>alarms</comment>
+        <translation>报警</translation>
     </message>
 </context>
 </TS>

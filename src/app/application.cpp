@@ -63,6 +63,7 @@ Application::Application(const Options& options)
     m_notifier = std::make_unique<FreedesktopNotifier>(QStringLiteral(":/assets/images/korva.png"));
     // Without a notification service the program runs on; the notifier says so on the console.
     m_notifier->registerApplication();
+    m_data->alarms().setNotifier(m_notifier.get());
     // The settings file was left untouched (the store says why on the console): tell the user.
     if (m_store->inMemoryOnly())
         m_notifier->show(

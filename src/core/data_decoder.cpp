@@ -39,6 +39,20 @@ double bandLimit(int fullScale) {
     return double(fullScale) * 1.1;
 }
 
+// How full the range in use is. In automatic ranging the meter moves up through the lower
+// ranges by itself, so only its top range can run full.
+RangeLoad rangeLoad(const QString& rangeCode, double milliwatts) {
+    const int fullScales[] = {Global::fullScale0, Global::fullScale1, Global::fullScale2};
+    const int range = rangeCode == u"0"                        ? 0
+                      : rangeCode == u"1"                      ? 1
+                      : rangeCode == u"2" || rangeCode == u"3" ? 2
+                                                               : -1;
+    if (range < 0 || fullScales[range] <= 0)
+        return {}; // no range reported yet
+    const int fullScale = fullScales[range];
+    return {milliwatts / fullScale, milliwatts >= bandLimit(fullScale)};
+}
+
 QString wattText(double milliwatts, int decimals) {
     return fixedText(milliwatts, decimals, -3);
 }
@@ -178,6 +192,7 @@ void Data::handlePower(QStringView payload) {
     cacheData(powerText);
     if (m_sessionLog)
         m_sessionLog->addReading(payload, rangeCode, Global::waveLengthIndex + 400);
+    m_alarms.update(value / 1000.0, rangeLoad(rangeCode, value));
 
     ++refreshCount;
     if (refreshCount == refreshDivider) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "point_value.h"
+#include "power_alarms.h"
 #include "stability_figures.h"
 
 #include <QByteArray>
@@ -123,6 +124,14 @@ public:
     // once the cache is flushed. The shutdown reports it, so a cut file shows.
     [[nodiscard]] qint64 recordedInRun() const { return m_recordedInRun; }
 
+    // --- Alarms: every accepted reading goes through them (the composition root gives them
+    // their notifier).
+    [[nodiscard]] PowerAlarms& alarms() { return m_alarms; }
+    [[nodiscard]] const PowerAlarms& alarms() const { return m_alarms; }
+    // Applies the alarms and saves them (settings::kAlarm*); all off removes the saved ones.
+    // False, with a console line, when the store refused (they hold for this run).
+    bool setAlarmSettings(const AlarmSettings& settings);
+
     // --- Saved settings
     [[nodiscard]] QString _getColorString(const QString& key, const QString& fallback) const;
     [[nodiscard]] QString _getLanguage() const;
@@ -148,6 +157,7 @@ private:
     void applyModel(const QString& name);
     void applySavedSettings();
     void applySavedStabilityWindow();
+    void applySavedAlarms();
     void startMeasurementRun();
     // The session log learns what the meter said about itself.
     void noteIdentity();
@@ -180,6 +190,7 @@ private:
     SessionLog* m_sessionLog = nullptr;
     qint64 m_recordedInRun = 0;
     StabilityFigures m_stability;
+    PowerAlarms m_alarms;
 };
 
 namespace stringToColor {

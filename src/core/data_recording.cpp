@@ -33,6 +33,8 @@ void Data::startMeasurementRun() {
 }
 
 void Data::endMeasurementRun() {
+    // No more readings: an alarm shown now would speak of a reading that is gone.
+    m_alarms.clear();
     if (m_sessionLog)
         m_sessionLog->endRun();
 }

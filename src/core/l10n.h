@@ -7,6 +7,20 @@
 // softwareVersion) have no accessor here; catalogueText() reaches every key.
 #define KORVA_MESSAGES(X)                                                                          \
     X(accmulate, "Accmulate")                                                                      \
+    X(alarmBadgeHigh, "HIGH")                                                                      \
+    X(alarmBadgeLow, "LOW")                                                                        \
+    X(alarmBadgeNearFull, "NEAR FULL SCALE")                                                       \
+    X(alarmBadgeOverflow, "OVERFLOW")                                                              \
+    X(alarmHigh, "High alarm")                                                                     \
+    X(alarmHighNotice, "Power above the high alarm: %1")                                           \
+    X(alarmLow, "Low alarm")                                                                       \
+    X(alarmLowNotice, "Power below the low alarm: %1")                                             \
+    X(alarmNearFull, "Near full scale")                                                            \
+    X(alarmNearFullNotice, "Power near the full scale of the range: %1")                           \
+    X(alarmOff, "Off")                                                                             \
+    X(alarmOn, "On")                                                                               \
+    X(alarmOverflowNotice, "Power over the range (OverFlow): %1")                                  \
+    X(alarms, "Alarms")                                                                            \
     X(appTitle, "KORVA Laser Power Meter")                                                         \
     X(appVersion, "App Version:")                                                                  \
     X(auto_, "Auto")                                                                               \

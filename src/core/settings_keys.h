@@ -14,6 +14,11 @@ inline const QString kChartColor = QStringLiteral("chartColor");
 inline const QString kSessionFolder = QStringLiteral("sessionFolder");
 // The window of the stability figures in seconds: 10, 60 or 600; absent: 60.
 inline const QString kStabilityWindow = QStringLiteral("stabilityWindow");
+// The power alarms (power_alarm_settings.h): thresholds in W, the near-full switch "true";
+// absent: that alarm is off.
+inline const QString kAlarmLow = QStringLiteral("alarmLowW");
+inline const QString kAlarmHigh = QStringLiteral("alarmHighW");
+inline const QString kAlarmNearFullScale = QStringLiteral("alarmNearFullScale");
 // The calibration password's salted hash.
 inline const QString kCalibrationPassword = QStringLiteral("calibrationPassword");
 

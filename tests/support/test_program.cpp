@@ -27,6 +27,7 @@ void TestProgram::build(const QString& recordingFolder) {
     const QString folder = recordingFolder.isEmpty() ? dir.path() : dir.filePath(recordingFolder);
     storage = std::make_unique<DataStorage>(folder);
     data = std::make_unique<Data>(*storage, store, clock);
+    data->alarms().setNotifier(&notifier);
     sessionLog = std::make_unique<SessionLog>(clock, QStringLiteral("test"),
                                               dir.filePath(QStringLiteral("sessions")));
     bleManager = std::make_unique<BleManager>(m_linkCentral, *data, *storage, clock, notifier);

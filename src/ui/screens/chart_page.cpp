@@ -8,6 +8,7 @@
 #include "screens/chart_reading_row.h"
 #include "screens/home_colors.h"
 #include "theme.h"
+#include "widgets/alarm_badge.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/icon_button.h"
 #include "widgets/labels.h"
@@ -78,6 +79,7 @@ Chart::Chart(const Services& services, QWidget* parent)
     static_cast<ChartSlot*>(m_chartSlot)->setCanvas(m_canvas);
     m_title->setAccessibleName(QStringLiteral("Title"));
     titleLayout()->addWidget(m_title, 0, Qt::AlignVCenter | Qt::AlignLeft);
+    m_alarmBadge = new AlarmBadge(services.data.alarms(), titleLayout()->parentWidget(), m_title);
 
     buildBox();
     m_actions->setLeading(m_stability, kStabilityLeftMargin);
@@ -142,6 +144,7 @@ void Chart::rebuild() {
         QSizeF(std::max(0.0, Global::chartScreenWidth - 70), Global::chartScreenHeight / 3.5);
 
     setLabelText(m_title, S::current().appTitle());
+    m_alarmBadge->refresh();
     m_box->setFixedHeight(pixels(Global::chartScreenHeight / 1.9));
     m_canvas->refresh();
     static_cast<ChartSlot*>(m_chartSlot)->place();

@@ -4,6 +4,7 @@
 #include <memory>
 
 class ActionButtons;
+class AlarmBadge;
 class BusySpinner;
 class ChartCanvas;
 class ChartReadingRow;
@@ -33,6 +34,7 @@ public:
     void setAccumulate();
 
     [[nodiscard]] QLabel* titleLabel() const { return m_title; }
+    [[nodiscard]] AlarmBadge* alarmBadge() const { return m_alarmBadge; }
     [[nodiscard]] PanelBox* chartBox() const { return m_box; }
     [[nodiscard]] ChartCanvas* canvas() const { return m_canvas; }
     [[nodiscard]] ChartReadingRow* readingRow() const { return m_reading; }
@@ -57,6 +59,7 @@ private:
     // Paints the axes over the shared axis range; a painter, not data.
     std::unique_ptr<CoordinateSystem> m_coordinateSystem;
     QLabel* m_title;
+    AlarmBadge* m_alarmBadge = nullptr;
     PanelBox* m_box;
     QWidget* m_chartSlot;
     ChartCanvas* m_canvas;

@@ -3,6 +3,7 @@
 #include "global.h"
 #include "l10n.h"
 #include "main_window.h"
+#include "screens/alarm_settings.h"
 #include "screens/change_color.h"
 #include "screens/session_folder_row.h"
 #include "settings_keys.h"
@@ -86,7 +87,8 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
       m_english(new RoundedButton(QStringLiteral("English"), buttonStyle({100, 40}), this)),
       m_version(plainLabel(Theme::font(13), Theme::white70, this)),
       m_restore(new RoundedButton(QString(), buttonStyle({160, 40}), this)),
-      m_sessionFolder(new SessionFolderRow(services.sessionLog, services.store, this)) {
+      m_sessionFolder(new SessionFolderRow(services.sessionLog, services.store, this)),
+      m_alarmSettings(new AlarmSettingsPanel(services.data, this)) {
     // Title bar: the logo and the screen's name.
     setLogoTitle(m_title);
 
@@ -96,7 +98,15 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
     column->setSpacing(0);
     addNameRow(content, column);
     addInfoPanel(content, column);
-    addSettings(content, column);
+    // The settings, and the alarms to their right.
+    auto* settingsColumns = new QHBoxLayout;
+    auto* settingsColumn = new QVBoxLayout;
+    settingsColumn->setSpacing(0);
+    column->addLayout(settingsColumns);
+    settingsColumns->addLayout(settingsColumn, 1);
+    m_alarmSettings->setParent(content);
+    settingsColumns->addWidget(m_alarmSettings, 0, Qt::AlignTop);
+    addSettings(content, settingsColumn);
     addVersionAndRestore(content, column);
 
     attach();
@@ -237,6 +247,7 @@ void DeviceInfo::rebuild() {
     m_rowLabels[3]->setText(five + s.powerChart() + QStringLiteral("    "));
     m_rowLabels[4]->setText(five + s.sessionLogs() + QStringLiteral(":"));
     m_sessionFolder->retranslate();
+    m_alarmSettings->refresh();
 
     const QString rowNames[3] = {s.powerDigital(), s.powerProgress(), s.powerChart()};
     for (int row = DigitalRow; row <= ChartRow; ++row) {
@@ -288,6 +299,7 @@ void DeviceInfo::restoreDefaults() {
     Global::powerDigitalColor = settings::kDefaultDigitalColor;
     Global::powerProgressColor = settings::kDefaultProgressColor;
     Global::powerChartColor = settings::kDefaultChartColor;
+    services().data.setAlarmSettings({});
     outerSetState();
     // The saved language goes too, but the language in use stays until the next start.
     services().data.removeSavedKey();

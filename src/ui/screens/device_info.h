@@ -4,6 +4,7 @@
 #include <QList>
 #include <array>
 
+class AlarmSettingsPanel;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -39,6 +40,7 @@ public:
     [[nodiscard]] RoundedButton* changeButton(ColorRow row) const { return m_changes.at(row); }
     [[nodiscard]] QLabel* versionLabel() const { return m_version; }
     [[nodiscard]] RoundedButton* restoreButton() const { return m_restore; }
+    [[nodiscard]] AlarmSettingsPanel* alarmSettings() const { return m_alarmSettings; }
 
 protected:
     void rebuild() override;
@@ -72,4 +74,5 @@ private:
     QLabel* m_version;
     RoundedButton* m_restore;
     SessionFolderRow* m_sessionFolder;
+    AlarmSettingsPanel* m_alarmSettings;
 };

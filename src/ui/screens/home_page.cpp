@@ -7,6 +7,7 @@
 #include "screens/home_colors.h"
 #include "screens/reading_line.h"
 #include "theme.h"
+#include "widgets/alarm_badge.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/icon_button.h"
 #include "widgets/labels.h"
@@ -66,6 +67,7 @@ HomePage::HomePage(const Services& services, QWidget* parent)
       m_messageBar(new MessageBar(services.timers, this)) {
     m_title->setAccessibleName(QStringLiteral("Title"));
     titleLayout()->addWidget(m_title, 0, Qt::AlignVCenter | Qt::AlignLeft);
+    m_alarmBadge = new AlarmBadge(services.data.alarms(), titleLayout()->parentWidget(), m_title);
 
     buildPanel();
     m_actions->setLeading(m_stability, kStabilityLeftMargin);
@@ -135,6 +137,7 @@ void HomePage::rebuild() {
     const qreal height = Global::screenHeight;
 
     setLabelText(m_title, S::current().appTitle());
+    m_alarmBadge->refresh();
     m_panel->setFixedSize(pixels(width - 30), pixels(height / 2));
     m_reading->refresh();
     m_progress->refresh(width - 120, height / 80);

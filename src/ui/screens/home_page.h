@@ -2,6 +2,7 @@
 #include "screens/screen_frame.h"
 
 class ActionButtons;
+class AlarmBadge;
 class BusySpinner;
 class MessageBar;
 class PanelBox;
@@ -30,6 +31,7 @@ public:
     void onResetMax();
 
     [[nodiscard]] QLabel* titleLabel() const { return m_title; }
+    [[nodiscard]] AlarmBadge* alarmBadge() const { return m_alarmBadge; }
     [[nodiscard]] PanelBox* panel() const { return m_panel; }
     [[nodiscard]] QLabel* logo() const { return m_logo; }
     [[nodiscard]] ReadingLine* readingLine() const { return m_reading; }
@@ -53,6 +55,7 @@ private:
     void showAdapterWarning(const QString& text);
 
     QLabel* m_title;
+    AlarmBadge* m_alarmBadge = nullptr;
     PanelBox* m_panel;
     QLabel* m_logo;
     ReadingLine* m_reading;

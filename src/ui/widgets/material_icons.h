@@ -20,4 +20,5 @@ inline constexpr char16_t restore = 0xe8b3;
 inline constexpr char16_t sort = 0xe164;
 inline constexpr char16_t viewAgenda = 0xe8e9;
 inline constexpr char16_t viewStream = 0xe8f2;
+inline constexpr char16_t warning = 0xe002;
 } // namespace MaterialIcon
