@@ -12,6 +12,7 @@
 #include "widgets/material_icons.h"
 #include "widgets/wavelength_selector.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -206,15 +207,29 @@ void ActionButtons::wire(ScreenState& screen, Commands& commands, Data& data,
     connect(button(Hold), &QAbstractButton::clicked, this, std::move(toggleHold));
 }
 
+namespace {
+constexpr int kTopGap = 32; // room for the connect button over the title bar's edge
+} // namespace
+
 void layOutMeasuringBody(QWidget& body, QVBoxLayout& column, QWidget* box,
                          Qt::Alignment boxAlignment, int buttonsGap, ActionButtons* actions,
                          BusySpinner* spinner, WavelengthSelector* wavelength) {
-    constexpr int kTopGap = 32; // room for the connect button over the title bar's edge
     body.setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     column.addSpacing(kTopGap);
     column.addWidget(box, 0, boxAlignment);
     column.addSpacing(buttonsGap);
     column.addWidget(actions);
-    column.addWidget(spinner, 0, Qt::AlignHCenter);
-    column.addWidget(wavelength, 1);
+    // The spinner turns in the middle of the rest, beside the wavelength selector at its bottom
+    // right rather than above it, so a low window still holds both.
+    auto* rest = new QGridLayout;
+    rest->setContentsMargins(0, 0, 0, 0);
+    rest->addWidget(spinner, 0, 0, Qt::AlignHCenter | Qt::AlignTop);
+    rest->addWidget(wavelength, 0, 0, Qt::AlignRight | Qt::AlignBottom);
+    column.addLayout(rest, 1);
+}
+
+int roomForBox(const QWidget& body, int buttonsGap, const ActionButtons& actions,
+               const BusySpinner& spinner, const WavelengthSelector& wavelength) {
+    const int rest = std::max(spinner.sizeHint().height(), wavelength.sizeHint().height());
+    return std::max(0, body.height() - kTopGap - buttonsGap - actions.sizeHint().height() - rest);
 }
