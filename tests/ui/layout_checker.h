@@ -49,8 +49,7 @@ namespace uitest {
 // visible through their ancestors, in the coordinates of `frame`.
 inline void collectLeaves(QWidget* root, QWidget* frame, QRect clip, QList<QRect>& leaves,
                           QList<QWidget*>& widgets) {
-    const QRect shown =
-        clip.intersected(QRect(root->mapTo(frame, QPoint(0, 0)), root->size()));
+    const QRect shown = clip.intersected(QRect(root->mapTo(frame, QPoint(0, 0)), root->size()));
     const QList<QWidget*> children = visibleChildren(root);
     if (children.isEmpty()) {
         if (!shown.isEmpty()) {
@@ -87,7 +86,8 @@ inline void expectFits(QWidget* widget) {
         const QRect r = placedRect(child);
         if (!scrollsX) {
             EXPECT_GE(r.left(), 0) << widgetPath(child) << " is cut at the left";
-            EXPECT_LE(r.right(), widget->width() - 1) << widgetPath(child) << " is cut at the right";
+            EXPECT_LE(r.right(), widget->width() - 1)
+                << widgetPath(child) << " is cut at the right";
         }
         if (!scrollsY) {
             EXPECT_GE(r.top(), 0) << widgetPath(child) << " is cut at the top";

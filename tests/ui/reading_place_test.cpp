@@ -27,11 +27,11 @@ void PrintTo(const PlaceCase& c, std::ostream* os) {
 
 // Every value a meter shows, in every unit, with and without Hold.
 const ReadingState kStates[] = {
-    {"75.59", "mW", false},  {"75.59", "mW", true},     {"126.23", "mW", false},
-    {"126.23", "mW", true},  {"0.00", "mW", false},     {"1.234", "W", false},
-    {"19.99", "W", true},    {"OverFlow", "-", false},  {"OverFlow", "-", true},
+    {"75.59", "mW", false},   {"75.59", "mW", true},    {"126.23", "mW", false},
+    {"126.23", "mW", true},   {"0.00", "mW", false},    {"1.234", "W", false},
+    {"19.99", "W", true},     {"OverFlow", "-", false}, {"OverFlow", "-", true},
     {"-12.34", "dBm", false}, {"-88.88", "dB", true},   {"8888.88", "%", false},
-    {"----", "dBm", true},   {"---- ", "-", false},     {"---", "mW", false}};
+    {"----", "dBm", true},    {"---- ", "-", false},    {"---", "mW", false}};
 
 class ReadingPlaceTest : public UiFixture, public ::testing::WithParamInterface<PlaceCase> {
 protected:

@@ -80,17 +80,19 @@ TEST(MinimumWindow, IsSetOnTheWindowAndFitsASmallLaptopScreen) {
     EXPECT_LE(kMinimumWindowSize.height(), 700);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, WindowFitTest,
-    ::testing::Values(FitCase{kMinimumWindowSize, "en", false},
-                      FitCase{kMinimumWindowSize, "en", true},
-                      FitCase{kMinimumWindowSize, "zh", false},
-                      FitCase{kMinimumWindowSize, "zh", true}, FitCase{{1366, 700}, "en", true},
-                      FitCase{{1366, 700}, "zh", false}, FitCase{{1152, 864}, "zh", true}),
-    [](const ::testing::TestParamInfo<FitCase>& info) {
-        return std::to_string(info.param.window.width()) + "x" +
-               std::to_string(info.param.window.height()) + "_" + info.param.language +
-               (info.param.calibrationOpen ? "_unlocked" : "");
-    });
+INSTANTIATE_TEST_SUITE_P(Windows, WindowFitTest,
+                         ::testing::Values(FitCase{kMinimumWindowSize, "en", false},
+                                           FitCase{kMinimumWindowSize, "en", true},
+                                           FitCase{kMinimumWindowSize, "zh", false},
+                                           FitCase{kMinimumWindowSize, "zh", true},
+                                           FitCase{{1366, 700}, "en", true},
+                                           FitCase{{1366, 700}, "zh", false},
+                                           FitCase{{1152, 864}, "zh", true}),
+                         [](const ::testing::TestParamInfo<FitCase>& info) {
+                             return std::to_string(info.param.window.width()) + "x" +
+                                    std::to_string(info.param.window.height()) + "_" +
+                                    info.param.language +
+                                    (info.param.calibrationOpen ? "_unlocked" : "");
+                         });
 
 } // namespace

@@ -147,19 +147,31 @@ StatisticsLine::StatisticsLine(const Data& data, int captionSize, std::uint32_t 
     for (std::size_t i = 0; i < m_values.size(); ++i) {
         QLabel* caption = plainLabel(Theme::font(captionSize), captionColor, this);
         caption->setText(captions[i]);
+        m_captions[i] = caption;
         caption->setAccessibleName(names[i] + QStringLiteral(" caption"));
         row->addWidget(caption, 0, Qt::AlignBottom);
-        m_values[i] = plainLabel(Theme::font(valueSize), Theme::statisticsGreen, this);
+        m_values[i] = elidedLabel(Theme::font(valueSize), Theme::statisticsGreen, this);
         m_values[i]->setAccessibleName(names[i]);
         row->addWidget(m_values[i], 0, Qt::AlignBottom);
     }
 }
 
 void StatisticsLine::refresh() {
-    setFittedLabelText(m_values[0], m_data.minPowerText);
-    setFittedLabelText(m_values[1], m_data.maxPowerText);
+    // Each value gets a third of the room the captions leave; a longer one (a meter sending
+    // absurd readings) is elided, the whole value in its tooltip.
+    int room = contentsRect().width();
+    for (const QLabel* caption : m_captions)
+        room -= caption->sizeHint().width();
+    const int limit = std::max(0, room / int(m_values.size()));
+    setFittedLabelText(m_values[0], m_data.minPowerText, limit);
+    setFittedLabelText(m_values[1], m_data.maxPowerText, limit);
     // The two spaces keep the mean off the box's rounded edge.
-    setFittedLabelText(m_values[2], m_data.avgPowerText + QStringLiteral("  "));
+    setFittedLabelText(m_values[2], m_data.avgPowerText + QStringLiteral("  "), limit);
+}
+
+void StatisticsLine::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    refresh();
 }
 
 ActionButtons::ActionButtons(int rightMargin, QWidget* parent) : QWidget(parent) {

@@ -79,7 +79,7 @@ private:
 };
 
 // "Min: " minimum, " Max: " maximum, " Avg: " mean. The captions are fixed texts, the same in
-// both languages.
+// both languages; a value too long for its third of the line is elided.
 class StatisticsLine : public QWidget {
     Q_OBJECT
 public:
@@ -89,8 +89,12 @@ public:
     // 0 minimum, 1 maximum, 2 mean.
     [[nodiscard]] QLabel* value(int index) const { return m_values.at(std::size_t(index)); }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     const Data& m_data;
+    std::array<QLabel*, 3> m_captions{};
     std::array<QLabel*, 3> m_values{};
 };
 

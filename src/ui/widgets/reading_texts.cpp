@@ -14,9 +14,8 @@ const QStringList& values() {
 }
 
 const QStringList& units() {
-    static const QStringList texts{QStringLiteral("mW"), QStringLiteral("W"),
-                                   QStringLiteral("dBm"), QStringLiteral("dB"),
-                                   QStringLiteral("%"),   QStringLiteral("-")};
+    static const QStringList texts{QStringLiteral("mW"), QStringLiteral("W"), QStringLiteral("dBm"),
+                                   QStringLiteral("dB"), QStringLiteral("%"), QStringLiteral("-")};
     return texts;
 }
 
