@@ -140,8 +140,11 @@ void ReadingLine::applySize(int pixelSize) {
     m_flash->setFixedWidth(scaled(kFlashSlotScale, pixelSize));
     m_hold->setFont(Theme::font(scaled(kHoldScale, pixelSize)));
     m_hold->setFixedWidth(holdSlotWidth(pixelSize));
-    if (auto* row = static_cast<QHBoxLayout*>(layout()))
+    // The gap between the digits and the unit (the row's third item) keeps its proportion too.
+    if (QLayout* row = layout()) {
         row->itemAt(2)->spacerItem()->changeSize(scaled(kGapScale, pixelSize), 0);
+        row->invalidate();
+    }
     // The shown reading takes the new size too.
     m_reading->setText(QString());
     refresh();
