@@ -2,6 +2,7 @@
 #include "screen_registry.h"
 #include "screens/screen_frame.h"
 #include "timers.h"
+#include "window_geometry.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
@@ -10,6 +11,7 @@
 MainWindow::MainWindow(ScreenFactory factory, QWidget* parent)
     : QWidget(parent), m_factory(std::move(factory)) {
     setWindowTitle(QStringLiteral("KORVA Laser Power Meter"));
+    setMinimumSize(kMinimumWindowSize);
 }
 
 void MainWindow::showPage(int index) {

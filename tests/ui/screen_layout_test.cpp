@@ -204,43 +204,20 @@ INSTANTIATE_TEST_SUITE_P(Windows, ScreenLayoutTest,
 
 // --- The large reading
 
-class ReadingFontTest : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(ReadingFontTest, FitsTheSlotAtTheLargestSizeUpTo110) {
-    const QString text = QString::fromLatin1(GetParam());
-    const QFont font = ReadingLine::readingFont(text);
-    EXPECT_LE(QFontMetricsF(font).horizontalAdvance(text), ReadingLine::kSlotWidth);
-    EXPECT_LE(font.pixelSize(), 110);
-    EXPECT_TRUE(font.bold());
-    QFont larger = font;
-    larger.setPixelSize(font.pixelSize() + 2);
-    if (font.pixelSize() < 110) {
-        EXPECT_GT(QFontMetricsF(larger).horizontalAdvance(text), ReadingLine::kSlotWidth - 4.0);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Readings, ReadingFontTest,
-                         ::testing::Values("---- ", "---", "0.230", "12.50", "219.99", "-12.345",
-                                           "OverFlow"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name;
-                             for (const char* c = info.param; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
-
-TEST(ReadingFont, ShortReadingsKeepTheFull110Px) {
-    EXPECT_EQ(ReadingLine::readingFont(QStringLiteral("---- ")).pixelSize(), 110);
-    EXPECT_EQ(ReadingLine::readingFont(QStringLiteral("1.00")).pixelSize(), 110);
-}
-
 TEST(ReadingFont, DigitsAreTabular) {
-    const QFontMetricsF metrics(ReadingLine::readingFont(QStringLiteral("0")));
+    const QFontMetricsF metrics(ReadingLine::readingFont(ReadingLine::kReadingSize));
     const qreal zero = metrics.horizontalAdvance(QLatin1Char('0'));
     for (char digit = '1'; digit <= '9'; ++digit)
         EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QLatin1Char(digit)), zero) << digit;
     EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QStringLiteral("11.11")),
                      metrics.horizontalAdvance(QStringLiteral("88.88")));
+}
+
+TEST(ReadingFont, TheWholeLineAt110PxFitsTheDefaultWindowsPanel) {
+    // The panel of the 1152-px window, less its margins.
+    EXPECT_LE(ReadingLine::lineWidth(ReadingLine::kReadingSize), 1122 - 24);
+    EXPECT_GT(ReadingLine::lineWidth(ReadingLine::kReadingSize),
+              ReadingLine::lineWidth(ReadingLine::kReadingSize - 20));
 }
 
 // --- Sizes taken from the window
@@ -263,13 +240,13 @@ TEST_F(ScreenSizeTest, HomeRecordsTheWindowAndSizesItsPanelAndBar) {
 
 TEST_F(ScreenSizeTest, ChartRecordsItsOwnSizesAndLeavesTheHomeScreensAlone) {
     showHome(QSize(1152, 864));
-    Chart& chart = showChart(QSize(1000, 700));
+    Chart& chart = showChart(QSize(1000, 800));
     EXPECT_EQ(Global::chartScreenWidth, 1000.0);
-    EXPECT_EQ(Global::chartScreenHeight, 700.0);
-    EXPECT_EQ(Global::size, QSizeF(930, 200));
-    EXPECT_EQ(chart.chartBox()->height(), 368);
+    EXPECT_EQ(Global::chartScreenHeight, 800.0);
+    EXPECT_EQ(Global::size, QSizeF(930, 800 / 3.5));
+    EXPECT_EQ(chart.chartBox()->height(), 421);
     EXPECT_EQ(chart.chartBox()->boxRect().width(), 965.0);
-    EXPECT_EQ(chart.canvas()->chartArea().size(), QSizeF(930, 200));
+    EXPECT_EQ(chart.canvas()->chartArea().size(), Global::size);
     // The window size the home screen recorded is not the chart's to change.
     EXPECT_EQ(Global::screenWidth, 1152.0);
     EXPECT_EQ(chart.progress()->bar()->size(), QSize(1032, 6));
@@ -277,6 +254,21 @@ TEST_F(ScreenSizeTest, ChartRecordsItsOwnSizesAndLeavesTheHomeScreensAlone) {
     chart.resize(1152, 864);
     QApplication::processEvents();
     EXPECT_EQ(Global::size, QSizeF(1082, 864 / 3.5));
+    EXPECT_EQ(chart.canvas()->chartArea().size(), Global::size);
+}
+
+TEST_F(ScreenSizeTest, ALowWindowShrinksTheChartBoxAndCurveAboveTheButtons) {
+    showHome(QSize(1000, 700));
+    Chart& chart = showChart(QSize(1000, 700));
+    // h / 1.9 = 368 and h / 3.5 = 200 would bring the buttons over the box.
+    const int boxBottom =
+        chart.chartBox()->mapTo(&chart, chart.chartBox()->rect().bottomLeft()).y();
+    const int buttonsTop = actionsOf(chart)->mapTo(&chart, QPoint(0, 0)).y();
+    EXPECT_LT(chart.chartBox()->height(), 368);
+    EXPECT_LE(boxBottom + 20, buttonsTop);
+    EXPECT_LT(Global::size.height(), 200.0);
+    EXPECT_GT(Global::size.height(), 150.0);
+    EXPECT_EQ(Global::size.width(), 930.0);
     EXPECT_EQ(chart.canvas()->chartArea().size(), Global::size);
 }
 

@@ -44,9 +44,9 @@ Calibrate::Calibrate(const Services& services, QWidget* parent)
       m_title(plainLabel(Theme::font(16), Theme::white70, this)), m_focusHolder(new QWidget(this)) {
     setLogoTitle(m_title);
 
-    // Attached to no control: it only takes the focus away from the entries.
+    // Attached to no control and of no size: it only takes the focus away from the entries.
     m_focusHolder->setFocusPolicy(Qt::StrongFocus);
-    m_focusHolder->setGeometry(0, 0, 1, 1);
+    m_focusHolder->setGeometry(0, 0, 0, 0);
     m_focusHolder->setAccessibleName(QStringLiteral("Calibration screen"));
 
     auto* scroll = new QScrollArea(body());

@@ -42,6 +42,7 @@ public:
     [[nodiscard]] QWidget* unlockedForm() const { return m_unlocked; }
     [[nodiscard]] QLabel* titleLabel() const { return m_title; }
     [[nodiscard]] QLabel* lockedModelLabel() const { return m_lockedModel; }
+    [[nodiscard]] QLabel* unlockedModelLabel() const { return m_unlockedModel; }
     [[nodiscard]] QLabel* passwordLabel() const { return m_passwordLabel; }
     [[nodiscard]] QLineEdit* passwordEdit() const { return m_passwordEdit; }
     [[nodiscard]] RoundedButton* confirmButton() const { return m_confirm; }

@@ -29,6 +29,16 @@ constexpr std::uint32_t kReadingColor = 0xFFF62803;
 constexpr std::uint32_t kDividerColor = 0x6AF81616;
 constexpr std::uint32_t kTableButtonColor = 0xA7413E37;
 constexpr std::uint32_t kBlockColor = 0xC6F7DD8F;
+// The model line stops short of the connect button, which reaches into the top of the body.
+constexpr int kConnectButtonRoom = 100;
+
+// The model line: long model names are elided, the whole name in the tooltip.
+void addModelLine(QVBoxLayout* column, QLabel* model) {
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, kConnectButtonRoom, 0);
+    line->addWidget(model, 1);
+    column->addLayout(line);
+}
 
 QString commandName(const char* prefix, int index) {
     return QString::fromLatin1(prefix) + QChar(u'A' + index);
@@ -76,7 +86,7 @@ QWidget* Calibrate::buildLockedForm() {
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(16, 24, 16, 20);
     column->setSpacing(12);
-    m_lockedModel = plainLabel(Theme::font(15), Theme::primary, form);
+    m_lockedModel = elidedLabel(Theme::font(15), Theme::primary, form);
     m_passwordLabel = plainLabel(Theme::font(16), kPasswordLabelColor, form);
     m_passwordEdit = makeEntry(form, QSize(200, 40), QStringLiteral("Calibration Password"));
     m_passwordEdit->setEchoMode(QLineEdit::Password);
@@ -88,7 +98,7 @@ QWidget* Calibrate::buildLockedForm() {
     auto* checking = new BusySpinner(form);
     m_passwordCheck = new PasswordCheck(services().passwordChecker, m_confirm, checking, this);
 
-    column->addWidget(m_lockedModel);
+    addModelLine(column, m_lockedModel);
     column->addSpacing(8);
     column->addWidget(m_passwordLabel);
     auto* entryRow = new QHBoxLayout;
@@ -117,8 +127,8 @@ QWidget* Calibrate::buildUnlockedForm() {
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(12, 12, 12, 20);
     column->setSpacing(8);
-    m_unlockedModel = plainLabel(Theme::font(15), Theme::primary, form);
-    column->addWidget(m_unlockedModel);
+    m_unlockedModel = elidedLabel(Theme::font(15), Theme::primary, form);
+    addModelLine(column, m_unlockedModel);
     addStRows(form, column);
     column->addWidget(buildReadingRow(form));
     column->addWidget(makeDivider(form));
@@ -191,7 +201,8 @@ void Calibrate::addTableRow(QWidget* form, QVBoxLayout* column) {
     connect(m_read, &QAbstractButton::clicked, this, &Calibrate::readData);
     connect(m_write, &QAbstractButton::clicked, this, &Calibrate::writeData);
 
-    m_block = plainLabel(Theme::font(12), kBlockColor, form);
+    // Each line of the meter's table is elided on its own, the whole table in the tooltip.
+    m_block = elidedLabel(Theme::font(12), kBlockColor, form);
     m_block->setIndent(30);
     m_block->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_block->setAccessibleName(QStringLiteral("Calibration data"));
@@ -203,7 +214,7 @@ QWidget* Calibrate::buildReadingRow(QWidget* parent) {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(4);
-    m_power = plainLabel(Theme::font(20), kReadingColor, row);
+    m_power = elidedLabel(Theme::font(20), kReadingColor, row);
     m_power->setAccessibleName(QStringLiteral("Power"));
     m_unit = plainLabel(Theme::font(14), Theme::unitOrange, row);
     m_unit->setAccessibleName(QStringLiteral("Unit"));

@@ -18,6 +18,7 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -140,12 +141,20 @@ void Chart::rebuild() {
     const QSize content = window()->size();
     Global::chartScreenWidth = content.width();
     Global::chartScreenHeight = content.height();
-    Global::size =
-        QSizeF(std::max(0.0, Global::chartScreenWidth - 70), Global::chartScreenHeight / 3.5);
+    // The box is h / 1.9 high and the curve h / 3.5, less where a low window would bring the
+    // buttons over the box: then both shrink with the window.
+    const int room = roomForBox(*body(), kButtonsGap, *m_actions, *m_spinner, *m_wavelength);
+    const int boxHeight = std::min(pixels(Global::chartScreenHeight / 1.9), room);
+    const QMargins overflow = ChartCanvas::overflowMargins();
+    const int rows = m_reading->sizeHint().height() + m_progress->sizeHint().height() +
+                     m_statistics->sizeHint().height() + overflow.top() + overflow.bottom();
+    Global::size = QSizeF(
+        std::max(0.0, Global::chartScreenWidth - 70),
+        std::clamp(Global::chartScreenHeight / 3.5, 0.0, std::max(0.0, qreal(boxHeight - rows))));
 
     setLabelText(m_title, S::current().appTitle());
     m_alarmBadge->refresh();
-    m_box->setFixedHeight(pixels(Global::chartScreenHeight / 1.9));
+    m_box->setFixedHeight(boxHeight);
     m_canvas->refresh();
     static_cast<ChartSlot*>(m_chartSlot)->place();
     m_reading->refresh();

@@ -6,6 +6,7 @@
 #include "widgets/icon_button.h"
 #include "widgets/labels.h"
 #include "widgets/material_icons.h"
+#include "widgets/reading_texts.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -48,17 +49,29 @@ ChartReadingRow::ChartReadingRow(int rightMargin, QWidget* parent)
     m_flash->setAlignment(Qt::AlignCenter);
     m_hold->setAccessibleName(QStringLiteral("Hold indicator"));
     m_hold->setText(QStringLiteral("Hold"));
+    m_hold->setFixedSize(m_hold->sizeHint());
+    QSizePolicy holdPolicy = m_hold->sizePolicy();
+    holdPolicy.setRetainSizeWhenHidden(true);
+    m_hold->setSizePolicy(holdPolicy);
 
+    // The reading's slot holds the widest value, at least 85 pixels with the unit; the unit's
+    // slot the widest unit. Both keep their sizes, so reading and unit never move.
+    const int unitWidth = int(std::ceil(reading_texts::widest(
+                              m_unit->font(), reading_texts::units(), QStringLiteral(" ")))) +
+                          1;
+    const int readingWidth = std::max(
+        kFieldWidth - unitWidth,
+        int(std::ceil(reading_texts::widest(m_reading->font(), reading_texts::values()))) + 2);
+    m_reading->setFixedSize(readingWidth, QFontMetrics(m_reading->font()).height());
+    m_reading->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    m_unit->setFixedWidth(unitWidth);
+    m_unit->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     auto* field = new QHBoxLayout(m_field);
     field->setContentsMargins(0, 0, 0, 0);
     field->setSpacing(0);
-    field->addStretch(1);
     field->addWidget(m_reading, 0, Qt::AlignBottom);
     field->addWidget(m_unit, 0, Qt::AlignBottom);
-    // The field is 85 pixels, widened once to what "OverFlow" needs in the installed font, so
-    // the row does not jump between readings.
-    m_stableFieldWidth =
-        std::max(kFieldWidth, fieldWidthFor(QStringLiteral("OverFlow"), QStringLiteral("mW")));
+    m_field->setFixedWidth(readingWidth + unitWidth);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, rightMargin, 0);
@@ -73,28 +86,19 @@ ChartReadingRow::ChartReadingRow(int rightMargin, QWidget* parent)
     refresh();
 }
 
-int ChartReadingRow::fieldWidthFor(const QString& reading, const QString& unit) const {
-    const qreal width = QFontMetricsF(m_reading->font()).horizontalAdvance(reading) +
-                        QFontMetricsF(m_unit->font()).horizontalAdvance(QLatin1Char(' ') + unit);
-    return int(std::ceil(width)) + 2;
-}
-
 void ChartReadingRow::refresh() {
     m_accumulate->setColor(colorAccumulateBt);
     m_accumulate->setLabel(S::current().accmulate());
     setLabelText(m_caption, S::current().currentPower());
-    setFittedLabelText(m_reading, Global::powerDisplay);
-    setLabelText(m_unit, QLatin1Char(' ') + Global::powerUnit);
-    // A reading longer than expected widens the field rather than being cut. Measuring a text
-    // shapes it, so the width is measured again only when the texts change.
-    if (Global::powerDisplay != m_measuredReading || Global::powerUnit != m_measuredUnit) {
-        m_measuredReading = Global::powerDisplay;
-        m_measuredUnit = Global::powerUnit;
-        m_measuredWidth = fieldWidthFor(m_measuredReading, m_measuredUnit);
+    // Every value the meter shows fits the slot; a longer payload is drawn smaller.
+    if (m_reading->text() != Global::powerDisplay) {
+        const QFont font = reading_texts::shrunkToFit(Theme::font(kReadingSize, QFont::Bold),
+                                                      Global::powerDisplay, m_reading->width() - 2);
+        if (m_reading->font() != font)
+            m_reading->setFont(font);
+        m_reading->setText(Global::powerDisplay);
     }
-    const int width = std::max(m_stableFieldWidth, m_measuredWidth);
-    if (m_field->minimumWidth() != width || m_field->maximumWidth() != width)
-        m_field->setFixedWidth(width);
+    setLabelText(m_unit, QLatin1Char(' ') + Global::powerUnit);
     setLabelText(m_flash, Global::hideFlash ? QString() : QString(QChar(MaterialIcon::flashOn)));
     m_hold->setVisible(Global::isHold);
 }

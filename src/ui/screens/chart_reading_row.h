@@ -5,8 +5,9 @@ class IconButton;
 class QLabel;
 
 // The chart screen's reading row, at the right: the Accumulate button, "Current: ", the reading
-// and its unit right-aligned in their field, the data flash (its space kept while dark) and
-// "Hold" while holding.
+// right-aligned in a slot that holds the widest value the meter shows, the unit in a slot that
+// holds the widest unit, the data flash (its space kept while dark) and "Hold" (its space kept
+// while not holding). The slots keep their sizes, so the reading never moves.
 class ChartReadingRow : public QWidget {
     Q_OBJECT
 public:
@@ -24,8 +25,6 @@ public:
     [[nodiscard]] QLabel* holdMarker() const { return m_hold; }
 
 private:
-    [[nodiscard]] int fieldWidthFor(const QString& reading, const QString& unit) const;
-
     IconButton* m_accumulate;
     QLabel* m_caption;
     QWidget* m_field;
@@ -33,8 +32,4 @@ private:
     QLabel* m_unit;
     QLabel* m_flash;
     QLabel* m_hold;
-    int m_stableFieldWidth = kFieldWidth;
-    QString m_measuredReading;
-    QString m_measuredUnit;
-    int m_measuredWidth = 0;
 };

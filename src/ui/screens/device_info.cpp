@@ -141,6 +141,7 @@ void DeviceInfo::addNameRow(QWidget* content, QVBoxLayout* column) {
 void DeviceInfo::addInfoPanel(QWidget* content, QVBoxLayout* column) {
     // The identity panel: five caption / value lines.
     m_panel->setParent(content);
+    m_panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* lines = new QVBoxLayout(m_panel);
     lines->setContentsMargins(20, 15, 20, 15);
     lines->setSpacing(0);
@@ -148,7 +149,8 @@ void DeviceInfo::addInfoPanel(QWidget* content, QVBoxLayout* column) {
         auto* row = new QHBoxLayout;
         row->setSpacing(0);
         m_infoCaptions[line] = plainLabel(Theme::font(14), Theme::white70, m_panel);
-        m_infoValues[line] = plainLabel(Theme::font(14), Theme::primary, m_panel);
+        // What the meter says may be of any length: elided, the whole text in the tooltip.
+        m_infoValues[line] = elidedLabel(Theme::font(14), Theme::primary, m_panel);
         m_infoValues[line]->setTextInteractionFlags(Qt::TextSelectableByMouse);
         row->addWidget(m_infoCaptions[line]);
         row->addWidget(m_infoValues[line], 1);
@@ -157,7 +159,7 @@ void DeviceInfo::addInfoPanel(QWidget* content, QVBoxLayout* column) {
             lines->addStretch(1);
         lines->addLayout(row);
     }
-    column->addWidget(m_panel, 0, Qt::AlignHCenter);
+    column->addWidget(m_panel);
 }
 
 void DeviceInfo::addSettings(QWidget* content, QVBoxLayout* column) {
@@ -235,7 +237,7 @@ void DeviceInfo::rebuild() {
                                         data.serialNumber, data.temperatureText};
     for (int line = 0; line < kInfoLines; ++line) {
         m_infoCaptions[line]->setText(captions[line] + QStringLiteral("  "));
-        m_infoValues[line]->setText(values[line]);
+        setLabelText(m_infoValues[line], values[line]);
         m_infoValues[line]->setAccessibleName(spokenName(captions[line]));
     }
 
@@ -267,8 +269,10 @@ void DeviceInfo::rebuild() {
 
 void DeviceInfo::resizeEvent(QResizeEvent* event) {
     ScreenFrame::resizeEvent(event);
-    // As wide as the window less 25 and a third of its height.
-    m_panel->setFixedSize(std::max(0, width() - 25), height() / 3);
+    // As wide as the window less 25 (narrower beside a scroll bar) and a third of its height.
+    m_panel->setMinimumWidth(0);
+    m_panel->setMaximumWidth(std::max(0, width() - 25));
+    m_panel->setFixedHeight(height() / 3);
 }
 
 void DeviceInfo::switchLanguage(const QString& language, const QString& country) {

@@ -138,7 +138,11 @@ void HomePage::rebuild() {
 
     setLabelText(m_title, S::current().appTitle());
     m_alarmBadge->refresh();
-    m_panel->setFixedSize(pixels(width - 30), pixels(height / 2));
+    // Half the window's height, less where a low window would bring the buttons over it.
+    const int room = roomForBox(*body(), kButtonsGap, *m_actions, *m_spinner, *m_wavelength);
+    m_panel->setFixedSize(pixels(width - 30), std::min(pixels(height / 2), room));
+    const QMargins margins = m_panel->layout()->contentsMargins();
+    m_reading->fitWidth(m_panel->width() - margins.left() - margins.right());
     m_reading->refresh();
     m_progress->refresh(width - 120, height / 80);
     const int gap = pixels(height / 150);

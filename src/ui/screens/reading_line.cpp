@@ -3,6 +3,7 @@
 #include "theme.h"
 #include "widgets/labels.h"
 #include "widgets/material_icons.h"
+#include "widgets/reading_texts.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -11,13 +12,18 @@
 #include <cmath>
 
 namespace {
-constexpr int kUnitSize = 60;
-constexpr int kFlashSlotWidth = 20;
-constexpr int kFlashSize = 40;
-constexpr int kHoldSize = 25;
-constexpr int kGap = 15;
-// Bold glyphs may reach a little past their advance; keep them off the slot's edge.
-constexpr qreal kSlotSafety = 4;
+// The other parts keep their proportion to the 110-px digits.
+constexpr qreal kUnitScale = 60.0 / ReadingLine::kReadingSize;
+constexpr qreal kFlashScale = 40.0 / ReadingLine::kReadingSize;
+constexpr qreal kFlashSlotScale = 20.0 / ReadingLine::kReadingSize;
+constexpr qreal kHoldScale = 25.0 / ReadingLine::kReadingSize;
+constexpr qreal kGapScale = 15.0 / ReadingLine::kReadingSize;
+constexpr int kSmallestSize = 20;
+const QString kHold = QStringLiteral("Hold");
+
+int scaled(qreal scale, int pixelSize) {
+    return std::max(1, int(std::lround(scale * pixelSize)));
+}
 
 bool hasTabularDigits(const QFont& font) {
     const QFontMetricsF metrics(font);
@@ -45,57 +51,117 @@ const QFont& baseReadingFont() {
     }();
     return font;
 }
+
+// Bold glyphs may reach a little past their advance; keep them off the slot's edge.
+int slotWidth(int pixelSize) {
+    const qreal safety = 4.0 * pixelSize / ReadingLine::kReadingSize;
+    const qreal widest =
+        reading_texts::widest(ReadingLine::readingFont(pixelSize), reading_texts::values());
+    return std::max(
+        int(std::ceil(ReadingLine::kSlotWidth * pixelSize / qreal(ReadingLine::kReadingSize))),
+        int(std::ceil(widest + safety)));
+}
+
+int unitSlotWidth(int pixelSize) {
+    const QFont font = Theme::font(scaled(kUnitScale, pixelSize));
+    return int(std::ceil(reading_texts::widest(font, reading_texts::units(), QStringLiteral(" "))));
+}
+
+int holdSlotWidth(int pixelSize) {
+    return int(std::ceil(
+        QFontMetricsF(Theme::font(scaled(kHoldScale, pixelSize))).horizontalAdvance(kHold)));
+}
 } // namespace
 
-QFont ReadingLine::readingFont(const QString& text) {
+QFont ReadingLine::readingFont(int pixelSize) {
     QFont font = baseReadingFont();
-    const qreal room = kSlotWidth - kSlotSafety;
-    const qreal advance = QFontMetricsF(font).horizontalAdvance(text);
-    if (advance <= room)
-        return font;
-    int size = std::max(8, int(std::floor(kReadingSize * room / advance)));
-    font.setPixelSize(size);
-    while (size > 8 && QFontMetricsF(font).horizontalAdvance(text) > room)
-        font.setPixelSize(--size);
+    font.setPixelSize(pixelSize);
     return font;
+}
+
+int ReadingLine::lineWidth(int pixelSize) {
+    return slotWidth(pixelSize) + scaled(kGapScale, pixelSize) + unitSlotWidth(pixelSize) +
+           scaled(kFlashSlotScale, pixelSize) + holdSlotWidth(pixelSize);
 }
 
 ReadingLine::ReadingLine(QWidget* parent)
     : QWidget(parent), m_reading(plainLabel(baseReadingFont(), Global::powerDigitalColor, this)),
-      m_unit(plainLabel(Theme::font(kUnitSize), Theme::unitOrange, this)),
-      m_flash(plainLabel(Theme::iconFont(kFlashSize), Theme::flashGreen, this)),
-      m_hold(plainLabel(Theme::font(kHoldSize), Theme::holdRed, this)) {
+      m_unit(plainLabel(Theme::font(60), Theme::unitOrange, this)),
+      m_flash(plainLabel(Theme::iconFont(40), Theme::flashGreen, this)),
+      m_hold(plainLabel(Theme::font(25), Theme::holdRed, this)) {
     m_reading->setAccessibleName(QStringLiteral("Power reading"));
     m_reading->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // The height of the full-size reading, so a shrunken font does not move the line.
-    m_reading->setFixedSize(kSlotWidth, int(std::ceil(QFontMetricsF(baseReadingFont()).height())));
     m_unit->setAccessibleName(QStringLiteral("Power unit"));
-    // The flash glyph's ink is narrower than its 40-px box; centred, it fits the 20-px slot.
+    m_unit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The flash glyph's ink is narrower than its box; centred, it fits a slot of half its size.
     m_flash->setAccessibleName(QStringLiteral("Data indicator"));
-    m_flash->setFixedWidth(kFlashSlotWidth);
     m_flash->setAlignment(Qt::AlignCenter);
     m_hold->setAccessibleName(QStringLiteral("Hold indicator"));
-    m_hold->setText(QStringLiteral("Hold"));
+    m_hold->setText(kHold);
+    // Hidden, the marker keeps its place: the line does not move when Hold comes and goes.
+    QSizePolicy holdPolicy = m_hold->sizePolicy();
+    holdPolicy.setRetainSizeWhenHidden(true);
+    m_hold->setSizePolicy(holdPolicy);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addStretch(1);
     row->addWidget(m_reading);
-    row->addSpacing(kGap);
+    row->addSpacing(scaled(kGapScale, kReadingSize));
     row->addWidget(m_unit);
     row->addWidget(m_flash);
     row->addWidget(m_hold);
     row->addStretch(1);
+    applySize(kReadingSize);
+    refresh();
+}
+
+void ReadingLine::fitWidth(int width) {
+    if (width == m_fittedWidth)
+        return;
+    m_fittedWidth = width;
+    int size = kReadingSize;
+    while (size > kSmallestSize && lineWidth(size) > width)
+        --size;
+    applySize(size);
+}
+
+void ReadingLine::applySize(int pixelSize) {
+    if (pixelSize == m_pixelSize)
+        return;
+    m_pixelSize = pixelSize;
+    const QFont digits = readingFont(pixelSize);
+    m_reading->setFont(digits);
+    m_reading->setFixedSize(slotWidth(pixelSize), int(std::ceil(QFontMetricsF(digits).height())));
+    m_unit->setFont(Theme::font(scaled(kUnitScale, pixelSize)));
+    m_unit->setFixedWidth(unitSlotWidth(pixelSize));
+    m_flash->setFont(Theme::iconFont(scaled(kFlashScale, pixelSize)));
+    m_flash->setFixedWidth(scaled(kFlashSlotScale, pixelSize));
+    m_hold->setFont(Theme::font(scaled(kHoldScale, pixelSize)));
+    m_hold->setFixedWidth(holdSlotWidth(pixelSize));
+    // The gap between the digits and the unit (the row's third item) keeps its proportion too.
+    if (QLayout* row = layout()) {
+        row->itemAt(2)->spacerItem()->changeSize(scaled(kGapScale, pixelSize), 0);
+        row->invalidate();
+    }
+    // The shown reading takes the new size too.
+    m_reading->setText(QString());
     refresh();
 }
 
 void ReadingLine::refresh() {
-    const QFont font = readingFont(Global::powerDisplay);
-    if (m_reading->font() != font)
-        m_reading->setFont(font);
+    const QString& text = Global::powerDisplay;
+    // Every value the meter shows fits the slot at the line's size; only a payload longer than
+    // those is drawn smaller, so that it still shows whole.
+    if (m_reading->text() != text) {
+        const QFont font =
+            reading_texts::shrunkToFit(readingFont(m_pixelSize), text, m_reading->width() - 1);
+        if (m_reading->font() != font)
+            m_reading->setFont(font);
+        m_reading->setText(text);
+    }
     setLabelColor(m_reading, Global::powerDigitalColor);
-    setLabelText(m_reading, Global::powerDisplay);
     setLabelText(m_unit, QLatin1Char(' ') + Global::powerUnit);
     setLabelText(m_flash, Global::hideFlash ? QString() : QString(QChar(MaterialIcon::flashOn)));
     m_hold->setVisible(Global::isHold);

@@ -4,20 +4,27 @@
 
 class QLabel;
 
-// The home screen's reading line, centred: the reading right-aligned in a fixed slot in large
-// digits, the unit, the data flash (its space kept while dark) and "Hold" while holding.
+// The home screen's reading line, centred, as a meter's display: the reading right-aligned in a
+// slot that holds the widest value the meter shows, the unit in a slot that holds the widest
+// unit, the data flash and the "Hold" marker in slots of their own (kept while dark or hidden).
+// Every slot keeps its size whatever shows, so the digits keep one size and end at one place.
 class ReadingLine : public QWidget {
     Q_OBJECT
 public:
+    // The reading's slot is at least this wide, and its digits this large where the panel allows.
     static constexpr int kSlotWidth = 350;
     static constexpr int kReadingSize = 110;
 
     explicit ReadingLine(QWidget* parent = nullptr);
+    // Sizes the line for a panel `width` wide: the largest digits, up to 110 px, at which the
+    // whole line fits. The sizes change only with the width, never with the value.
+    void fitWidth(int width);
     void refresh();
 
-    // The reading's font for `text`: bold, tabular digits, 110 px unless the text would not fit
-    // the slot at that size ("OverFlow", long payloads); then the largest size that fits.
-    [[nodiscard]] static QFont readingFont(const QString& text);
+    // The reading's font at `pixelSize` (bold, digits of equal width).
+    [[nodiscard]] static QFont readingFont(int pixelSize);
+    // The width the whole line takes with digits of `pixelSize`.
+    [[nodiscard]] static int lineWidth(int pixelSize);
 
     [[nodiscard]] QLabel* reading() const { return m_reading; }
     [[nodiscard]] QLabel* unit() const { return m_unit; }
@@ -25,8 +32,12 @@ public:
     [[nodiscard]] QLabel* holdMarker() const { return m_hold; }
 
 private:
+    void applySize(int pixelSize);
+
     QLabel* m_reading;
     QLabel* m_unit;
     QLabel* m_flash;
     QLabel* m_hold;
+    int m_pixelSize = 0;
+    int m_fittedWidth = -1;
 };

@@ -12,6 +12,7 @@
 #include "widgets/material_icons.h"
 #include "widgets/wavelength_selector.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -146,19 +147,31 @@ StatisticsLine::StatisticsLine(const Data& data, int captionSize, std::uint32_t 
     for (std::size_t i = 0; i < m_values.size(); ++i) {
         QLabel* caption = plainLabel(Theme::font(captionSize), captionColor, this);
         caption->setText(captions[i]);
+        m_captions[i] = caption;
         caption->setAccessibleName(names[i] + QStringLiteral(" caption"));
         row->addWidget(caption, 0, Qt::AlignBottom);
-        m_values[i] = plainLabel(Theme::font(valueSize), Theme::statisticsGreen, this);
+        m_values[i] = elidedLabel(Theme::font(valueSize), Theme::statisticsGreen, this);
         m_values[i]->setAccessibleName(names[i]);
         row->addWidget(m_values[i], 0, Qt::AlignBottom);
     }
 }
 
 void StatisticsLine::refresh() {
-    setFittedLabelText(m_values[0], m_data.minPowerText);
-    setFittedLabelText(m_values[1], m_data.maxPowerText);
+    // Each value gets a third of the room the captions leave; a longer one (a meter sending
+    // absurd readings) is elided, the whole value in its tooltip.
+    int room = contentsRect().width();
+    for (const QLabel* caption : m_captions)
+        room -= caption->sizeHint().width();
+    const int limit = std::max(0, room / int(m_values.size()));
+    setFittedLabelText(m_values[0], m_data.minPowerText, limit);
+    setFittedLabelText(m_values[1], m_data.maxPowerText, limit);
     // The two spaces keep the mean off the box's rounded edge.
-    setFittedLabelText(m_values[2], m_data.avgPowerText + QStringLiteral("  "));
+    setFittedLabelText(m_values[2], m_data.avgPowerText + QStringLiteral("  "), limit);
+}
+
+void StatisticsLine::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    refresh();
 }
 
 ActionButtons::ActionButtons(int rightMargin, QWidget* parent) : QWidget(parent) {
@@ -214,15 +227,29 @@ void ActionButtons::wire(ScreenState& screen, Commands& commands, Data& data,
     connect(button(Hold), &QAbstractButton::clicked, this, std::move(toggleHold));
 }
 
+namespace {
+constexpr int kTopGap = 32; // room for the connect button over the title bar's edge
+} // namespace
+
 void layOutMeasuringBody(QWidget& body, QVBoxLayout& column, QWidget* box,
                          Qt::Alignment boxAlignment, int buttonsGap, ActionButtons* actions,
                          BusySpinner* spinner, WavelengthSelector* wavelength) {
-    constexpr int kTopGap = 32; // room for the connect button over the title bar's edge
     body.setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     column.addSpacing(kTopGap);
     column.addWidget(box, 0, boxAlignment);
     column.addSpacing(buttonsGap);
     column.addWidget(actions);
-    column.addWidget(spinner, 0, Qt::AlignHCenter);
-    column.addWidget(wavelength, 1);
+    // The spinner turns in the middle of the rest, beside the wavelength selector at its bottom
+    // right rather than above it, so a low window still holds both.
+    auto* rest = new QGridLayout;
+    rest->setContentsMargins(0, 0, 0, 0);
+    rest->addWidget(spinner, 0, 0, Qt::AlignHCenter | Qt::AlignTop);
+    rest->addWidget(wavelength, 0, 0, Qt::AlignRight | Qt::AlignBottom);
+    column.addLayout(rest, 1);
+}
+
+int roomForBox(const QWidget& body, int buttonsGap, const ActionButtons& actions,
+               const BusySpinner& spinner, const WavelengthSelector& wavelength) {
+    const int rest = std::max(spinner.sizeHint().height(), wavelength.sizeHint().height());
+    return std::max(0, body.height() - kTopGap - buttonsGap - actions.sizeHint().height() - rest);
 }

@@ -79,7 +79,7 @@ private:
 };
 
 // "Min: " minimum, " Max: " maximum, " Avg: " mean. The captions are fixed texts, the same in
-// both languages.
+// both languages; a value too long for its third of the line is elided.
 class StatisticsLine : public QWidget {
     Q_OBJECT
 public:
@@ -89,8 +89,12 @@ public:
     // 0 minimum, 1 maximum, 2 mean.
     [[nodiscard]] QLabel* value(int index) const { return m_values.at(std::size_t(index)); }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     const Data& m_data;
+    std::array<QLabel*, 3> m_captions{};
     std::array<QLabel*, 3> m_values{};
 };
 
@@ -119,8 +123,14 @@ private:
 };
 
 // The body column of the measuring screens: a top gap for the connect button, the reading box,
-// the action buttons, the spinner and the wavelength selector filling the rest. The body is cut
-// off at the bottom of a small window rather than making the window larger.
+// the action buttons, and in the rest the spinner (centred at its top) and the wavelength
+// selector (at its bottom right). The screens keep the box within roomForBox().
 void layOutMeasuringBody(QWidget& body, QVBoxLayout& column, QWidget* box,
                          Qt::Alignment boxAlignment, int buttonsGap, ActionButtons* actions,
                          BusySpinner* spinner, WavelengthSelector* wavelength);
+
+// The height left for the box in `body` once the gaps, the action buttons and the spinner or
+// the wavelength selector have theirs: a low window shrinks the box rather than letting the
+// buttons cover it.
+[[nodiscard]] int roomForBox(const QWidget& body, int buttonsGap, const ActionButtons& actions,
+                             const BusySpinner& spinner, const WavelengthSelector& wavelength);
