@@ -182,6 +182,10 @@ ActionButtons::ActionButtons(int rightMargin, QWidget* parent) : QWidget(parent)
     refresh();
 }
 
+QList<QWidget*> ActionButtons::focusOrder() const {
+    return QList<QWidget*>(m_buttons.begin(), m_buttons.end());
+}
+
 void ActionButtons::refresh() {
     const S& s = S::current();
     m_buttons[Refresh]->setLabel(Global::refreshLabel);

@@ -110,6 +110,8 @@ public:
     [[nodiscard]] IconButton* button(Action action) const {
         return m_buttons.at(std::size_t(action));
     }
+    // The buttons from left to right, for the screen's Tab order.
+    [[nodiscard]] QList<QWidget*> focusOrder() const;
 
 private:
     std::array<IconButton*, 4> m_buttons{};
