@@ -49,8 +49,8 @@ QImage shot(QWidget* control) {
 QList<QPoint> framePoints(QSize size) {
     const int w = size.width();
     const int h = size.height();
-    return {{0, h / 2},     {1, h / 2},     {w - 1, h / 2}, {w - 2, h / 2},
-            {w / 2, 0},     {w / 2, 1},     {w / 2, h - 1}, {w / 2, h - 2}};
+    return {{0, h / 2}, {1, h / 2}, {w - 1, h / 2}, {w - 2, h / 2},
+            {w / 2, 0}, {w / 2, 1}, {w / 2, h - 1}, {w / 2, h - 2}};
 }
 
 // Expects the frame at every frame point of `framed`, set off from `plain`.
@@ -59,16 +59,17 @@ void expectFrame(const QImage& framed, const QImage& plain) {
     for (const QPoint& at : framePoints(framed.size())) {
         const QColor on = framed.pixelColor(at);
         const QColor off = plain.pixelColor(at);
-        EXPECT_TRUE(isFrameColour(on)) << "at " << at.x() << "," << at.y() << ": "
-                                       << on.name().toStdString();
-        EXPECT_GE(contrast(on, off), 3.0) << "at " << at.x() << "," << at.y() << ": "
-                                          << on.name().toStdString() << " on "
-                                          << off.name().toStdString();
+        EXPECT_TRUE(isFrameColour(on))
+            << "at " << at.x() << "," << at.y() << ": " << on.name().toStdString();
+        EXPECT_GE(contrast(on, off), 3.0)
+            << "at " << at.x() << "," << at.y() << ": " << on.name().toStdString() << " on "
+            << off.name().toStdString();
     }
 }
 
 struct FrameCase {
     const char* name;
+    friend void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.name; }
     int page;
     std::function<QWidget*(ScreenFrame&)> control;
     bool unlocked = false;

@@ -21,6 +21,7 @@ class KeyPress;
 
 struct PressCase {
     const char* name;
+    friend void PrintTo(const PressCase& c, std::ostream* out) { *out << c.name; }
     int page;
     std::function<void(KeyPress&)> prepare;
     std::function<QWidget*(ScreenFrame&)> control;
@@ -95,15 +96,17 @@ TEST_P(KeyPress, OnTheFocusedControlActsAsAClick) {
     EXPECT_TRUE(c.acted(*this, shown));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Controls, KeyPress,
-    ::testing::Combine(::testing::ValuesIn(kPresses),
-                       ::testing::Values(Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space)),
-    [](const auto& info) {
-        const Qt::Key key = std::get<1>(info.param);
-        return std::string(std::get<0>(info.param).name) +
-               (key == Qt::Key_Return ? "_Return" : key == Qt::Key_Enter ? "_Enter" : "_Space");
-    });
+INSTANTIATE_TEST_SUITE_P(Controls, KeyPress,
+                         ::testing::Combine(::testing::ValuesIn(kPresses),
+                                            ::testing::Values(Qt::Key_Return, Qt::Key_Enter,
+                                                              Qt::Key_Space)),
+                         [](const auto& info) {
+                             const Qt::Key key = std::get<1>(info.param);
+                             return std::string(std::get<0>(info.param).name) +
+                                    (key == Qt::Key_Return  ? "_Return"
+                                     : key == Qt::Key_Enter ? "_Enter"
+                                                            : "_Space");
+                         });
 
 class NavigationKey : public KeyboardFixture,
                       public ::testing::WithParamInterface<std::tuple<int, Qt::Key>> {};
@@ -138,12 +141,12 @@ INSTANTIATE_TEST_SUITE_P(Pages, NavigationKey,
 
 struct PasswordCase {
     const char* name;
+    friend void PrintTo(const PasswordCase& c, std::ostream* out) { *out << c.name; }
     QString typed;
     bool unlocks;
 };
 
-class PasswordEnter : public KeyboardFixture, public ::testing::WithParamInterface<PasswordCase> {
-};
+class PasswordEnter : public KeyboardFixture, public ::testing::WithParamInterface<PasswordCase> {};
 
 TEST_P(PasswordEnter, ConfirmsAsTheConfirmButtonDoes) {
     Calibrate& screen = showCalibrate();
@@ -152,8 +155,7 @@ TEST_P(PasswordEnter, ConfirmsAsTheConfirmButtonDoes) {
     QTest::keyClicks(screen.passwordEdit(), GetParam().typed);
 
     press(Qt::Key_Return);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&screen] { return !screen.passwordCheck()->isRunning(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&screen] { return !screen.passwordCheck()->isRunning(); }, 5000));
     EXPECT_EQ(checker.checks, 1);
     EXPECT_EQ(calibrationUnlocked, GetParam().unlocks);
     EXPECT_EQ(screen.unlockedForm()->isVisible(), GetParam().unlocks);

@@ -28,8 +28,7 @@ protected:
     // Makes `window` the active window, as the user's window is while they type.
     [[nodiscard]] static bool activate(QWidget& window) {
         window.activateWindow();
-        return QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; },
-                               5000);
+        return QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; }, 5000);
     }
     // Presses and releases `key` on the control holding the focus.
     static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

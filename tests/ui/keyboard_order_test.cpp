@@ -13,8 +13,8 @@ namespace uitest {
 namespace {
 
 const QStringList kRangeAndNavigation = {
-    "IconButton:Auto",    "IconButton:200mW",   "IconButton:2 W",       "IconButton:20 W",
-    "IconButton:Digital", "IconButton:Chart",   "IconButton:Calibrate", "IconButton:Device"};
+    "IconButton:Auto",    "IconButton:200mW", "IconButton:2 W",       "IconButton:20 W",
+    "IconButton:Digital", "IconButton:Chart", "IconButton:Calibrate", "IconButton:Device"};
 
 QStringList stAndSfControls() {
     QStringList controls;
@@ -32,6 +32,7 @@ QStringList stAndSfControls() {
 
 struct OrderCase {
     const char* name;
+    friend void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
     int page;
     bool unlocked; // the calibration screen's unlocked form
     QStringList body;
@@ -117,8 +118,8 @@ TEST_F(KeyboardOrder, TheWavelengthPopUpCyclesThroughWheelConfirmAndCancel) {
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(activate(*dialog));
     EXPECT_EQ(QApplication::focusWidget(), dialog->wheel());
-    EXPECT_EQ(joined(tabCycle()), joined({"WheelList:Wavelength list", "QPushButton:Confirm",
-                                          "QPushButton:Cancel"}));
+    EXPECT_EQ(joined(tabCycle()),
+              joined({"WheelList:Wavelength list", "QPushButton:Confirm", "QPushButton:Cancel"}));
     dialog->reject();
 }
 
