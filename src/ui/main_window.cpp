@@ -2,6 +2,8 @@
 #include "screen_registry.h"
 #include "screens/screen_frame.h"
 #include "timers.h"
+#include "widgets/icon_button.h"
+#include "widgets/navigation_bar.h"
 #include "window_geometry.h"
 
 #include <QGraphicsOpacityEffect>
@@ -20,6 +22,10 @@ void MainWindow::showPage(int index) {
         return;
     connect(incoming, &ScreenFrame::navigateRequested, this, &MainWindow::showPage);
     incoming->setGeometry(rect());
+    // A page changed from the keyboard keeps the focus on the navigation bar, on the new page's
+    // item, rather than leaving it on the screen that fades out.
+    QWidget* focus = focusWidget();
+    const bool carryFocus = m_current && focus && m_current->isAncestorOf(focus);
 
     // A change during a running fade finishes the earlier one at once.
     ++m_fadeGeneration;
@@ -33,6 +39,8 @@ void MainWindow::showPage(int index) {
         return;
     }
     startFade(incoming);
+    if (carryFocus)
+        incoming->navigationBar()->item(index)->setFocus();
 }
 
 void MainWindow::startFade(ScreenFrame* incoming) {
@@ -84,20 +92,39 @@ void MainWindow::endFade(quint64 fade) {
 
 void MainWindow::pushPage(QWidget* page) {
     closeTopPage();
+    m_focusBeforeTop = focusWidget();
     m_top = page;
     page->setParent(this);
     page->setGeometry(rect());
     page->show();
     page->raise();
-    page->setFocus();
+    firstControlOf(page)->setFocus();
+    // Covered by the page; hidden, its controls are out of the page's Tab order.
+    if (m_current)
+        m_current->hide();
 }
 
 void MainWindow::closeTopPage() {
     if (!m_top)
         return;
+    if (m_current)
+        m_current->show();
     m_top->hide();
     m_top->deleteLater();
     m_top = nullptr;
+    // The control that opened the page has the focus again.
+    if (m_focusBeforeTop && m_focusBeforeTop->isVisible())
+        m_focusBeforeTop->setFocus();
+    m_focusBeforeTop = nullptr;
+}
+
+QWidget* MainWindow::firstControlOf(QWidget* page) {
+    for (QWidget* widget = page->nextInFocusChain(); page->isAncestorOf(widget);
+         widget = widget->nextInFocusChain())
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(page) &&
+            widget->isEnabled())
+            return widget;
+    return page;
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

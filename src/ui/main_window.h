@@ -8,8 +8,8 @@ class ScreenFrame;
 
 // The program's single window. It shows one main screen at a time: a page change builds the new
 // screen, fades it in over 200 ms on top of the old one and then removes the old one. Pages such
-// as the colour selection open on top of the showing screen, which stays alive beneath. The fade
-// ends through the screen registry's timers (at once when there are none).
+// as the colour selection open on top of the showing screen, which stays alive (hidden) beneath.
+// The fade ends through the screen registry's timers (at once when there are none).
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -21,7 +21,8 @@ public:
 
     // Replaces the showing screen by a new screen of page `index` (0..3).
     void showPage(int index);
-    // Opens `page` on top of the showing screen; it closes with closeTopPage().
+    // Opens `page` on top of the showing screen, with the focus on its first control; it closes
+    // with closeTopPage(), which gives the focus back to the control that had it before.
     void pushPage(QWidget* page);
     void closeTopPage();
 
@@ -36,11 +37,14 @@ private:
     // The showing screen at full opacity, the animation stopped.
     void settleIncoming();
     void endFade(quint64 fade);
+    // The first control of `page` in Tab order, or the page itself.
+    [[nodiscard]] static QWidget* firstControlOf(QWidget* page);
 
     ScreenFactory m_factory;
     ScreenFrame* m_current = nullptr;
     ScreenFrame* m_outgoing = nullptr;
     QWidget* m_top = nullptr;
+    QPointer<QWidget> m_focusBeforeTop;
     QPointer<QVariantAnimation> m_fade;
     // Each page change owns its fade's end; a later change has finished it already.
     quint64 m_fadeGeneration = 0;

@@ -1,4 +1,6 @@
 #include "theme.h"
+#include "widgets/focus_frame.h"
+#include "widgets/focus_style.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -31,7 +33,8 @@ void loadIconFont() {
 } // namespace
 
 void apply(QApplication& app) {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyle(new FocusFrameStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+    FocusFrame::clearOnMousePress();
     QPalette palette;
     palette.setColor(QPalette::Window, color(background));
     palette.setColor(QPalette::WindowText, color(primary));

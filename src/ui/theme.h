@@ -34,7 +34,8 @@ inline constexpr std::uint32_t progressTrack = 0xFF292929;
     return QColor::fromRgba(argb);
 }
 
-// Fusion style with the dark palette from the seed colours; registers the embedded fonts.
+// Fusion style (with our keyboard focus frame) and the dark palette from the seed colours;
+// registers the embedded fonts.
 void apply(QApplication& app);
 
 // A text font of the given pixel size (CJK glyphs come from the system's CJK font).

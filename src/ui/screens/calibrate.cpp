@@ -44,12 +44,15 @@ Calibrate::Calibrate(const Services& services, QWidget* parent)
       m_title(plainLabel(Theme::font(16), Theme::white70, this)), m_focusHolder(new QWidget(this)) {
     setLogoTitle(m_title);
 
-    // Attached to no control and of no size: it only takes the focus away from the entries.
-    m_focusHolder->setFocusPolicy(Qt::StrongFocus);
+    // Attached to no control and of no size: it only takes the focus away from the entries. Tab
+    // never stops on it; from it, Tab goes on to the password entry.
+    m_focusHolder->setFocusPolicy(Qt::NoFocus);
     m_focusHolder->setGeometry(0, 0, 0, 0);
     m_focusHolder->setAccessibleName(QStringLiteral("Calibration screen"));
 
     auto* scroll = new QScrollArea(body());
+    // Tab goes through the forms' controls; the area follows the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
@@ -74,7 +77,26 @@ Calibrate::Calibrate(const Services& services, QWidget* parent)
         fields.sf[std::size_t(i)] = parameterValue(services.data, i);
     fields.password.clear();
 
+    orderFocus();
     attach();
+}
+
+// Top to bottom, left to right; the form not shown is skipped.
+void Calibrate::orderFocus() {
+    QList<QWidget*> order{m_focusHolder, m_passwordEdit, m_confirm};
+    for (int i = 0; i < kStCount; ++i)
+        order << m_stEdits[i] << m_stButtons[i];
+    order << m_zero << m_clear;
+    for (int i = 0; i < kSfCount; ++i)
+        order << m_sfEdits[i] << m_sfButtons[i];
+    order << m_read << m_write;
+    setBodyFocusOrder(order);
+}
+
+void Calibrate::leaveEntries(QWidget* pressed) {
+    if (pressed && pressed->hasFocus())
+        return;
+    m_focusHolder->setFocus();
 }
 
 void Calibrate::rebuild() {
@@ -151,7 +173,7 @@ void Calibrate::sendSt(int index) {
         return;
     services().commands.sendString(Command::setCalibrationValue(
         char('A' + index), calibrationFields().st[std::size_t(index)]));
-    m_focusHolder->setFocus();
+    leaveEntries(m_stButtons[index]);
 }
 
 void Calibrate::sendSf(int index) {
@@ -166,7 +188,7 @@ void Calibrate::sendSf(int index) {
         if (Calibrate* screen = liveScreen<Calibrate>(CalibratePageIndex))
             screen->syncFields();
     });
-    m_focusHolder->setFocus();
+    leaveEntries(m_sfButtons[index]);
 }
 
 void Calibrate::readData() {

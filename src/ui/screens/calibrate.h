@@ -61,7 +61,8 @@ public:
     [[nodiscard]] RoundedButton* readButton() const { return m_read; }
     [[nodiscard]] RoundedButton* writeButton() const { return m_write; }
     [[nodiscard]] QLabel* calibrationBlock() const { return m_block; }
-    // Takes the keyboard focus after each confirm or send, out of the entry fields.
+    // Takes the keyboard focus after each confirm or send, out of the entry fields (a send
+    // button pressed from the keyboard keeps it).
     [[nodiscard]] QWidget* focusHolder() const { return m_focusHolder; }
 
 protected:
@@ -77,6 +78,10 @@ private:
     void addTableRow(QWidget* form, QVBoxLayout* column);
     // Shows the field texts in the entries where they differ.
     void syncFields();
+    // The screen's Tab order.
+    void orderFocus();
+    // Takes the focus out of the entries, unless `pressed` holds it.
+    void leaveEntries(QWidget* pressed);
     // Applies the answer of the check started by Confirm.
     void passwordChecked(bool right);
     void sendSt(int index);

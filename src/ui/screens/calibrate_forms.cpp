@@ -118,6 +118,8 @@ QWidget* Calibrate::buildLockedForm() {
             [](const QString& text) { calibrationFields().password = text; });
     connect(m_confirm, &QAbstractButton::clicked, this,
             [this] { m_passwordCheck->start(calibrationFields().password); });
+    // Enter in the entry confirms as the button does (nothing while a check runs).
+    connect(m_passwordEdit, &QLineEdit::returnPressed, m_confirm, &QAbstractButton::click);
     connect(m_passwordCheck, &PasswordCheck::answered, this, &Calibrate::passwordChecked);
     return form;
 }

@@ -80,9 +80,7 @@ ChangeColor::ChangeColor(Data& data, const QString& title, const QString& colorK
     titleRow->addWidget(m_titleLabel, 1);
 
     // The swatch only shows the colour.
-    m_swatch->setFocusPolicy(Qt::NoFocus);
-    m_swatch->setCursor(Qt::ArrowCursor);
-    m_swatch->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_swatch->setDisplayOnly();
     m_swatch->setAccessibleName(QStringLiteral("Chosen colour"));
     m_swatch->setAccessibleDescription(colorText(m_currentColor));
     m_confirm->setAccessibleName(S::current().confirmChange());

@@ -17,6 +17,7 @@
 #include "widgets/wavelength_selector.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -89,6 +90,8 @@ Chart::Chart(const Services& services, QWidget* parent)
     m_spinner->hide();
 
     connectActions();
+    setBodyFocusOrder(QList<QWidget*>{m_reading->accumulateButton()} + m_actions->focusOrder()
+                      << m_wavelength->button());
     attach();
 }
 

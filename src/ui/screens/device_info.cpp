@@ -109,12 +109,18 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
     addSettings(content, settingsColumn);
     addVersionAndRestore(content, column);
 
+    // Tab order: top to bottom, left to right.
+    setBodyFocusOrder({m_chinese, m_english, m_changes[DigitalRow], m_changes[ProgressRow],
+                       m_changes[ChartRow], m_sessionFolder->chooseButton(),
+                       m_sessionFolder->openButton(), m_restore});
     attach();
 }
 
 QWidget* DeviceInfo::buildScrollingContent() {
     // The body scrolls when the window is too low for it.
     auto* scroll = new QScrollArea(body());
+    // Tab goes through the controls; the area follows the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -180,6 +186,7 @@ void DeviceInfo::addSettings(QWidget* content, QVBoxLayout* column) {
     for (int row = DigitalRow; row <= ChartRow; ++row) {
         // The swatch only shows the colour; it has no action.
         m_swatches[row] = new RoundedButton(QString(), swatchStyle(), content);
+        m_swatches[row]->setDisplayOnly();
         m_changes[row] = new RoundedButton(QString(), buttonStyle({100, 40}), content);
         addSettingsRow(row + 1, {m_swatches[row], m_changes[row]}, content, column);
         connect(m_changes[row], &QAbstractButton::clicked, this,

@@ -76,6 +76,7 @@ HomePage::HomePage(const Services& services, QWidget* parent)
     m_spinner->hide();
 
     connectActions();
+    setBodyFocusOrder(m_actions->focusOrder() << m_wavelength->button());
     attach();
     startLink();
 }

@@ -93,6 +93,16 @@ void ScreenFrame::setLogoTitle(QWidget* title) {
     m_titleLayout->addLayout(row);
 }
 
+void ScreenFrame::setBodyFocusOrder(const QList<QWidget*>& bodyControls) {
+    QList<QWidget*> order{m_connectButton};
+    order += bodyControls;
+    if (m_rangeButtons)
+        order += m_rangeButtons->focusOrder();
+    order += m_navigationBar->focusOrder();
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
 void ScreenFrame::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeConnectButton();

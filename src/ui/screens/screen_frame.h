@@ -51,6 +51,10 @@ protected:
     [[nodiscard]] QWidget* body() const { return m_body; }
     // A title bar of the logo (22 high) followed by `title`.
     void setLogoTitle(QWidget* title);
+    // The keyboard's Tab order follows the screen: the connect button, then `bodyControls` (top
+    // to bottom, left to right), the range buttons and the navigation bar. Every screen calls it
+    // once, with every control of its body that takes the focus.
+    void setBodyFocusOrder(const QList<QWidget*>& bodyControls);
     // Refreshes the screen's own widgets from the shared values.
     virtual void rebuild() = 0;
     void resizeEvent(QResizeEvent* event) override;

@@ -1,6 +1,8 @@
 #include "widgets/button_box.h"
 #include "theme.h"
+#include "widgets/focus_frame.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -18,10 +20,8 @@ void paintButtonBox(QPainter& painter, const QAbstractButton& button, qreal radi
         painter.setPen(QPen(Theme::color(border), 1.0));
         painter.drawPath(shape);
     }
-    if (button.hasFocus()) {
-        painter.setPen(QPen(QColor(255, 255, 255, 90), 1.0, Qt::DotLine));
-        painter.drawPath(shape);
-    }
+    if (FocusFrame::shows(button))
+        FocusFrame::paint(painter, QRectF(button.rect()), radius);
 }
 
 void setButtonLabel(QAbstractButton& button, const QString& label) {
@@ -33,4 +33,14 @@ void setButtonLabel(QAbstractButton& button, const QString& label) {
     if (namedByLabel)
         button.setAccessibleName(label);
     button.update();
+}
+
+bool pressOnEnter(QAbstractButton& button, QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    // A held key presses once; a disabled button does nothing (click() checks).
+    if (!event->isAutoRepeat())
+        button.click();
+    event->accept();
+    return true;
 }

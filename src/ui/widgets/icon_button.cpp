@@ -62,6 +62,11 @@ void IconButton::setBusy(bool busy) {
     update();
 }
 
+void IconButton::keyPressEvent(QKeyEvent* event) {
+    if (!pressOnEnter(*this, event))
+        QAbstractButton::keyPressEvent(event);
+}
+
 void IconButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paintButtonBox(painter, *this, m_style.radius, m_style.background, m_style.border, m_busy);

@@ -201,6 +201,18 @@ void ActionButtons::setLeading(QWidget* widget, int leftMargin) {
     margins.setLeft(leftMargin);
     row->setContentsMargins(margins);
     row->insertWidget(0, widget, 0, Qt::AlignVCenter);
+    m_leading = widget;
+}
+
+QList<QWidget*> ActionButtons::focusOrder() const {
+    QList<QWidget*> order;
+    // The leading widget's controls come first: they are left of the buttons.
+    if (m_leading)
+        for (QWidget* child : m_leading->findChildren<QWidget*>())
+            if (child->focusPolicy() & Qt::TabFocus)
+                order.append(child);
+    order.append(QList<QWidget*>(m_buttons.begin(), m_buttons.end()));
+    return order;
 }
 
 void ActionButtons::refresh() {

@@ -117,9 +117,13 @@ public:
     [[nodiscard]] IconButton* button(Action action) const {
         return m_buttons.at(std::size_t(action));
     }
+    // The leading widget's controls and the buttons from left to right, for the screen's Tab
+    // order.
+    [[nodiscard]] QList<QWidget*> focusOrder() const;
 
 private:
     std::array<IconButton*, 4> m_buttons{};
+    QWidget* m_leading = nullptr;
 };
 
 // The body column of the measuring screens: a top gap for the connect button, the reading box,

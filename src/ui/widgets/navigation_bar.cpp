@@ -38,6 +38,10 @@ NavigationBar::NavigationBar(QWidget* parent) : QWidget(parent) {
     refresh();
 }
 
+QList<QWidget*> NavigationBar::focusOrder() const {
+    return QList<QWidget*>(std::begin(m_items), std::end(m_items));
+}
+
 void NavigationBar::refresh() {
     const QString labels[4] = {S::current().digital(), S::current().chart(),
                                S::current().calibrate(), S::current().device()};

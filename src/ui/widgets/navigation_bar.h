@@ -11,6 +11,9 @@ public:
     explicit NavigationBar(QWidget* parent = nullptr);
     void refresh();
     [[nodiscard]] IconButton* item(int index) const { return m_items[index]; }
+    // The items from left to right, however many there are, for the screen's Tab order. Enter
+    // or Space on an item taps it.
+    [[nodiscard]] QList<QWidget*> focusOrder() const;
 
 signals:
     // Emitted after Global::currentPageIndex has been set to `index`.

@@ -38,6 +38,10 @@ RangeButtons::RangeButtons(Commands& commands, QWidget* parent) : QWidget(parent
     refresh();
 }
 
+QList<QWidget*> RangeButtons::focusOrder() const {
+    return QList<QWidget*>(std::begin(m_buttons), std::end(m_buttons));
+}
+
 void RangeButtons::refresh() {
     const std::uint32_t colours[4] = {colorRangeBt3, colorRangeBt0, colorRangeBt1, colorRangeBt2};
     const QString labels[4] = {S::current().auto_(), Global::rangeLabel0, Global::rangeLabel1,

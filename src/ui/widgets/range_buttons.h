@@ -13,6 +13,8 @@ public:
     // Labels and colours from the shared values.
     void refresh();
     [[nodiscard]] IconButton* button(int position) const { return m_buttons[position]; }
+    // The buttons from left to right, for the screen's Tab order.
+    [[nodiscard]] QList<QWidget*> focusOrder() const;
 
 private:
     IconButton* m_buttons[4] = {};

@@ -24,6 +24,17 @@ void RoundedButton::setLabel(const QString& label) {
     setButtonLabel(*this, label);
 }
 
+void RoundedButton::setDisplayOnly() {
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::ArrowCursor);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void RoundedButton::keyPressEvent(QKeyEvent* event) {
+    if (!pressOnEnter(*this, event))
+        QAbstractButton::keyPressEvent(event);
+}
+
 void RoundedButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paintButtonBox(painter, *this, m_style.radius, m_style.background, m_style.border);

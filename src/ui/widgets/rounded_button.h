@@ -22,10 +22,14 @@ public:
     [[nodiscard]] std::uint32_t background() const { return m_style.background; }
     // Changes the text; the accessible name follows it unless one was set explicitly.
     void setLabel(const QString& text);
+    // For a box that only shows something (a colour swatch): no focus, no press, no hand.
+    void setDisplayOnly();
     [[nodiscard]] QSize sizeHint() const override { return m_style.size; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Enter presses the button as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Style m_style;

@@ -5,6 +5,7 @@
 #include "global.h"
 #include "l10n.h"
 #include "theme.h"
+#include "widgets/focus_frame.h"
 #include "widgets/wheel_list.h"
 
 #include <QHBoxLayout>
@@ -95,6 +96,9 @@ void WavelengthDialog::present() {
     }
     open();
     m_wheel->setFocus();
+    // Showing the pop-up starts its window unmarked.
+    if (window)
+        FocusFrame::carryKeyboardMark(*window, *this);
 }
 
 void WavelengthDialog::paintEvent(QPaintEvent*) {
@@ -120,6 +124,8 @@ WavelengthSelector::WavelengthSelector(Commands& commands, QWidget* parent)
     m_button->setFont(Theme::font(15));
     m_button->setMinimumWidth(96);
     m_button->setCursor(Qt::PointingHandCursor);
+    // Enter opens the pop-up as Space does (outside a dialog a push button ignores Enter).
+    m_button->setAutoDefault(true);
     row->addWidget(m_caption, 0, Qt::AlignBottom);
     row->addWidget(m_button, 0, Qt::AlignBottom);
     connect(m_button, &QPushButton::clicked, this, [this] {

@@ -1,5 +1,6 @@
 #include "widgets/wheel_list.h"
 #include "theme.h"
+#include "widgets/focus_frame.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -47,6 +48,8 @@ void WheelList::paintEvent(QPaintEvent*) {
         painter.drawText(QRectF(0, y - kRowHeight / 2.0, width(), kRowHeight), Qt::AlignCenter,
                          m_rows.at(index));
     }
+    if (FocusFrame::shows(*this))
+        FocusFrame::paint(painter, QRectF(rect()), 0);
 }
 
 void WheelList::wheelEvent(QWheelEvent* event) {
