@@ -43,6 +43,7 @@ void Data::initRefreshLabel() {
 
 void Data::applySavedSettings() {
     applySavedStabilityWindow();
+    applySavedReadout();
     const struct {
         const QString& key;
         std::uint32_t fallback;

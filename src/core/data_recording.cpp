@@ -33,6 +33,8 @@ void Data::startMeasurementRun() {
 }
 
 void Data::endMeasurementRun() {
+    // The readout shows no reading of the lost link, so none can become the reference.
+    m_shown.reset();
     if (m_sessionLog)
         m_sessionLog->endRun();
 }

@@ -14,6 +14,12 @@ inline const QString kChartColor = QStringLiteral("chartColor");
 inline const QString kSessionFolder = QStringLiteral("sessionFolder");
 // The window of the stability figures in seconds: 10, 60 or 600; absent: 60.
 inline const QString kStabilityWindow = QStringLiteral("stabilityWindow");
+// The readout: the unit ("W", "dBm", "dB" or "%"; absent: "W"), the correction factor the
+// readings are multiplied by (absent: 1) and the reference of dB and % (a power in mW; absent:
+// none).
+inline const QString kReadoutUnit = QStringLiteral("readoutUnit");
+inline const QString kCorrectionFactor = QStringLiteral("correctionFactor");
+inline const QString kReadoutReference = QStringLiteral("readoutReference");
 // The calibration password's salted hash.
 inline const QString kCalibrationPassword = QStringLiteral("calibrationPassword");
 

@@ -4,6 +4,7 @@
 #include "l10n.h"
 #include "main_window.h"
 #include "screens/change_color.h"
+#include "screens/readout_settings.h"
 #include "screens/session_folder_row.h"
 #include "settings_keys.h"
 #include "theme.h"
@@ -86,7 +87,8 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
       m_english(new RoundedButton(QStringLiteral("English"), buttonStyle({100, 40}), this)),
       m_version(plainLabel(Theme::font(13), Theme::white70, this)),
       m_restore(new RoundedButton(QString(), buttonStyle({160, 40}), this)),
-      m_sessionFolder(new SessionFolderRow(services.sessionLog, services.store, this)) {
+      m_sessionFolder(new SessionFolderRow(services.sessionLog, services.store, this)),
+      m_readout(new ReadoutSettings(services.data, this)) {
     // Title bar: the logo and the screen's name.
     setLogoTitle(m_title);
 
@@ -96,7 +98,18 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
     column->setSpacing(0);
     addNameRow(content, column);
     addInfoPanel(content, column);
-    addSettings(content, column);
+    // The settings on the left, more settings in a column on their right.
+    auto* sections = new QHBoxLayout;
+    sections->setSpacing(24);
+    auto* settingsColumn = new QVBoxLayout;
+    settingsColumn->setSpacing(0);
+    sections->addLayout(settingsColumn);
+    auto* sideColumn = new QVBoxLayout;
+    sideColumn->setSpacing(0);
+    sections->addLayout(sideColumn);
+    column->addLayout(sections);
+    addSettings(content, settingsColumn);
+    addSideColumn(content, sideColumn);
     addVersionAndRestore(content, column);
 
     attach();
@@ -196,6 +209,14 @@ void DeviceInfo::addSettingsRow(int row, const QList<QWidget*>& controls, QWidge
     column->addSpacing(10);
 }
 
+void DeviceInfo::addSideColumn(QWidget* content, QVBoxLayout* column) {
+    // Level with the settings heading.
+    column->addSpacing(20);
+    m_readout->setParent(content);
+    column->addWidget(m_readout);
+    column->addStretch();
+}
+
 void DeviceInfo::addVersionAndRestore(QWidget* content, QVBoxLayout* column) {
     m_version->setParent(content);
     m_version->setIndent(20);
@@ -251,6 +272,7 @@ void DeviceInfo::rebuild() {
 
     m_version->setText(s.appVersion() + QStringLiteral("  ") + kAppVersion);
     m_restore->setLabel(s.restore());
+    m_readout->refresh();
     update();
 }
 
@@ -288,6 +310,8 @@ void DeviceInfo::restoreDefaults() {
     Global::powerDigitalColor = settings::kDefaultDigitalColor;
     Global::powerProgressColor = settings::kDefaultProgressColor;
     Global::powerChartColor = settings::kDefaultChartColor;
+    // W/mW, factor 1 and no reference, and none of them saved.
+    services().data.restoreReadoutDefaults();
     outerSetState();
     // The saved language goes too, but the language in use stays until the next start.
     services().data.removeSavedKey();

@@ -7,6 +7,7 @@
 class QLabel;
 class QVBoxLayout;
 class QWidget;
+class ReadoutSettings;
 class RoundedButton;
 class SessionFolderRow;
 
@@ -39,6 +40,7 @@ public:
     [[nodiscard]] RoundedButton* changeButton(ColorRow row) const { return m_changes.at(row); }
     [[nodiscard]] QLabel* versionLabel() const { return m_version; }
     [[nodiscard]] RoundedButton* restoreButton() const { return m_restore; }
+    [[nodiscard]] ReadoutSettings* readoutSettings() const { return m_readout; }
 
 protected:
     void rebuild() override;
@@ -52,6 +54,8 @@ private:
     void addSettings(QWidget* content, QVBoxLayout* column);
     void addSettingsRow(int row, const QList<QWidget*>& controls, QWidget* content,
                         QVBoxLayout* column);
+    // The column right of the settings: the readout rows.
+    void addSideColumn(QWidget* content, QVBoxLayout* column);
     void addVersionAndRestore(QWidget* content, QVBoxLayout* column);
     void switchLanguage(const QString& language, const QString& country);
     void openColorPage(ColorRow row);
@@ -72,4 +76,5 @@ private:
     QLabel* m_version;
     RoundedButton* m_restore;
     SessionFolderRow* m_sessionFolder;
+    ReadoutSettings* m_readout;
 };
