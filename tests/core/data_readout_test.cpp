@@ -50,6 +50,7 @@ struct ShownCase {
     const char* display;
     const char* unitLabel;
     const char* statistics; // the mean's text
+    friend void PrintTo(const ShownCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ShownReading : public DataReadout, public ::testing::WithParamInterface<ShownCase> {};

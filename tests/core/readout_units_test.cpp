@@ -23,6 +23,7 @@ struct ConversionCase {
     std::optional<double> reference;
     const char* number;
     const char* unitLabel;
+    friend void PrintTo(const ConversionCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class Conversion : public ::testing::TestWithParam<ConversionCase> {};
@@ -91,6 +92,7 @@ TEST(ReadoutUnitKeys, EveryUnitReadsBackFromItsSavedText) {
 struct FactorCase {
     const char* text;
     std::optional<double> factor;
+    friend void PrintTo(const FactorCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
 };
 
 class FactorText : public ::testing::TestWithParam<FactorCase> {};
@@ -117,6 +119,7 @@ struct SavedCase {
     std::optional<QString> unit, factor, reference;
     ReadoutChoice expected;
     const char* warning; // a part of the console line; nullptr: none
+    friend void PrintTo(const SavedCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SavedReadout : public ::testing::TestWithParam<SavedCase> {};

@@ -93,6 +93,7 @@ struct FactorInput {
     double factor; // in force afterwards
     const char* field;
     bool refused;
+    friend void PrintTo(const FactorInput& c, std::ostream* out) { *out << c.name; }
 };
 
 class FactorField : public ReadoutRows, public ::testing::WithParamInterface<FactorInput> {};
