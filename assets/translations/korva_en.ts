@@ -460,6 +460,49 @@
         <source>Alarms</source>
         <comment>alarms</comment>
         <translation>Alarms</translation>
+        <source>Correction factor</source>
+        <comment>correctionFactor</comment>
+        <translation>Correction factor</translation>
+    </message>
+    <message>
+        <source>The factor must be a number from 0.000001 to 1000000.</source>
+        <comment>factorInvalid</comment>
+        <translation>The factor must be a number from 0.000001 to 1000000.</translation>
+    </message>
+    <message>
+        <source>No reading to take as the reference.</source>
+        <comment>noReadingForReference</comment>
+        <translation>No reading to take as the reference.</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <comment>noReference</comment>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>Readout</source>
+        <comment>readout</comment>
+        <translation>Readout</translation>
+    </message>
+    <message>
+        <source>Reference</source>
+        <comment>readoutReference</comment>
+        <translation>Reference</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <comment>readoutUnit</comment>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>The reference must be a reading above zero.</source>
+        <comment>referenceNotPositive</comment>
+        <translation>The reference must be a reading above zero.</translation>
+    </message>
+    <message>
+        <source>Set reference</source>
+        <comment>setReference</comment>
+        <translation>Set reference</translation>
     </message>
 </context>
 </TS>

@@ -460,6 +460,49 @@
         <source>Alarms</source>
         <comment>alarms</comment>
         <translation>报警</translation>
+        <source>Correction factor</source>
+        <comment>correctionFactor</comment>
+        <translation>校正系数</translation>
+    </message>
+    <message>
+        <source>The factor must be a number from 0.000001 to 1000000.</source>
+        <comment>factorInvalid</comment>
+        <translation>系数必须是 0.000001 到 1000000 之间的数。</translation>
+    </message>
+    <message>
+        <source>No reading to take as the reference.</source>
+        <comment>noReadingForReference</comment>
+        <translation>没有可用作参考值的读数。</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <comment>noReference</comment>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>Readout</source>
+        <comment>readout</comment>
+        <translation>读数</translation>
+    </message>
+    <message>
+        <source>Reference</source>
+        <comment>readoutReference</comment>
+        <translation>参考值</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <comment>readoutUnit</comment>
+        <translation>单位</translation>
+    </message>
+    <message>
+        <source>The reference must be a reading above zero.</source>
+        <comment>referenceNotPositive</comment>
+        <translation>参考值必须是大于零的读数。</translation>
+    </message>
+    <message>
+        <source>Set reference</source>
+        <comment>setReference</comment>
+        <translation>设为参考</translation>
     </message>
 </context>
 </TS>

@@ -191,8 +191,10 @@ void Data::handlePower(QStringView payload) {
     powerText = payload.toString();
     cacheData(powerText);
     if (m_sessionLog)
-        m_sessionLog->addReading(payload, rangeCode, Global::waveLengthIndex + 400);
-    m_alarms.update(value / 1000.0, rangeLoad(rangeCode, value));
+        m_sessionLog->addReading(payload, rangeCode, Global::waveLengthIndex + 400,
+                                 m_readout.factor);
+    // The alarms speak of the corrected power; how full the range is stays the meter's own.
+    m_alarms.update(value * m_readout.factor / 1000.0, rangeLoad(rangeCode, value));
 
     ++refreshCount;
     if (refreshCount == refreshDivider) {
@@ -200,8 +202,10 @@ void Data::handlePower(QStringView payload) {
         refreshDisplay(value);
     }
 
+    // What the beam carries: the chart and the statistics work with the corrected power.
+    const double corrected = value * m_readout.factor;
     ++combineCount;
-    combineSum += value;
+    combineSum += corrected;
     if (combineCount >= Global::combinPowerCount) {
         updatePowerPointDy(combineSum / combineCount);
         combineCount = 0;
@@ -209,10 +213,25 @@ void Data::handlePower(QStringView payload) {
         updateLisenedPoints();
     }
 
-    updateAvg(value);
+    updateAvg(corrected);
 }
 
 void Data::refreshDisplay(double value) {
+    if (showReading(value, powerText)) {
+        m_shown = ShownReading{value, powerText};
+    } else {
+        // No range reported yet: the readout waits, and the meter is asked again.
+        if (m_sendStringDelay)
+            m_sendStringDelay(Command::queryRange, kRangeQueryDelayMilliseconds);
+        qCInfo(lcProtocol) << "获取量程已再次发送！";
+    }
+    flashIndicator();
+}
+
+bool Data::showReading(double value, const QString& text) {
+    // The range decides OverFlow and the progress from what the sensor got; the number shown
+    // is the corrected power in the chosen unit, or the meter's own text when nothing is chosen.
+    const bool plain = m_readout.isPlain();
     const double fs0 = Global::fullScale0;
     const double fs1 = Global::fullScale1;
     const double fs2 = Global::fullScale2;
@@ -221,13 +240,21 @@ void Data::refreshDisplay(double value) {
     const double limit2 = bandLimit(Global::fullScale2);
 
     const auto showMilliwatts = [&] {
-        Global::powerDisplay = powerText;
-        Global::powerUnit = QStringLiteral("mW");
+        if (plain) {
+            Global::powerDisplay = text;
+            Global::powerUnit = QStringLiteral("mW");
+        } else {
+            showConverted(value);
+        }
         progressValue = value / fs0;
     };
     const auto showWatts = [&](int decimals, double fullScale) {
-        Global::powerDisplay = wattText(value, decimals);
-        Global::powerUnit = QStringLiteral("W");
+        if (plain) {
+            Global::powerDisplay = wattText(value, decimals);
+            Global::powerUnit = QStringLiteral("W");
+        } else {
+            showConverted(value);
+        }
         progressValue = value / fullScale;
     };
     const auto showOverRange = [] {
@@ -255,13 +282,9 @@ void Data::refreshDisplay(double value) {
     } else if (rangeCode == u"2") {
         value < limit2 ? showWatts(2, fs2) : showOverRange();
     } else {
-        // No range reported yet: the readout waits, and the meter is asked again.
-        if (m_sendStringDelay)
-            m_sendStringDelay(Command::queryRange, kRangeQueryDelayMilliseconds);
-        qCInfo(lcProtocol) << "获取量程已再次发送！";
+        return false;
     }
-
-    flashIndicator();
+    return true;
 }
 
 void Data::flashIndicator() {

@@ -1,6 +1,7 @@
 #pragma once
 #include "point_value.h"
 #include "power_alarms.h"
+#include "readout_units.h"
 #include "stability_figures.h"
 
 #include <QByteArray>
@@ -147,12 +148,38 @@ public:
     // The program-wide colour that a colour key names, or nullptr for any other key.
     [[nodiscard]] static std::uint32_t* displayColor(const QString& key);
 
+    // --- Readout: the unit, the correction factor and the reference, saved in the store. Every
+    // accepted reading is multiplied by the factor before it reaches the readout, the
+    // statistics, the chart and the session log; the recording file keeps the meter's text.
+    // The setters show the reading on display again at once and save the choice (a console
+    // line when the store refused: the choice holds for this run).
+    [[nodiscard]] const ReadoutChoice& readout() const { return m_readout; }
+    void setReadoutUnit(ReadoutUnit unit);
+    // False, with a console line, when `factor` is no valid factor: nothing changes then.
+    bool setCorrectionFactor(double factor);
+    enum class ReferenceResult { Set, NoReading, NotPositive };
+    // Takes the corrected power of the reading on display as the reference of dB and %.
+    ReferenceResult setReferenceFromReading();
+    // W/mW, factor 1, no reference, and the saved choice removed.
+    void restoreReadoutDefaults();
+    // The corrected power (mW) of the reading on display; none before the first reading and
+    // after the link went down.
+    [[nodiscard]] std::optional<double> shownPower() const;
+
 private:
     void handleLine(QStringView line);
     void handlePower(QStringView payload);
     // valueFA..valueFG for the codes "FA".."FG"; null for any other code.
     [[nodiscard]] QString* parameterField(QStringView code);
     void refreshDisplay(double value);
+    // The readout, progress and (in automatic ranging) marks for `value` whose payload was
+    // `text`; false when no range has been reported yet.
+    bool showReading(double value, const QString& text);
+    void showConverted(double value);
+    [[nodiscard]] std::optional<QString> readoutStatisticsText(double value) const;
+    // After a change of the readout choice: the reading and the statistics in the new terms.
+    void showReadoutAgain();
+    void applySavedReadout();
     void flashIndicator();
     void applyModel(const QString& name);
     void applySavedSettings();
@@ -188,6 +215,13 @@ private:
     QByteArray m_pendingLine;
     qint64 m_pendingSince = 0; // when the last piece of m_pendingLine arrived (timer clock)
     SessionLog* m_sessionLog = nullptr;
+    ReadoutChoice m_readout;
+    // The reading on display, as the meter sent it.
+    struct ShownReading {
+        double value = 0.0;
+        QString text;
+    };
+    std::optional<ShownReading> m_shown;
     qint64 m_recordedInRun = 0;
     StabilityFigures m_stability;
     PowerAlarms m_alarms;

@@ -44,6 +44,7 @@ void Data::initRefreshLabel() {
 void Data::applySavedSettings() {
     applySavedStabilityWindow();
     applySavedAlarms();
+    applySavedReadout();
     const struct {
         const QString& key;
         std::uint32_t fallback;

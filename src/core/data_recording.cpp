@@ -35,6 +35,8 @@ void Data::startMeasurementRun() {
 void Data::endMeasurementRun() {
     // No more readings: an alarm shown now would speak of a reading that is gone.
     m_alarms.clear();
+    // The readout shows no reading of the lost link, so none can become the reference.
+    m_shown.reset();
     if (m_sessionLog)
         m_sessionLog->endRun();
 }

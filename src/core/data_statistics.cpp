@@ -29,16 +29,16 @@ void Data::updateAvg(double value) {
     ++avgCount;
     sumPower += value;
     avgPower = sumPower / avgCount;
-    if (const auto text = statisticsText(avgPower))
+    if (const auto text = readoutStatisticsText(avgPower))
         avgPowerText = *text;
     if (value < minPower) {
         minPower = value;
-        if (const auto text = statisticsText(value))
+        if (const auto text = readoutStatisticsText(value))
             minPowerText = *text;
     }
     if (value > maxPower) {
         maxPower = value;
-        if (const auto text = statisticsText(value))
+        if (const auto text = readoutStatisticsText(value))
             maxPowerText = *text;
     }
 }

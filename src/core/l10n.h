@@ -38,6 +38,7 @@
     X(confirmChange, "Confirm")                                                                    \
     X(connected, "Conned")                                                                         \
     X(connecting, "Conning")                                                                       \
+    X(correctionFactor, "Correction factor")                                                       \
     X(currentColor, "Current")                                                                     \
     X(currentPower, "Current: ")                                                                   \
     X(dataSent, "Calibration Data sent successfully!")                                             \
@@ -49,6 +50,7 @@
     X(digital, "Digital")                                                                          \
     X(disConnected, "NoConn")                                                                      \
     X(disConnecting, "DisConnIng")                                                                 \
+    X(factorInvalid, "The factor must be a number from 0.000001 to 1000000.")                      \
     X(faildSendData, "The device is not connected and cannot send data!")                          \
     X(fileNotRegular, "Not a regular file, left untouched: %1")                                    \
     X(firmwareVersion, "Firmware Version:")                                                        \
@@ -56,6 +58,8 @@
     X(hold, "Hold")                                                                                \
     X(language, "Language")                                                                        \
     X(laserPowerMeter, "KORVA Laser Power Meter")                                                  \
+    X(noReadingForReference, "No reading to take as the reference.")                               \
+    X(noReference, "none")                                                                         \
     X(notConnected, "NoConn")                                                                      \
     X(openFolder, "Open")                                                                          \
     X(power, "Power")                                                                              \
@@ -63,9 +67,13 @@
     X(powerDigital, "Power Digital")                                                               \
     X(powerProgress, "Power Progress")                                                             \
     X(readData, "Read data")                                                                       \
+    X(readout, "Readout")                                                                          \
+    X(readoutReference, "Reference")                                                               \
+    X(readoutUnit, "Unit")                                                                         \
     X(recordingFailing,                                                                            \
       "Recording is failing: readings are kept in memory and written when possible.")              \
     X(recordingRestored, "Recording works again: the kept readings have been written.")            \
+    X(referenceNotPositive, "The reference must be a reading above zero.")                         \
     X(refreshH, "Fast")                                                                            \
     X(refreshL, "Slow")                                                                            \
     X(refreshM, "Medium")                                                                          \
@@ -76,6 +84,7 @@
     X(selectProgressColor, "Select the color of power progess bar")                                \
     X(serialNo, "Serial No:")                                                                      \
     X(sessionLogs, "Session logs")                                                                 \
+    X(setReference, "Set reference")                                                               \
     X(setWavelength, "Wavelength: ")                                                               \
     X(settings, "Settings")                                                                        \
     X(stability, "Stability")                                                                      \

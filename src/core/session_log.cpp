@@ -1,5 +1,7 @@
 #include "session_log.h"
+#include "decimal_text.h"
 #include "logging.h"
+#include "readout_units.h"
 #include "recording_health.h"
 #include "safe_file.h"
 #include "session_log_format.h"
@@ -15,6 +17,11 @@ namespace {
 constexpr int kMaxNameCopies = 1000;
 const QByteArray kHeaderRow =
     QByteArrayLiteral("time_utc,elapsed_s,power_mW,range,wavelength_nm\n");
+// Readers that take the first five columns by position keep working on these files.
+const QByteArray kFactorHeaderRow = QByteArrayLiteral(
+    "time_utc,elapsed_s,power_mW,range,wavelength_nm,power_raw_mW,correction_factor\n");
+// Ten significant digits: far finer than the meter resolves, and no binary noise.
+constexpr int kCorrectedDigits = 10;
 
 // The identity fields as they are named in the file.
 struct IdentityField {
@@ -66,16 +73,20 @@ void SessionLog::endRun() {
     m_namedAfterSerial = false;
     m_pending.clear();
     m_headerQueued = false;
+    m_withFactor = false;
     m_unsynced = false;
 }
 
-void SessionLog::addReading(QStringView payload, QStringView range, int wavelengthNm) {
-    if (!m_runActive)
+void SessionLog::addReading(QStringView payload, QStringView range, int wavelengthNm,
+                            double factor) {
+    const bool corrected = factor != 1.0;
+    if (!m_runActive || (m_headerQueued && corrected && !m_withFactor))
         startRun(m_identity, wavelengthNm);
     if (!m_headerQueued) {
         // The run's file starts with its first reading; a failure to make it is tried again
         // at every flush, the header waiting in front of the rows.
         m_wavelengthNm = wavelengthNm;
+        m_withFactor = corrected;
         m_pending += headerText();
         m_headerQueued = true;
         ensureFile();
@@ -85,11 +96,21 @@ void SessionLog::addReading(QStringView payload, QStringView range, int waveleng
     m_pending += ',';
     fmt::appendSeconds(m_pending, m_timers.now() - m_runStartSteady);
     m_pending += ',';
-    fmt::appendField(m_pending, payload);
+    if (m_withFactor)
+        m_pending += QByteArray::number(readDecimal(payload).value_or(qQNaN()) * factor, 'g',
+                                        kCorrectedDigits);
+    else
+        fmt::appendField(m_pending, payload);
     m_pending += ',';
     fmt::appendField(m_pending, range);
     m_pending += ',';
     m_pending += QByteArray::number(wavelengthNm);
+    if (m_withFactor) {
+        m_pending += ',';
+        fmt::appendField(m_pending, payload);
+        m_pending += ',';
+        m_pending += readout::numberText(factor).toLatin1();
+    }
     m_pending += '\n';
     m_wavelengthNm = wavelengthNm;
 
@@ -161,7 +182,7 @@ QByteArray SessionLog::headerText() const {
                     fmt::commentValue(value, kMaxCommentValue) + '\n';
     }
     text += "# wavelength_nm: " + QByteArray::number(m_wavelengthNm) + '\n';
-    return text + kHeaderRow;
+    return text + (m_withFactor ? kFactorHeaderRow : kHeaderRow);
 }
 
 void SessionLog::recordIdentityChanges(const MeterIdentity& before) {

@@ -22,6 +22,9 @@ struct MeterIdentity {
 // named "YYYY-MM-DD_HH-MM-SS_<serial or model>.csv" (local time of the run's start). '#' comment
 // lines with the program and the meter come first, then the header row and one row per reading:
 //   time_utc,elapsed_s,power_mW,range,wavelength_nm
+// A run taken through a correction factor other than 1 has two more columns at the end, and
+// power_mW is the corrected power:
+//   time_utc,elapsed_s,power_mW,range,wavelength_nm,power_raw_mW,correction_factor
 // Rows reach the disk twice a second (written and synced), so a crash or power cut costs at most
 // the last second even on a busy machine; a failing disk keeps them in memory (bounded) until it
 // works again.
@@ -45,8 +48,10 @@ public:
     void startRun(const MeterIdentity& identity, int wavelengthNm);
     // Writes and closes the current run's file.
     void endRun();
-    // One accepted reading: the payload as the meter sent it (mW), the range code, the wavelength.
-    void addReading(QStringView payload, QStringView range, int wavelengthNm);
+    // One accepted reading: the payload as the meter sent it (mW), the range code, the
+    // wavelength and the correction factor the reading is multiplied by. A file's columns never
+    // change: a factor other than 1 in a run whose file has no factor columns starts a new file.
+    void addReading(QStringView payload, QStringView range, int wavelengthNm, double factor = 1.0);
     // The meter told more (or other) about itself: the file records the change as a comment.
     void setIdentity(const MeterIdentity& identity);
     // Writes the rows kept so far and syncs them to the disk.
@@ -94,6 +99,7 @@ private:
     bool m_namedAfterSerial = false;
     QByteArray m_pending;
     bool m_headerQueued = false; // the run's header is in m_pending or in the file
+    bool m_withFactor = false;   // the run's rows end with the raw power and the factor
     bool m_unsynced = false;
     bool m_flushScheduled = false;
     bool m_failing = false;

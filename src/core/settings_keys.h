@@ -19,6 +19,12 @@ inline const QString kStabilityWindow = QStringLiteral("stabilityWindow");
 inline const QString kAlarmLow = QStringLiteral("alarmLowW");
 inline const QString kAlarmHigh = QStringLiteral("alarmHighW");
 inline const QString kAlarmNearFullScale = QStringLiteral("alarmNearFullScale");
+// The readout: the unit ("W", "dBm", "dB" or "%"; absent: "W"), the correction factor the
+// readings are multiplied by (absent: 1) and the reference of dB and % (a power in mW; absent:
+// none).
+inline const QString kReadoutUnit = QStringLiteral("readoutUnit");
+inline const QString kCorrectionFactor = QStringLiteral("correctionFactor");
+inline const QString kReadoutReference = QStringLiteral("readoutReference");
 // The calibration password's salted hash.
 inline const QString kCalibrationPassword = QStringLiteral("calibrationPassword");
 

@@ -5,12 +5,14 @@
 #include "main_window.h"
 #include "screens/alarm_settings.h"
 #include "screens/change_color.h"
+#include "screens/readout_settings.h"
 #include "screens/session_folder_row.h"
 #include "settings_keys.h"
 #include "theme.h"
 #include "widgets/labels.h"
 #include "widgets/rounded_button.h"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -88,7 +90,8 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
       m_version(plainLabel(Theme::font(13), Theme::white70, this)),
       m_restore(new RoundedButton(QString(), buttonStyle({160, 40}), this)),
       m_sessionFolder(new SessionFolderRow(services.sessionLog, services.store, this)),
-      m_alarmSettings(new AlarmSettingsPanel(services.data, this)) {
+      m_alarmSettings(new AlarmSettingsPanel(services.data, this)),
+      m_readout(new ReadoutSettings(services.data, this)) {
     // Title bar: the logo and the screen's name.
     setLogoTitle(m_title);
 
@@ -98,21 +101,36 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
     column->setSpacing(0);
     addNameRow(content, column);
     addInfoPanel(content, column);
-    // The settings, and the alarms to their right.
-    auto* settingsColumns = new QHBoxLayout;
+    // The settings on the left; the readout and the alarms in a column on their right, or
+    // under them when the window is too narrow (see rebuild).
+    m_sections = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_sections->setSpacing(24);
     auto* settingsColumn = new QVBoxLayout;
     settingsColumn->setSpacing(0);
-    column->addLayout(settingsColumns);
-    settingsColumns->addLayout(settingsColumn, 1);
-    m_alarmSettings->setParent(content);
-    settingsColumns->addWidget(m_alarmSettings, 0, Qt::AlignTop);
+    m_sections->addLayout(settingsColumn);
+    auto* sideColumn = new QVBoxLayout;
+    sideColumn->setSpacing(0);
+    m_sections->addLayout(sideColumn);
+    m_sections->addStretch();
+    column->addLayout(m_sections);
     addSettings(content, settingsColumn);
+    addSideColumn(content, sideColumn);
     addVersionAndRestore(content, column);
 
     // Tab order: top to bottom, left to right.
-    setBodyFocusOrder({m_chinese, m_english, m_changes[DigitalRow], m_changes[ProgressRow],
-                       m_changes[ChartRow], m_sessionFolder->chooseButton(),
-                       m_sessionFolder->openButton(), m_restore});
+    QList<QWidget*> order{m_chinese,
+                          m_english,
+                          m_changes[DigitalRow],
+                          m_changes[ProgressRow],
+                          m_changes[ChartRow],
+                          m_sessionFolder->chooseButton(),
+                          m_sessionFolder->openButton()};
+    for (const ReadoutUnit unit : kReadoutUnits)
+        order.append(m_readout->unitButton(unit));
+    order << m_readout->setReferenceButton() << m_readout->factorEdit()
+          << m_alarmSettings->lowField() << m_alarmSettings->highField()
+          << m_alarmSettings->nearFullButton() << m_restore;
+    setBodyFocusOrder(order);
     attach();
 }
 
@@ -215,6 +233,17 @@ void DeviceInfo::addSettingsRow(int row, const QList<QWidget*>& controls, QWidge
     column->addSpacing(10);
 }
 
+void DeviceInfo::addSideColumn(QWidget* content, QVBoxLayout* column) {
+    // Level with the settings heading.
+    column->addSpacing(20);
+    m_readout->setParent(content);
+    column->addWidget(m_readout);
+    column->addSpacing(12);
+    m_alarmSettings->setParent(content);
+    column->addWidget(m_alarmSettings);
+    column->addStretch();
+}
+
 void DeviceInfo::addVersionAndRestore(QWidget* content, QVBoxLayout* column) {
     m_version->setParent(content);
     m_version->setIndent(20);
@@ -271,6 +300,7 @@ void DeviceInfo::rebuild() {
 
     m_version->setText(s.appVersion() + QStringLiteral("  ") + kAppVersion);
     m_restore->setLabel(s.restore());
+    m_readout->refresh();
     update();
 }
 
@@ -280,6 +310,12 @@ void DeviceInfo::resizeEvent(QResizeEvent* event) {
     m_panel->setMinimumWidth(0);
     m_panel->setMaximumWidth(std::max(0, width() - 25));
     m_panel->setFixedHeight(height() / 3);
+    // Side by side where both columns fit (with the margins and a scroll bar), else stacked.
+    const int both = m_sections->itemAt(0)->sizeHint().width() + m_sections->spacing() +
+                     m_sections->itemAt(1)->sizeHint().width();
+    constexpr int kMarginsAndScrollBar = 24 + 20;
+    m_sections->setDirection(both + kMarginsAndScrollBar <= width() ? QBoxLayout::LeftToRight
+                                                                    : QBoxLayout::TopToBottom);
 }
 
 void DeviceInfo::switchLanguage(const QString& language, const QString& country) {
@@ -311,6 +347,8 @@ void DeviceInfo::restoreDefaults() {
     Global::powerProgressColor = settings::kDefaultProgressColor;
     Global::powerChartColor = settings::kDefaultChartColor;
     services().data.setAlarmSettings({});
+    // W/mW, factor 1 and no reference, and none of them saved.
+    services().data.restoreReadoutDefaults();
     outerSetState();
     // The saved language goes too, but the language in use stays until the next start.
     services().data.removeSavedKey();

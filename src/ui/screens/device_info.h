@@ -5,9 +5,11 @@
 #include <array>
 
 class AlarmSettingsPanel;
+class QBoxLayout;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
+class ReadoutSettings;
 class RoundedButton;
 class SessionFolderRow;
 
@@ -41,6 +43,7 @@ public:
     [[nodiscard]] QLabel* versionLabel() const { return m_version; }
     [[nodiscard]] RoundedButton* restoreButton() const { return m_restore; }
     [[nodiscard]] AlarmSettingsPanel* alarmSettings() const { return m_alarmSettings; }
+    [[nodiscard]] ReadoutSettings* readoutSettings() const { return m_readout; }
 
 protected:
     void rebuild() override;
@@ -54,6 +57,8 @@ private:
     void addSettings(QWidget* content, QVBoxLayout* column);
     void addSettingsRow(int row, const QList<QWidget*>& controls, QWidget* content,
                         QVBoxLayout* column);
+    // The column right of the settings: the readout rows.
+    void addSideColumn(QWidget* content, QVBoxLayout* column);
     void addVersionAndRestore(QWidget* content, QVBoxLayout* column);
     void switchLanguage(const QString& language, const QString& country);
     void openColorPage(ColorRow row);
@@ -75,4 +80,7 @@ private:
     RoundedButton* m_restore;
     SessionFolderRow* m_sessionFolder;
     AlarmSettingsPanel* m_alarmSettings;
+    ReadoutSettings* m_readout;
+    // The settings beside or over the readout and alarm settings, as the width allows.
+    QBoxLayout* m_sections = nullptr;
 };

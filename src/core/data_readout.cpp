@@ -1,0 +1,100 @@
+// The readout choice of the measurement record: unit, correction factor and reference, how a
+// reading and the statistics look in them, and their saved settings.
+#include "data_process.h"
+#include "global.h"
+#include "logging.h"
+#include "readout_settings.h"
+#include "screen_registry.h"
+
+void Data::applySavedReadout() {
+    m_readout = readout_settings::load(m_store);
+    // Until the first reading the readout shows its placeholder with the chosen unit.
+    if (m_readout.unit != ReadoutUnit::Watt)
+        Global::powerUnit = readout::unitKey(m_readout.unit);
+}
+
+void Data::showConverted(double value) {
+    const ReadoutText shown =
+        readout::text(value * m_readout.factor, m_readout.unit, m_readout.referenceMw,
+                      WattBands{Global::fullScale0, Global::fullScale1});
+    Global::powerDisplay = shown.number;
+    Global::powerUnit = shown.unit;
+}
+
+std::optional<QString> Data::readoutStatisticsText(double value) const {
+    // The statistics already hold corrected powers.
+    if (m_readout.unit == ReadoutUnit::Watt)
+        return statisticsText(value);
+    const ReadoutText shown = readout::text(value, m_readout.unit, m_readout.referenceMw,
+                                            WattBands{Global::fullScale0, Global::fullScale1});
+    if (shown.number == readout::kPlaceholder)
+        return readout::kPlaceholder;
+    return shown.number + shown.unit;
+}
+
+void Data::showReadoutAgain() {
+    if (m_shown) {
+        showReading(m_shown->value, m_shown->text);
+    } else {
+        Global::powerUnit = m_readout.unit == ReadoutUnit::Watt ? QStringLiteral("mW")
+                                                                : readout::unitKey(m_readout.unit);
+    }
+    if (avgCount > 0) {
+        if (const auto text = readoutStatisticsText(avgPower))
+            avgPowerText = *text;
+        if (const auto text = readoutStatisticsText(minPower))
+            minPowerText = *text;
+        if (const auto text = readoutStatisticsText(maxPower))
+            maxPowerText = *text;
+    }
+    selectOuterSetState();
+}
+
+std::optional<double> Data::shownPower() const {
+    if (!m_shown)
+        return std::nullopt;
+    return m_shown->value * m_readout.factor;
+}
+
+void Data::setReadoutUnit(ReadoutUnit unit) {
+    m_readout.unit = unit;
+    showReadoutAgain();
+    if (!readout_settings::saveUnit(m_store, unit))
+        qCWarning(lcSettings) << "could not save the readout unit";
+}
+
+bool Data::setCorrectionFactor(double factor) {
+    if (!readout::isValidFactor(factor)) {
+        qCWarning(lcSettings) << "correction factor" << factor << "is not a number from"
+                              << readout::kMinFactor << "to" << readout::kMaxFactor << "; keeping"
+                              << m_readout.factor;
+        return false;
+    }
+    // Readings taken so far keep the factor they were taken with: the factor changes with the
+    // optics, and those readings came through the old ones.
+    m_readout.factor = factor;
+    showReadoutAgain();
+    if (!readout_settings::saveFactor(m_store, factor))
+        qCWarning(lcSettings) << "could not save the correction factor";
+    return true;
+}
+
+Data::ReferenceResult Data::setReferenceFromReading() {
+    const std::optional<double> power = shownPower();
+    if (!power)
+        return ReferenceResult::NoReading;
+    if (!readout::isValidReference(*power))
+        return ReferenceResult::NotPositive;
+    m_readout.referenceMw = *power;
+    showReadoutAgain();
+    if (!readout_settings::saveReference(m_store, m_readout.referenceMw))
+        qCWarning(lcSettings) << "could not save the readout reference";
+    return ReferenceResult::Set;
+}
+
+void Data::restoreReadoutDefaults() {
+    m_readout = ReadoutChoice{};
+    showReadoutAgain();
+    if (!readout_settings::remove(m_store))
+        qCWarning(lcSettings) << "could not remove the saved readout choice";
+}
