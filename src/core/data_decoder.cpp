@@ -5,6 +5,7 @@
 #include "decimal_text.h"
 #include "global.h"
 #include "logging.h"
+#include "reading_scale.h"
 #include "screen_registry.h"
 #include "session_log.h"
 #include "timers.h"
@@ -178,6 +179,8 @@ void Data::handlePower(QStringView payload) {
     cacheData(powerText);
     if (m_sessionLog)
         m_sessionLog->addReading(payload, rangeCode, Global::waveLengthIndex + 400);
+    if (const std::optional<ScaledReading> scaled = scaleReading(value, payload, rangeCode))
+        m_peakHold.add(*scaled);
 
     ++refreshCount;
     if (refreshCount == refreshDivider) {
@@ -195,6 +198,8 @@ void Data::handlePower(QStringView payload) {
     }
 
     updateAvg(value);
+    // The tuning view follows every reading, not only those the readout shows.
+    selectNewReading();
 }
 
 void Data::refreshDisplay(double value) {

@@ -44,6 +44,7 @@
     X(laserPowerMeter, "KORVA Laser Power Meter")                                                  \
     X(notConnected, "NoConn")                                                                      \
     X(openFolder, "Open")                                                                          \
+    X(peak, "Peak: ")                                                                              \
     X(power, "Power")                                                                              \
     X(powerChart, "Power Curves")                                                                  \
     X(powerDigital, "Power Digital")                                                               \
@@ -55,6 +56,7 @@
     X(refreshH, "Fast")                                                                            \
     X(refreshL, "Slow")                                                                            \
     X(refreshM, "Medium")                                                                          \
+    X(resetPeak, "Reset peak")                                                                     \
     X(restore, "Restore Default")                                                                  \
     X(scaning, "Scaning")                                                                          \
     X(selectChartColor, "Select the color of power curves")                                        \
@@ -66,6 +68,7 @@
     X(settings, "Settings")                                                                        \
     X(temperature, "Temperature:")                                                                 \
     X(time, "Time")                                                                                \
+    X(tuning, "Tuning")                                                                            \
     X(writeData, "Write data")                                                                     \
     X(wrongPassword, "The device calibration password is wrong!")                                  \
     X(zero, "Zero")
