@@ -108,14 +108,15 @@ TEST_F(TuningTest, ResetPeakRestartsThePeakAtTheLatestReadingAndThePeakOutlivesT
 TEST_F(TuningTest, ARangeChangeRestartsThePeakOnTheNewScale) {
     TuningPage& tuning = showTuning();
     data->update("RA0\r\nPO180.00\r\n");
-    data->update("RA1\r\nPO500\r\n");
+    // Lower than the peak of range 0, but that peak belongs to another scale.
+    data->update("RA1\r\nPO150\r\n");
     EXPECT_EQ(tuning.bar()->marks(),
               (std::array<QString, 5>{"0", "0.50", "1.00", "1.50", "2.0 W"}));
-    EXPECT_EQ(tuning.reading()->text(), QStringLiteral("0.500"));
+    EXPECT_EQ(tuning.reading()->text(), QStringLiteral("0.150"));
     EXPECT_EQ(tuning.unit()->text(), QStringLiteral(" W"));
-    EXPECT_DOUBLE_EQ(tuning.bar()->fraction(), 0.25);
-    EXPECT_DOUBLE_EQ(*tuning.bar()->peak(), 0.25);
-    EXPECT_EQ(tuning.peakValue()->text(), QStringLiteral("0.500 W"));
+    EXPECT_DOUBLE_EQ(tuning.bar()->fraction(), 0.075);
+    EXPECT_DOUBLE_EQ(*tuning.bar()->peak(), 0.075);
+    EXPECT_EQ(tuning.peakValue()->text(), QStringLiteral("0.150 W"));
 }
 
 TEST_F(TuningTest, ClearOnAnotherScreenRestartsThePeak) {
