@@ -57,6 +57,7 @@ public:
 [[nodiscard]] ScreenState* selectCurrentInstance();
 void selectOuterSetState();
 void selectShowProgress(bool show);
+// A power reading was taken: newReading() on the showing screen.
 void selectNewReading();
 // The spinner for one second: showProgress(true) now, then after one second the flag is cleared
 // and whatever screen is showing at that moment is rebuilt.

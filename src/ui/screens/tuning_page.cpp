@@ -30,6 +30,16 @@ int pixels(qreal length) {
     return std::max(0, int(std::lround(length)));
 }
 
+IconButton* makeResetButton(QWidget* parent) {
+    IconButton::Style style;
+    style.size = QSize(110, 65);
+    style.radius = 12;
+    style.background = Theme::card;
+    auto* button = new IconButton(MaterialIcon::restartAlt, style, parent);
+    button->setColor(Theme::primary);
+    return button;
+}
+
 QString peakText(const std::optional<ScaledReading>& peak) {
     if (!peak)
         return QStringLiteral("---");
@@ -48,16 +58,10 @@ TuningPage::TuningPage(const Services& services, QWidget* parent)
       m_peakCaption(plainLabel(Theme::font(kPeakCaptionSize), Theme::white70, m_panel)),
       m_peakValue(
           plainLabel(Theme::font(kPeakValueSize, QFont::Bold), TuningBar::kPeakColor, m_panel)),
-      m_reset(nullptr) {
+      m_reset(makeResetButton(body())) {
     m_title->setAccessibleName(QStringLiteral("Title"));
     titleLayout()->addWidget(m_title, 0, Qt::AlignVCenter | Qt::AlignLeft);
 
-    IconButton::Style style;
-    style.size = QSize(110, 65);
-    style.radius = 12;
-    style.background = Theme::card;
-    m_reset = new IconButton(MaterialIcon::restartAlt, style, body());
-    m_reset->setColor(Theme::primary);
     connect(m_reset, &QAbstractButton::clicked, this, &TuningPage::resetPeak);
 
     buildPanel();
