@@ -194,6 +194,11 @@
         <translation>NoConn</translation>
     </message>
     <message>
+        <source>Peak: </source>
+        <comment>peak</comment>
+        <translation>Peak: </translation>
+    </message>
+    <message>
         <source>Power</source>
         <comment>power</comment>
         <translation>Power</translation>
@@ -232,6 +237,11 @@
         <source>Medium</source>
         <comment>refreshM</comment>
         <translation>Medium</translation>
+    </message>
+    <message>
+        <source>Reset peak</source>
+        <comment>resetPeak</comment>
+        <translation>Reset peak</translation>
     </message>
     <message>
         <source>Restore Default</source>
@@ -287,6 +297,11 @@
         <source>Time</source>
         <comment>time</comment>
         <translation>Time</translation>
+    </message>
+    <message>
+        <source>Tuning</source>
+        <comment>tuning</comment>
+        <translation>Tuning</translation>
     </message>
     <message>
         <source>Write data</source>

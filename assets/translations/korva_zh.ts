@@ -194,6 +194,11 @@
         <translation>未连接</translation>
     </message>
     <message>
+        <source>Peak: </source>
+        <comment>peak</comment>
+        <translation>峰值: </translation>
+    </message>
+    <message>
         <source>Power</source>
         <comment>power</comment>
         <translation>功率</translation>
@@ -232,6 +237,11 @@
         <source>Medium</source>
         <comment>refreshM</comment>
         <translation>中速</translation>
+    </message>
+    <message>
+        <source>Reset peak</source>
+        <comment>resetPeak</comment>
+        <translation>峰值复位</translation>
     </message>
     <message>
         <source>Restore Default</source>
@@ -287,6 +297,11 @@
         <source>Time</source>
         <comment>time</comment>
         <translation>时间</translation>
+    </message>
+    <message>
+        <source>Tuning</source>
+        <comment>tuning</comment>
+        <translation>对 准</translation>
     </message>
     <message>
         <source>Write data</source>

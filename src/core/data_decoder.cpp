@@ -5,6 +5,7 @@
 #include "decimal_text.h"
 #include "global.h"
 #include "logging.h"
+#include "reading_scale.h"
 #include "screen_registry.h"
 #include "session_log.h"
 #include "timers.h"
@@ -195,6 +196,9 @@ void Data::handlePower(QStringView payload) {
                                  m_readout.factor);
     // The alarms speak of the corrected power; how full the range is stays the meter's own.
     m_alarms.update(value * m_readout.factor / 1000.0, rangeLoad(rangeCode, value));
+    // The tuning bar shows how full the meter's range is: the meter's own reading.
+    if (const std::optional<ScaledReading> scaled = scaleReading(value, payload, rangeCode))
+        m_peakHold.add(*scaled);
 
     ++refreshCount;
     if (refreshCount == refreshDivider) {
@@ -214,6 +218,8 @@ void Data::handlePower(QStringView payload) {
     }
 
     updateAvg(corrected);
+    // The tuning view follows every reading, not only those the readout shows.
+    selectNewReading();
 }
 
 void Data::refreshDisplay(double value) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "peak_hold.h"
 #include "point_value.h"
 #include "power_alarms.h"
 #include "readout_units.h"
@@ -90,7 +91,8 @@ public:
     void updateAvg(double value);
     void updatePowerMark(const QString& code);
     void updateRangeButton();
-    // The statistics reset of the Clear buttons (texts are kept); the stability figures too.
+    // The statistics reset of the Clear buttons (texts are kept); the stability figures and the
+    // tuning peak too.
     void resetStatistics();
     // Stability of the readings taken by updateAvg, for the run and the chosen window (as of
     // the last reading).
@@ -101,6 +103,10 @@ public:
     // Applies the window length and saves it (settings::kStabilityWindow). False, with a console
     // line, when the store refused (the length holds for this run).
     bool setStabilityWindow(StabilityWindow window);
+    // The tuning view's latest reading and peak (as of the last reading).
+    [[nodiscard]] const PeakHold& peakHold() const { return m_peakHold; }
+    // The peak starts again at the latest reading (Reset peak, and Clear with the statistics).
+    void restartPeak() { m_peakHold.restart(); }
     // Statistics text of a value: "150.00mW", "0.250W", "3.00W"; nullopt for NaN.
     [[nodiscard]] static std::optional<QString> statisticsText(double value);
 
@@ -225,6 +231,7 @@ private:
     qint64 m_recordedInRun = 0;
     StabilityFigures m_stability;
     PowerAlarms m_alarms;
+    PeakHold m_peakHold;
 };
 
 namespace stringToColor {

@@ -1,11 +1,11 @@
 // Running statistics of the power values and their stability figures, the scale marks under
 // the progress bar and the highlighting of the range buttons.
-#include "axis_range.h"
 #include "data_process.h"
 #include "decimal_text.h"
 #include "global.h"
 #include "key_value_store.h"
 #include "logging.h"
+#include "reading_scale.h"
 #include "screen_registry.h"
 #include "settings_keys.h"
 #include "timers.h"
@@ -51,6 +51,7 @@ void Data::resetStatistics() {
     sumPower = 0.0;
     avgCount = 0;
     m_stability.reset();
+    m_peakHold.restart();
 }
 
 StabilitySummary Data::windowStabilityNow() {
@@ -93,17 +94,7 @@ void Data::updatePowerMark(const QString& code) {
     // edge switches bands often: the texts of each band are made once per model.
     BandMarks& cached = m_bandMarks[static_cast<std::size_t>(band)];
     if (cached.fullScale != fullScale || cached.marks[0].isEmpty()) {
-        const double fs = fullScale;
-        if (band == 0) {
-            cached.marks = {QStringLiteral("0"), fixedText(fs / 4, 0), fixedText(fs / 2, 0),
-                            fixedText(fs * 3 / 4, 0),
-                            QString::number(fullScale) + QStringLiteral("mW")};
-        } else {
-            const int decimals = band == 1 ? 2 : 1;
-            cached.marks = {QStringLiteral("0"), fixedText(fs / 4000, decimals),
-                            fixedText(fs / 2000, decimals), fixedText(fs * 3 / 4000, decimals),
-                            shortestRealText(fs / 1000) + QStringLiteral(" W")};
-        }
+        cached.marks = scaleMarks(band, fullScale);
         cached.fullScale = fullScale;
     }
     QString* const fields[] = {&powerMark0, &powerMark1, &powerMark2, &powerMark3, &powerMark4};

@@ -62,6 +62,7 @@
     X(noReference, "none")                                                                         \
     X(notConnected, "NoConn")                                                                      \
     X(openFolder, "Open")                                                                          \
+    X(peak, "Peak: ")                                                                              \
     X(power, "Power")                                                                              \
     X(powerChart, "Power Curves")                                                                  \
     X(powerDigital, "Power Digital")                                                               \
@@ -77,6 +78,7 @@
     X(refreshH, "Fast")                                                                            \
     X(refreshL, "Slow")                                                                            \
     X(refreshM, "Medium")                                                                          \
+    X(resetPeak, "Reset peak")                                                                     \
     X(restore, "Restore Default")                                                                  \
     X(scaning, "Scaning")                                                                          \
     X(selectChartColor, "Select the color of power curves")                                        \
@@ -101,6 +103,7 @@
     X(stabilityWindow, "Last %1")                                                                  \
     X(temperature, "Temperature:")                                                                 \
     X(time, "Time")                                                                                \
+    X(tuning, "Tuning")                                                                            \
     X(writeData, "Write data")                                                                     \
     X(wrongPassword, "The device calibration password is wrong!")                                  \
     X(zero, "Zero")

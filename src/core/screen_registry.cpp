@@ -5,7 +5,7 @@
 #include <array>
 
 namespace {
-std::array<ScreenState*, 4> g_screens{};
+std::array<ScreenState*, kPageCount> g_screens{};
 Timers* g_timers = nullptr;
 
 bool validIndex(int index) {
@@ -52,6 +52,11 @@ void selectOuterSetState() {
 void selectShowProgress(bool show) {
     if (ScreenState* screen = selectCurrentInstance())
         screen->showProgress(show);
+}
+
+void selectNewReading() {
+    if (ScreenState* screen = selectCurrentInstance())
+        screen->newReading();
 }
 
 void selectShowProgressDuration() {

@@ -4,7 +4,7 @@
 
 class Timers;
 
-// The hooks of one of the four navigable screens. A screen registers itself for its page index
+// The hooks of one of the navigable screens. A screen registers itself for its page index
 // while it exists, so that background code (the link manager, the decoder, timers) can rebuild
 // whichever screen is showing without holding it.
 class ScreenState {
@@ -18,20 +18,27 @@ public:
     [[nodiscard]] virtual std::uint32_t primaryColor() const = 0;
     // Reload the calibration parameter fields; only the calibration screen does anything.
     virtual void updateCfa() {}
+    // A power reading was taken. The other screens refresh at the readout's rate through
+    // outerSetState; only the tuning screen follows every reading.
+    virtual void newReading() {}
 };
 
-// Page indexes of the four navigable screens (Global::currentPageIndex).
+// Page indexes of the navigable screens (Global::currentPageIndex), in the order of the
+// navigation bar.
 enum PageIndex : int {
     HomePageIndex = 0,
     ChartPageIndex = 1,
     CalibratePageIndex = 2,
-    DeviceInfoPageIndex = 3
+    DeviceInfoPageIndex = 3,
+    TuningPageIndex = 4
 };
+// How many navigable screens there are: the page indexes are 0 to kPageCount - 1.
+inline constexpr int kPageCount = 5;
 
 class ScreenRegistry {
 public:
-    // Registers `state` as the live instance of page `index` (0..3). A later registration for
-    // the same index replaces the earlier one.
+    // Registers `state` as the live instance of page `index` (0 to kPageCount - 1). A later
+    // registration for the same index replaces the earlier one.
     static void registerScreen(int index, ScreenState* state);
     // Removes `state` if it is still the live instance of `index`.
     static void unregisterScreen(int index, ScreenState* state);
@@ -50,6 +57,8 @@ public:
 [[nodiscard]] ScreenState* selectCurrentInstance();
 void selectOuterSetState();
 void selectShowProgress(bool show);
+// A power reading was taken: newReading() on the showing screen.
+void selectNewReading();
 // The spinner for one second: showProgress(true) now, then after one second the flag is cleared
 // and whatever screen is showing at that moment is rebuilt.
 void selectShowProgressDuration();

@@ -19,7 +19,7 @@ public:
 
     explicit MainWindow(ScreenFactory factory, QWidget* parent = nullptr);
 
-    // Replaces the showing screen by a new screen of page `index` (0..3).
+    // Replaces the showing screen by a new screen of page `index` (a PageIndex).
     void showPage(int index);
     // Opens `page` on top of the showing screen, with the focus on its first control; it closes
     // with closeTopPage(), which gives the focus back to the control that had it before.

@@ -23,8 +23,10 @@ public:
         ++rebuilds;
     }
     [[nodiscard]] std::uint32_t primaryColor() const override { return primary; }
+    void newReading() override { ++newReadings; }
 
     int rebuilds = 0;
+    int newReadings = 0;
     std::uint32_t primary = 0xDEFFFFFF;
 };
 

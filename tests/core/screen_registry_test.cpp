@@ -16,11 +16,27 @@ TEST_F(Registry, DispatchReachesOnlyTheScreenOfTheCurrentIndex) {
     EXPECT_EQ(selectCurrentInstance(), &chart);
 }
 
+TEST_F(Registry, EveryPageIndexHasItsOwnPlace) {
+    FakeScreen pages[kPageCount];
+    for (int index = 0; index < kPageCount; ++index)
+        ScreenRegistry::registerScreen(index, &pages[index]);
+    for (int index = 0; index < kPageCount; ++index) {
+        Global::currentPageIndex = index;
+        selectOuterSetState();
+        selectNewReading();
+        EXPECT_EQ(selectCurrentInstance(), &pages[index]) << index;
+        EXPECT_EQ(pages[index].rebuilds, 1) << index;
+        EXPECT_EQ(pages[index].newReadings, 1) << index;
+    }
+    EXPECT_EQ(int(TuningPageIndex), kPageCount - 1); // the last item of the navigation bar
+}
+
 TEST_F(Registry, IndexWithoutALiveScreenOrOutOfRangeDoesNothing) {
-    for (int index : {int(CalibratePageIndex), -1, 4, 1000}) {
+    for (int index : {int(CalibratePageIndex), int(TuningPageIndex), -1, kPageCount, 1000}) {
         Global::currentPageIndex = index;
         selectOuterSetState();
         selectShowProgress(true);
+        selectNewReading();
         EXPECT_EQ(selectCurrentInstance(), nullptr) << index;
         EXPECT_FALSE(Global::isShowProgress) << index;
     }

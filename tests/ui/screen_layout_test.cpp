@@ -4,6 +4,7 @@
 #include "chart/chart_canvas.h"
 #include "screens/chart_reading_row.h"
 #include "screens/reading_line.h"
+#include "screens/tuning_page.h"
 #include "theme.h"
 #include "ui_fixture.h"
 #include "widgets/busy_spinner.h"
@@ -11,6 +12,7 @@
 #include "widgets/icon_button.h"
 #include "widgets/navigation_bar.h"
 #include "widgets/range_buttons.h"
+#include "widgets/tuning_bar.h"
 #include "widgets/wavelength_selector.h"
 
 #include <QFontMetricsF>
@@ -34,10 +36,10 @@ QRect rectIn(QWidget* page, QWidget* widget) {
 // The parts every measuring screen shows outside its own body.
 void addFrameParts(ScreenFrame& page, std::vector<Part>& parts) {
     parts.push_back({QStringLiteral("connect"), page.connectButton()});
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
         parts.push_back({QStringLiteral("range %1").arg(i), page.rangeButtons()->button(i)});
+    for (int i = 0; i < kPageCount; ++i)
         parts.push_back({QStringLiteral("navigation %1").arg(i), page.navigationBar()->item(i)});
-    }
 }
 
 void addCommonParts(ScreenFrame& page, std::vector<Part>& parts) {
@@ -96,6 +98,18 @@ void expectTextsFit(const std::vector<Part>& parts) {
     }
 }
 
+// The panel holds its parts and stays clear of the rest.
+void expectPanelHoldsItsParts(QWidget* page, QWidget* panelWidget, const std::vector<Part>& parts) {
+    const QRect panel = rectIn(page, panelWidget);
+    for (const Part& part : parts) {
+        const bool inPanel = panelWidget->isAncestorOf(part.widget);
+        EXPECT_EQ(panel.contains(rectIn(page, part.widget)), inPanel) << part.name.toStdString();
+        if (!inPanel) {
+            EXPECT_FALSE(panel.intersects(rectIn(page, part.widget))) << part.name.toStdString();
+        }
+    }
+}
+
 struct LayoutCase {
     int page;
     QSize size;
@@ -143,17 +157,24 @@ TEST_P(ScreenLayoutTest, EverythingIsVisibleInsideTheWindowApartAndUncut) {
         addCommonParts(home, parts);
         expectApart(&home, parts);
         expectTextsFit(parts);
-        // The panel holds its parts and stays clear of the rest.
-        const QRect panel = rectIn(&home, home.panel());
-        for (const Part& part : parts) {
-            const bool inPanel = home.panel()->isAncestorOf(part.widget);
-            EXPECT_EQ(panel.contains(rectIn(&home, part.widget)), inPanel)
-                << part.name.toStdString();
-            if (!inPanel) {
-                EXPECT_FALSE(panel.intersects(rectIn(&home, part.widget)))
-                    << part.name.toStdString();
-            }
-        }
+        expectPanelHoldsItsParts(&home, home.panel(), parts);
+        return;
+    }
+    if (GetParam().page == TuningPageIndex) {
+        // The widest texts: over range in the reading and the peak.
+        data->update("MORZA-40H\r\nRA3\r\nPO50000\r\n");
+        auto& tuning = *qobject_cast<TuningPage*>(&showPage(TuningPageIndex, GetParam().size));
+        parts.push_back({QStringLiteral("title"), tuning.titleLabel()});
+        for (QLabel* label : {tuning.reading(), tuning.unit(), tuning.holdMarker(),
+                              tuning.peakCaption(), tuning.peakValue()})
+            parts.push_back({label->accessibleName(), label});
+        parts.push_back({QStringLiteral("tuning bar"), tuning.bar()});
+        parts.push_back({QStringLiteral("reset peak"), tuning.resetButton()});
+        addFrameParts(tuning, parts);
+        expectApart(&tuning, parts);
+        expectTextsFit(parts);
+        expectPanelHoldsItsParts(&tuning, tuning.panel(), parts);
+        EXPECT_EQ(tuning.reading()->text(), QStringLiteral("OverFlow"));
         return;
     }
     Chart& chart = showChart(GetParam().size);
@@ -194,7 +215,11 @@ INSTANTIATE_TEST_SUITE_P(Windows, ScreenLayoutTest,
                                            LayoutCase{ChartPageIndex, QSize(1152, 864), "en"},
                                            LayoutCase{ChartPageIndex, QSize(1152, 864), "zh"},
                                            LayoutCase{ChartPageIndex, QSize(1920, 1080), "en"},
-                                           LayoutCase{ChartPageIndex, QSize(1920, 1080), "zh"}),
+                                           LayoutCase{ChartPageIndex, QSize(1920, 1080), "zh"},
+                                           LayoutCase{TuningPageIndex, QSize(1152, 864), "en"},
+                                           LayoutCase{TuningPageIndex, QSize(1152, 864), "zh"},
+                                           LayoutCase{TuningPageIndex, QSize(1920, 1080), "en"},
+                                           LayoutCase{TuningPageIndex, QSize(1920, 1080), "zh"}),
                          [](const ::testing::TestParamInfo<LayoutCase>& info) {
                              return pageName(info.param.page) + "_" +
                                     std::to_string(info.param.size.width()) + "x" +

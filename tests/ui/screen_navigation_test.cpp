@@ -133,12 +133,16 @@ TEST_F(NavigationTest, TheFactoryBuildsEachPageAndNothingForOtherIndexes) {
     const std::unique_ptr<ScreenFrame> calibrate(
         makeScreen(CalibratePageIndex, services(), nullptr));
     const std::unique_ptr<ScreenFrame> device(makeScreen(DeviceInfoPageIndex, services(), nullptr));
+    const std::unique_ptr<ScreenFrame> tuning(makeScreen(TuningPageIndex, services(), nullptr));
     ASSERT_NE(calibrate, nullptr);
     ASSERT_NE(device, nullptr);
+    ASSERT_NE(tuning, nullptr);
     EXPECT_EQ(calibrate->pageIndex(), CalibratePageIndex);
     EXPECT_EQ(device->pageIndex(), DeviceInfoPageIndex);
+    EXPECT_EQ(tuning->pageIndex(), TuningPageIndex);
     EXPECT_EQ(device->rangeButtons(), nullptr);
-    EXPECT_EQ(makeScreen(4, services(), nullptr), nullptr);
+    EXPECT_NE(tuning->rangeButtons(), nullptr);
+    EXPECT_EQ(makeScreen(kPageCount, services(), nullptr), nullptr);
     EXPECT_EQ(makeScreen(-1, services(), nullptr), nullptr);
 }
 

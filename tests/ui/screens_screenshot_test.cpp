@@ -1,6 +1,6 @@
-// Renders the home and chart screens to PNG files for a visual check, in English and Chinese, at
-// the default window size and at full HD. Runs only when KORVA_SCREENSHOT_DIR names the folder
-// to write to.
+// Renders the home, chart and tuning screens to PNG files for a visual check, in English and
+// Chinese, at the default window size and at full HD. Runs only when KORVA_SCREENSHOT_DIR names the
+// folder to write to.
 #include "theme.h"
 #include "ui_fixture.h"
 
@@ -44,6 +44,8 @@ protected:
 TEST_P(ScreensScreenshot, Renders) {
     save(showHome(), QStringLiteral("home"));
     save(showChart(), QStringLiteral("chart"));
+    data->update("PO120.00\r\n"); // below the peak, so that the peak mark stands apart
+    save(showPage(TuningPageIndex), QStringLiteral("tuning"));
 
     // The widest state: over range, holding, busy.
     Global::powerDisplay = QStringLiteral("OverFlow");

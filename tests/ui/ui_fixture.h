@@ -110,7 +110,10 @@ protected:
 
 // The page names for test-case names.
 [[nodiscard]] inline std::string pageName(int index) {
-    return index == HomePageIndex ? "Home" : index == ChartPageIndex ? "Chart" : "Page";
+    return index == HomePageIndex     ? "Home"
+           : index == ChartPageIndex  ? "Chart"
+           : index == TuningPageIndex ? "Tuning"
+                                      : "Page";
 }
 
 } // namespace uitest

@@ -76,7 +76,7 @@ std::uint32_t ScreenFrame::primaryColor() const {
 }
 
 void ScreenFrame::naviGoto(int index) {
-    if (index == m_pageIndex || index < 0 || index > 3)
+    if (index == m_pageIndex || index < 0 || index >= kPageCount)
         return;
     emit navigateRequested(index);
 }

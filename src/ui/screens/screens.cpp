@@ -3,6 +3,7 @@
 #include "screens/chart_page.h"
 #include "screens/device_info.h"
 #include "screens/home_page.h"
+#include "screens/tuning_page.h"
 
 ScreenFrame* makeScreen(int pageIndex, const Services& services, QWidget* parent) {
     switch (pageIndex) {
@@ -14,6 +15,8 @@ ScreenFrame* makeScreen(int pageIndex, const Services& services, QWidget* parent
         return new Calibrate(services, parent);
     case DeviceInfoPageIndex:
         return new DeviceInfo(services, parent);
+    case TuningPageIndex:
+        return new TuningPage(services, parent);
     default:
         return nullptr;
     }

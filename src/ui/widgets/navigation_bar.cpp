@@ -9,8 +9,9 @@
 #include <QPainter>
 
 namespace {
-constexpr char16_t kIcons[4] = {MaterialIcon::numbers, MaterialIcon::graphicEq, MaterialIcon::check,
-                                MaterialIcon::devices};
+constexpr char16_t kIcons[kPageCount] = {MaterialIcon::numbers, MaterialIcon::graphicEq,
+                                         MaterialIcon::check, MaterialIcon::devices,
+                                         MaterialIcon::centerFocusStrong};
 constexpr std::uint32_t kUnselected = 0x99FFFFFF;
 } // namespace
 
@@ -19,7 +20,7 @@ NavigationBar::NavigationBar(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(0);
-    for (int index = 0; index < 4; ++index) {
+    for (int index = 0; index < kPageCount; ++index) {
         IconButton::Style style;
         style.size = QSize(140, 56);
         style.iconSize = 24;
@@ -43,9 +44,10 @@ QList<QWidget*> NavigationBar::focusOrder() const {
 }
 
 void NavigationBar::refresh() {
-    const QString labels[4] = {S::current().digital(), S::current().chart(),
-                               S::current().calibrate(), S::current().device()};
-    for (int index = 0; index < 4; ++index) {
+    const QString labels[kPageCount] = {S::current().digital(), S::current().chart(),
+                                        S::current().calibrate(), S::current().device(),
+                                        S::current().tuning()};
+    for (int index = 0; index < kPageCount; ++index) {
         m_items[index]->setLabel(labels[index]);
         m_items[index]->setColor(index == Global::currentPageIndex ? Theme::primary : kUnselected);
         m_items[index]->setAccessibleDescription(

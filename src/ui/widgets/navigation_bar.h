@@ -1,10 +1,12 @@
 #pragma once
+#include "screen_registry.h"
+
 #include <QWidget>
 
 class IconButton;
 
-// The bottom navigation bar: Digital, Chart, Calibrate, Device. The item of
-// Global::currentPageIndex is shown selected.
+// The bottom navigation bar: Digital, Chart, Calibrate, Device, Tuning (one item per page index).
+// The item of Global::currentPageIndex is shown selected.
 class NavigationBar : public QWidget {
     Q_OBJECT
 public:
@@ -23,5 +25,5 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    IconButton* m_items[4] = {};
+    IconButton* m_items[kPageCount] = {};
 };

@@ -1,0 +1,61 @@
+#include "reading_scale.h"
+#include "decimal_text.h"
+#include "global.h"
+
+namespace {
+// A range accepts readings up to 1.1 times its full scale (computed in double precision, so
+// 200 × 1.1 lies slightly above 220 and 220 mW still shows in mW).
+double bandLimit(int fullScale) {
+    return double(fullScale) * 1.1;
+}
+
+// Milliwatts show the meter's own text; watts keep three decimals in range 1, two in range 2.
+ScaledReading readingIn(int band, double milliwatts, QStringView payload) {
+    const int fullScales[] = {Global::fullScale0, Global::fullScale1, Global::fullScale2};
+    ScaledReading reading;
+    reading.milliwatts = milliwatts;
+    reading.band = band;
+    reading.fullScale = fullScales[band];
+    reading.fraction = milliwatts / reading.fullScale;
+    reading.overflow = !(milliwatts < bandLimit(reading.fullScale));
+    if (reading.overflow) {
+        reading.text = QStringLiteral("OverFlow");
+        reading.unit = QStringLiteral("-");
+    } else if (band == 0) {
+        reading.text = payload.toString();
+        reading.unit = QStringLiteral("mW");
+    } else {
+        reading.text = fixedText(milliwatts, band == 1 ? 3 : 2, -3);
+        reading.unit = QStringLiteral("W");
+    }
+    return reading;
+}
+} // namespace
+
+std::optional<ScaledReading> scaleReading(double milliwatts, QStringView payload,
+                                          QStringView rangeCode) {
+    if (rangeCode == u"0")
+        return readingIn(0, milliwatts, payload);
+    if (rangeCode == u"1")
+        return readingIn(1, milliwatts, payload);
+    if (rangeCode == u"2")
+        return readingIn(2, milliwatts, payload);
+    if (rangeCode != u"3")
+        return std::nullopt;
+    if (milliwatts < bandLimit(Global::fullScale0))
+        return readingIn(0, milliwatts, payload);
+    if (milliwatts < bandLimit(Global::fullScale1))
+        return readingIn(1, milliwatts, payload);
+    return readingIn(2, milliwatts, payload);
+}
+
+std::array<QString, 5> scaleMarks(int band, int fullScale) {
+    const double fs = fullScale;
+    if (band == 0) {
+        return {QStringLiteral("0"), fixedText(fs / 4, 0), fixedText(fs / 2, 0),
+                fixedText(fs * 3 / 4, 0), QString::number(fullScale) + QStringLiteral("mW")};
+    }
+    const int decimals = band == 1 ? 2 : 1;
+    return {QStringLiteral("0"), fixedText(fs / 4000, decimals), fixedText(fs / 2000, decimals),
+            fixedText(fs * 3 / 4000, decimals), shortestRealText(fs / 1000) + QStringLiteral(" W")};
+}

@@ -1,0 +1,173 @@
+#include "screens/tuning_page.h"
+#include "data_process.h"
+#include "global.h"
+#include "l10n.h"
+#include "screens/reading_line.h"
+#include "theme.h"
+#include "widgets/icon_button.h"
+#include "widgets/labels.h"
+#include "widgets/material_icons.h"
+#include "widgets/measurement_widgets.h"
+#include "widgets/tuning_bar.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+constexpr int kTopGap = 32; // room for the connect button over the title bar's edge
+constexpr int kButtonsGap = 12;
+constexpr int kButtonsRightMargin = 15;
+constexpr int kUnitSize = 60;
+constexpr int kHoldSize = 25;
+constexpr int kReadingGap = 15;
+constexpr int kPeakCaptionSize = 22;
+constexpr int kPeakValueSize = 30;
+
+int pixels(qreal length) {
+    return std::max(0, int(std::lround(length)));
+}
+
+IconButton* makeResetButton(QWidget* parent) {
+    IconButton::Style style;
+    style.size = QSize(110, 65);
+    style.radius = 12;
+    style.background = Theme::card;
+    auto* button = new IconButton(MaterialIcon::restartAlt, style, parent);
+    button->setColor(Theme::primary);
+    return button;
+}
+
+QString peakText(const std::optional<ScaledReading>& peak) {
+    if (!peak)
+        return QStringLiteral("---");
+    return peak->overflow ? peak->text : peak->text + QLatin1Char(' ') + peak->unit;
+}
+} // namespace
+
+TuningPage::TuningPage(const Services& services, QWidget* parent)
+    : ScreenFrame(TuningPageIndex, true, services, parent),
+      m_title(plainLabel(Theme::font(15), Theme::white70, this)), m_panel(new PanelBox(body())),
+      m_reading(
+          plainLabel(ReadingLine::readingFont(QString()), Global::powerDigitalColor, m_panel)),
+      m_unit(plainLabel(Theme::font(kUnitSize), Theme::unitOrange, m_panel)),
+      m_hold(plainLabel(Theme::font(kHoldSize), Theme::holdRed, m_panel)),
+      m_bar(new TuningBar(m_panel)),
+      m_peakCaption(plainLabel(Theme::font(kPeakCaptionSize), Theme::white70, m_panel)),
+      m_peakValue(
+          plainLabel(Theme::font(kPeakValueSize, QFont::Bold), TuningBar::kPeakColor, m_panel)),
+      m_reset(makeResetButton(body())) {
+    m_title->setAccessibleName(QStringLiteral("Title"));
+    titleLayout()->addWidget(m_title, 0, Qt::AlignVCenter | Qt::AlignLeft);
+
+    connect(m_reset, &QAbstractButton::clicked, this, &TuningPage::resetPeak);
+
+    buildPanel();
+    body()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    auto* column = bodyLayout();
+    column->addSpacing(kTopGap);
+    column->addWidget(m_panel, 0, Qt::AlignHCenter);
+    column->addSpacing(kButtonsGap);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, kButtonsRightMargin, 0);
+    buttons->addStretch(1);
+    buttons->addWidget(m_reset);
+    column->addLayout(buttons);
+    column->addStretch(1);
+
+    attach();
+}
+
+TuningPage* TuningPage::currentInstance() {
+    return liveScreen<TuningPage>(TuningPageIndex);
+}
+
+void TuningPage::buildPanel() {
+    m_reading->setAccessibleName(QStringLiteral("Power reading"));
+    m_reading->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The height of the full-size reading, so a shrunken font ("OverFlow") does not move it.
+    m_reading->setFixedSize(
+        ReadingLine::kSlotWidth,
+        int(std::ceil(QFontMetricsF(ReadingLine::readingFont(QString())).height())));
+    m_unit->setAccessibleName(QStringLiteral("Power unit"));
+    m_hold->setAccessibleName(QStringLiteral("Hold indicator"));
+    m_hold->setText(QStringLiteral("Hold"));
+    m_peakCaption->setAccessibleName(QStringLiteral("Peak caption"));
+    m_peakValue->setAccessibleName(QStringLiteral("Peak"));
+
+    auto* readingRow = new QHBoxLayout;
+    readingRow->addStretch(1);
+    readingRow->addWidget(m_reading);
+    readingRow->addSpacing(kReadingGap);
+    readingRow->addWidget(m_unit);
+    readingRow->addWidget(m_hold);
+    readingRow->addStretch(1);
+
+    auto* peakRow = new QHBoxLayout;
+    peakRow->addStretch(1);
+    peakRow->addWidget(m_peakCaption, 0, Qt::AlignBottom);
+    peakRow->addWidget(m_peakValue, 0, Qt::AlignBottom);
+    peakRow->addStretch(1);
+
+    // Spread evenly from top to bottom.
+    auto* column = new QVBoxLayout(m_panel);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(0);
+    column->addStretch(1);
+    column->addLayout(readingRow);
+    column->addStretch(1);
+    column->addWidget(m_bar, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    column->addLayout(peakRow);
+    column->addStretch(1);
+}
+
+void TuningPage::newReading() {
+    refreshReading();
+}
+
+void TuningPage::resetPeak() {
+    services().data.restartPeak();
+    refreshReading();
+}
+
+void TuningPage::rebuild() {
+    const QSize content = window()->size();
+    setLabelText(m_title, S::current().appTitle());
+    m_panel->setFixedSize(pixels(content.width() - 30), pixels(content.height() / 2.0));
+    m_bar->setBarSize(pixels(content.width() - 70), pixels(content.height() / 16.0));
+    setLabelText(m_peakCaption, S::current().peak());
+    m_reset->setLabel(S::current().resetPeak());
+    refreshReading();
+}
+
+void TuningPage::refreshReading() {
+    const Data& data = services().data;
+    const std::optional<ScaledReading>& latest = data.peakHold().latest();
+    const std::optional<ScaledReading>& peak = data.peakHold().peak();
+    // Before the first reading on a known range the home screen's readout and marks stand.
+    const QString text = latest ? latest->text : Global::powerDisplay;
+    const QFont font = ReadingLine::readingFont(text);
+    if (m_reading->font() != font)
+        m_reading->setFont(font);
+    setLabelColor(m_reading, Global::powerDigitalColor);
+    setLabelText(m_reading, text);
+    setLabelText(m_unit, QLatin1Char(' ') + (latest ? latest->unit : Global::powerUnit));
+    m_hold->setVisible(Global::isHold);
+
+    m_bar->setColor(Global::powerProgressColor);
+    m_bar->setFraction(latest ? latest->fraction : 0.0);
+    m_bar->setMarks(latest
+                        ? scaleMarks(latest->band, latest->fullScale)
+                        : std::array<QString, 5>{data.powerMark0, data.powerMark1, data.powerMark2,
+                                                 data.powerMark3, data.powerMark4});
+    m_bar->setPeak(peak ? std::optional<double>(peak->fraction) : std::nullopt);
+    setLabelText(m_peakValue, peakText(peak));
+}
+
+void TuningPage::resizeEvent(QResizeEvent* event) {
+    ScreenFrame::resizeEvent(event);
+    rebuild();
+}
