@@ -194,11 +194,6 @@
         <translation>NoConn</translation>
     </message>
     <message>
-        <source>Peak: </source>
-        <comment>peak</comment>
-        <translation>Peak: </translation>
-    </message>
-    <message>
         <source>Power</source>
         <comment>power</comment>
         <translation>Power</translation>
@@ -237,11 +232,6 @@
         <source>Medium</source>
         <comment>refreshM</comment>
         <translation>Medium</translation>
-    </message>
-    <message>
-        <source>Reset peak</source>
-        <comment>resetPeak</comment>
-        <translation>Reset peak</translation>
     </message>
     <message>
         <source>Restore Default</source>
@@ -297,11 +287,6 @@
         <source>Time</source>
         <comment>time</comment>
         <translation>Time</translation>
-    </message>
-    <message>
-        <source>Tuning</source>
-        <comment>tuning</comment>
-        <translation>Tuning</translation>
     </message>
     <message>
         <source>Write data</source>
@@ -407,6 +392,8 @@
         <source>Last %1</source>
         <comment>stabilityWindow</comment>
         <translation>Last %1</translation>
+    </message>
+    <message>
         <source>HIGH</source>
         <comment>alarmBadgeHigh</comment>
         <translation>HIGH</translation>
@@ -475,6 +462,8 @@
         <source>Alarms</source>
         <comment>alarms</comment>
         <translation>Alarms</translation>
+    </message>
+    <message>
         <source>Correction factor</source>
         <comment>correctionFactor</comment>
         <translation>Correction factor</translation>
@@ -518,6 +507,21 @@
         <source>Set reference</source>
         <comment>setReference</comment>
         <translation>Set reference</translation>
+    </message>
+    <message>
+        <source>Peak: </source>
+        <comment>peak</comment>
+        <translation>Peak: </translation>
+    </message>
+    <message>
+        <source>Reset peak</source>
+        <comment>resetPeak</comment>
+        <translation>Reset peak</translation>
+    </message>
+    <message>
+        <source>Tuning</source>
+        <comment>tuning</comment>
+        <translation>Tuning</translation>
     </message>
 </context>
 </TS>

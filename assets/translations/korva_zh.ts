@@ -194,11 +194,6 @@
         <translation>未连接</translation>
     </message>
     <message>
-        <source>Peak: </source>
-        <comment>peak</comment>
-        <translation>峰值: </translation>
-    </message>
-    <message>
         <source>Power</source>
         <comment>power</comment>
         <translation>功率</translation>
@@ -237,11 +232,6 @@
         <source>Medium</source>
         <comment>refreshM</comment>
         <translation>中速</translation>
-    </message>
-    <message>
-        <source>Reset peak</source>
-        <comment>resetPeak</comment>
-        <translation>峰值复位</translation>
     </message>
     <message>
         <source>Restore Default</source>
@@ -297,11 +287,6 @@
         <source>Time</source>
         <comment>time</comment>
         <translation>时间</translation>
-    </message>
-    <message>
-        <source>Tuning</source>
-        <comment>tuning</comment>
-        <translation>对 准</translation>
     </message>
     <message>
         <source>Write data</source>
@@ -407,6 +392,8 @@
         <source>Last %1</source>
         <comment>stabilityWindow</comment>
         <translation>最近 %1</translation>
+    </message>
+    <message>
         <source>HIGH</source>
         <comment>alarmBadgeHigh</comment>
         <translation>过高</translation>
@@ -475,6 +462,8 @@
         <source>Alarms</source>
         <comment>alarms</comment>
         <translation>报警</translation>
+    </message>
+    <message>
         <source>Correction factor</source>
         <comment>correctionFactor</comment>
         <translation>校正系数</translation>
@@ -518,6 +507,21 @@
         <source>Set reference</source>
         <comment>setReference</comment>
         <translation>设为参考</translation>
+    </message>
+    <message>
+        <source>Peak: </source>
+        <comment>peak</comment>
+        <translation>峰值: </translation>
+    </message>
+    <message>
+        <source>Reset peak</source>
+        <comment>resetPeak</comment>
+        <translation>峰值复位</translation>
+    </message>
+    <message>
+        <source>Tuning</source>
+        <comment>tuning</comment>
+        <translation>对 准</translation>
     </message>
 </context>
 </TS>

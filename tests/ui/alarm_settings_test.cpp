@@ -1,6 +1,7 @@
 // The alarm settings on the device screen: threshold fields, the near-full switch, restore.
 #include "power_alarms.h"
 #include "screens/alarm_settings.h"
+#include "screens/readout_settings.h"
 #include "settings_keys.h"
 #include "settings_screens_fixture.h"
 
@@ -114,7 +115,7 @@ TEST_F(AlarmSettingsScreen, ARebuildLeavesAFieldBeingEditedAlone) {
     EXPECT_EQ(field->text(), QStringLiteral("17"));
 }
 
-TEST_F(AlarmSettingsScreen, RowsSitRightOfTheSettingsAndSpeakChinese) {
+TEST_F(AlarmSettingsScreen, RowsSitUnderTheReadoutRightOfTheSettingsAndSpeakChinese) {
     DeviceInfo& info = showDeviceInfo();
     AlarmSettingsPanel* alarms = info.alarmSettings();
     EXPECT_EQ(alarms->rowLabel(AlarmSettingsPanel::LowRow)->text(),
@@ -124,7 +125,11 @@ TEST_F(AlarmSettingsScreen, RowsSitRightOfTheSettingsAndSpeakChinese) {
     EXPECT_EQ(alarms->rowLabel(AlarmSettingsPanel::NearFullRow)->text(),
               QStringLiteral("     Near full scale:"));
     const auto topIn = [&info](QWidget* widget) { return widget->mapTo(&info, QPoint(0, 0)); };
-    EXPECT_EQ(topIn(alarms->heading()).y(), topIn(info.settingsHeading()).y());
+    // Under the readout settings, in the column right of the settings.
+    QWidget* readoutHeading = info.readoutSettings()->heading();
+    EXPECT_EQ(topIn(alarms->heading()).x(), topIn(readoutHeading).x());
+    EXPECT_GT(topIn(alarms->heading()).y(),
+              topIn(info.readoutSettings()).y() + info.readoutSettings()->height() - 1);
     RoundedButton* change = info.changeButton(DeviceInfo::ChartRow);
     EXPECT_GT(topIn(alarms).x(), topIn(change).x() + change->width());
 

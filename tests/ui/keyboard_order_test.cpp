@@ -13,8 +13,9 @@ namespace uitest {
 namespace {
 
 const QStringList kRangeAndNavigation = {
-    "IconButton:Auto",    "IconButton:200mW", "IconButton:2 W",       "IconButton:20 W",
-    "IconButton:Digital", "IconButton:Chart", "IconButton:Calibrate", "IconButton:Device"};
+    "IconButton:Auto",      "IconButton:200mW",   "IconButton:2 W",
+    "IconButton:20 W",      "IconButton:Digital", "IconButton:Chart",
+    "IconButton:Calibrate", "IconButton:Device",  "IconButton:Tuning"};
 
 QStringList stAndSfControls() {
     QStringList controls;
@@ -43,13 +44,13 @@ const OrderCase kOrders[] = {
     {"Home",
      HomePageIndex,
      false,
-     {"IconButton:Medium", "IconButton:Zero", "IconButton:Clear", "IconButton:Hold",
-      "QPushButton:Wavelength"}},
+     {"RoundedButton:Last 60 s", "IconButton:Medium", "IconButton:Zero", "IconButton:Clear",
+      "IconButton:Hold", "QPushButton:Wavelength"}},
     {"Chart",
      ChartPageIndex,
      false,
-     {"IconButton:Accmulate", "IconButton:Medium", "IconButton:Zero", "IconButton:Clear",
-      "IconButton:Hold", "QPushButton:Wavelength"}},
+     {"IconButton:Accmulate", "RoundedButton:Last 60 s", "IconButton:Medium", "IconButton:Zero",
+      "IconButton:Clear", "IconButton:Hold", "QPushButton:Wavelength"}},
     {"CalibrateLocked",
      CalibratePageIndex,
      false,
@@ -61,8 +62,12 @@ const OrderCase kOrders[] = {
      {"RoundedButton:简体中文", "RoundedButton:English", "RoundedButton:Power Digital Change",
       "RoundedButton:Power Progress Change", "RoundedButton:Power Curves Change",
       "RoundedButton:Session logs Choose", "RoundedButton:Session logs Open",
-      "RoundedButton:Restore Default"},
+      "RoundedButton:Restore Default", "RoundedButton:Unit W/mW", "RoundedButton:Unit dBm",
+      "RoundedButton:Unit dB", "RoundedButton:Unit %", "RoundedButton:Set reference",
+      "QLineEdit:Correction factor", "QLineEdit:Low alarm (mW)", "QLineEdit:High alarm (mW)",
+      "RoundedButton:Near full scale"},
      false},
+    {"Tuning", TuningPageIndex, false, {"IconButton:Reset peak"}},
 };
 
 class TabOrder : public KeyboardFixture, public ::testing::WithParamInterface<OrderCase> {

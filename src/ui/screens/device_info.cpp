@@ -15,6 +15,7 @@
 #include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -108,14 +109,18 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
     auto* settingsColumn = new QVBoxLayout;
     settingsColumn->setSpacing(0);
     m_sections->addLayout(settingsColumn);
+    m_sections->setAlignment(settingsColumn, Qt::AlignTop);
     auto* sideColumn = new QVBoxLayout;
     sideColumn->setSpacing(0);
     m_sections->addLayout(sideColumn);
+    m_sections->setAlignment(sideColumn, Qt::AlignTop);
     m_sections->addStretch();
     column->addLayout(m_sections);
     addSettings(content, settingsColumn);
     addSideColumn(content, sideColumn);
-    addVersionAndRestore(content, column);
+    // Under the settings, so that the two columns end level at the default size.
+    addVersionAndRestore(content, settingsColumn);
+    column->addStretch();
 
     // Tab order: top to bottom, left to right.
     QList<QWidget*> order{m_chinese,
@@ -124,12 +129,13 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
                           m_changes[ProgressRow],
                           m_changes[ChartRow],
                           m_sessionFolder->chooseButton(),
-                          m_sessionFolder->openButton()};
+                          m_sessionFolder->openButton(),
+                          m_restore};
     for (const ReadoutUnit unit : kReadoutUnits)
         order.append(m_readout->unitButton(unit));
     order << m_readout->setReferenceButton() << m_readout->factorEdit()
           << m_alarmSettings->lowField() << m_alarmSettings->highField()
-          << m_alarmSettings->nearFullButton() << m_restore;
+          << m_alarmSettings->nearFullButton();
     setBodyFocusOrder(order);
     attach();
 }

@@ -10,10 +10,12 @@
 #include "widgets/measurement_widgets.h"
 #include "widgets/tuning_bar.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -40,6 +42,16 @@ IconButton* makeResetButton(QWidget* parent) {
     return button;
 }
 
+// The reading's slot at digits of `pixelSize`: it holds every value the meter shows, so the
+// digits keep one place.
+int readingSlotWidth(int pixelSize) {
+    const QFontMetricsF metrics(ReadingLine::readingFont(pixelSize));
+    const qreal widest = std::max(metrics.horizontalAdvance(QStringLiteral("OverFlow")),
+                                  metrics.horizontalAdvance(QStringLiteral("8888.88")));
+    return std::max(ReadingLine::kSlotWidth * pixelSize / ReadingLine::kReadingSize,
+                    int(std::ceil(widest)));
+}
+
 QString peakText(const std::optional<ScaledReading>& peak) {
     if (!peak)
         return QStringLiteral("---");
@@ -50,8 +62,7 @@ QString peakText(const std::optional<ScaledReading>& peak) {
 TuningPage::TuningPage(const Services& services, QWidget* parent)
     : ScreenFrame(TuningPageIndex, true, services, parent),
       m_title(plainLabel(Theme::font(15), Theme::white70, this)), m_panel(new PanelBox(body())),
-      m_reading(
-          plainLabel(ReadingLine::readingFont(QString()), Global::powerDigitalColor, m_panel)),
+      m_reading(plainLabel(QFont(), Global::powerDigitalColor, m_panel)),
       m_unit(plainLabel(Theme::font(kUnitSize), Theme::unitOrange, m_panel)),
       m_hold(plainLabel(Theme::font(kHoldSize), Theme::holdRed, m_panel)),
       m_bar(new TuningBar(m_panel)),
@@ -77,6 +88,7 @@ TuningPage::TuningPage(const Services& services, QWidget* parent)
     column->addLayout(buttons);
     column->addStretch(1);
 
+    setBodyFocusOrder({m_reset});
     attach();
 }
 
@@ -87,10 +99,6 @@ TuningPage* TuningPage::currentInstance() {
 void TuningPage::buildPanel() {
     m_reading->setAccessibleName(QStringLiteral("Power reading"));
     m_reading->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // The height of the full-size reading, so a shrunken font ("OverFlow") does not move it.
-    m_reading->setFixedSize(
-        ReadingLine::kSlotWidth,
-        int(std::ceil(QFontMetricsF(ReadingLine::readingFont(QString())).height())));
     m_unit->setAccessibleName(QStringLiteral("Power unit"));
     m_hold->setAccessibleName(QStringLiteral("Hold indicator"));
     m_hold->setText(QStringLiteral("Hold"));
@@ -98,6 +106,7 @@ void TuningPage::buildPanel() {
     m_peakValue->setAccessibleName(QStringLiteral("Peak"));
 
     auto* readingRow = new QHBoxLayout;
+    readingRow->setSpacing(0); // fitReading counts every pixel of the row
     readingRow->addStretch(1);
     readingRow->addWidget(m_reading);
     readingRow->addSpacing(kReadingGap);
@@ -137,10 +146,30 @@ void TuningPage::rebuild() {
     const QSize content = window()->size();
     setLabelText(m_title, S::current().appTitle());
     m_panel->setFixedSize(pixels(content.width() - 30), pixels(content.height() / 2.0));
+    const QMargins margins = m_panel->layout()->contentsMargins();
+    fitReading(m_panel->width() - margins.left() - margins.right());
     m_bar->setBarSize(pixels(content.width() - 70), pixels(content.height() / 16.0));
     setLabelText(m_peakCaption, S::current().peak());
     m_reset->setLabel(S::current().resetPeak());
     refreshReading();
+}
+
+void TuningPage::fitReading(int width) {
+    // The unit and "Hold" labels ask for their text and a little more (QLabel's own margins).
+    constexpr int kLabelSlack = 12;
+    const int rest = kReadingGap + QFontMetrics(m_unit->font()).horizontalAdvance(" mW") +
+                     QFontMetrics(m_hold->font()).horizontalAdvance(m_hold->text()) +
+                     2 * kLabelSlack;
+    constexpr int kSmallestSize = 24;
+    int size = ReadingLine::kReadingSize;
+    while (size > kSmallestSize && readingSlotWidth(size) + rest > width)
+        --size;
+    if (size == m_readingSize)
+        return;
+    m_readingSize = size;
+    const QFont font = ReadingLine::readingFont(size);
+    m_reading->setFont(font);
+    m_reading->setFixedSize(readingSlotWidth(size), int(std::ceil(QFontMetricsF(font).height())));
 }
 
 void TuningPage::refreshReading() {
@@ -149,9 +178,6 @@ void TuningPage::refreshReading() {
     const std::optional<ScaledReading>& peak = data.peakHold().peak();
     // Before the first reading on a known range the home screen's readout and marks stand.
     const QString text = latest ? latest->text : Global::powerDisplay;
-    const QFont font = ReadingLine::readingFont(text);
-    if (m_reading->font() != font)
-        m_reading->setFont(font);
     setLabelColor(m_reading, Global::powerDigitalColor);
     setLabelText(m_reading, text);
     setLabelText(m_unit, QLatin1Char(' ') + (latest ? latest->unit : Global::powerUnit));

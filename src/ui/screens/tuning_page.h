@@ -41,6 +41,9 @@ private:
     void buildPanel();
     // The reading, the bar and the peak from the measurement record.
     void refreshReading();
+    // The largest digits, up to the home screen's, at which the reading row fits `width`; the
+    // size changes only with the width, never with the value.
+    void fitReading(int width);
 
     QLabel* m_title;
     PanelBox* m_panel;
@@ -51,4 +54,5 @@ private:
     QLabel* m_peakCaption;
     QLabel* m_peakValue;
     IconButton* m_reset;
+    int m_readingSize = 0;
 };
