@@ -4,8 +4,10 @@
 #include "console_capture.h"
 #include "global.h"
 #include "screen_registry.h"
+#include "session_log.h"
 #include "test_program.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QStringList>
@@ -81,4 +83,30 @@ protected:
     ManualClock& clock = program.clock;
     std::unique_ptr<DataStorage>& storage = program.storage;
     std::unique_ptr<Data>& data = program.data;
+};
+
+// The record handing its readings to a session log in the folder "sessions", run by run.
+class SessionDataFixture : public DataFixture {
+protected:
+    void SetUp() override {
+        DataFixture::SetUp();
+        sessions = std::make_unique<SessionLog>(clock, QStringLiteral("1"),
+                                                dir.filePath(QStringLiteral("sessions")));
+        data->setSessionLog(sessions.get());
+    }
+    void TearDown() override {
+        data->setSessionLog(nullptr);
+        DataFixture::TearDown();
+    }
+    // The session files' contents, oldest first.
+    [[nodiscard]] QList<QByteArray> runs() const {
+        QList<QByteArray> result;
+        const QDir folder(dir.filePath(QStringLiteral("sessions")));
+        for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
+            QFile file(folder.filePath(name));
+            result << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        }
+        return result;
+    }
+    std::unique_ptr<SessionLog> sessions;
 };

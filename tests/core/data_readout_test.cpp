@@ -10,33 +10,13 @@
 
 namespace {
 
-class DataReadout : public DataFixture {
+class DataReadout : public SessionDataFixture {
 protected:
-    void SetUp() override {
-        DataFixture::SetUp();
-        sessions = std::make_unique<SessionLog>(clock, QStringLiteral("1"),
-                                                dir.filePath(QStringLiteral("sessions")));
-        data->setSessionLog(sessions.get());
-    }
-    void TearDown() override {
-        data->setSessionLog(nullptr);
-        DataFixture::TearDown();
-    }
     // A reading on display: the refresh divider shows every second one.
     void show(const QByteArray& payload) {
         feedLine("PO" + payload);
         feedLine("PO" + payload);
     }
-    [[nodiscard]] QList<QByteArray> runs() const {
-        QList<QByteArray> result;
-        const QDir folder(dir.filePath(QStringLiteral("sessions")));
-        for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
-            QFile file(folder.filePath(name));
-            result << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
-        }
-        return result;
-    }
-    std::unique_ptr<SessionLog> sessions;
 };
 
 // ---- The reading and its statistics in every unit -----------------------------------------

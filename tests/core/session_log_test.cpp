@@ -242,29 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, NamePart,
                                            NameCase{"号001", "_001"}));
 
 // The measurement record hands every accepted reading to the session log, run by run.
-class DataSessions : public DataFixture {
-protected:
-    void SetUp() override {
-        DataFixture::SetUp();
-        sessions = std::make_unique<SessionLog>(clock, QStringLiteral("1"),
-                                                dir.filePath(QStringLiteral("sessions")));
-        data->setSessionLog(sessions.get());
-    }
-    void TearDown() override {
-        data->setSessionLog(nullptr);
-        DataFixture::TearDown();
-    }
-    [[nodiscard]] QList<QByteArray> runs() const {
-        QList<QByteArray> result;
-        const QDir folder(dir.filePath(QStringLiteral("sessions")));
-        for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
-            QFile file(folder.filePath(name));
-            result << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
-        }
-        return result;
-    }
-    std::unique_ptr<SessionLog> sessions;
-};
+using DataSessions = SessionDataFixture;
 
 TEST_F(DataSessions, EveryAcceptedReadingIsInTheRunItBelongsTo) {
     feedLine("RA3");
