@@ -5,6 +5,7 @@
 #include "data_process.h"
 #include "global.h"
 #include "l10n.h"
+#include "pixels.h"
 #include "screens/chart_reading_row.h"
 #include "screens/home_colors.h"
 #include "theme.h"
@@ -31,10 +32,6 @@ constexpr int kButtonsRightMargin = 30;
 constexpr int kStabilityLeftMargin = 28;
 // Right edge of the box's rows: the box inset plus some room inside the border.
 constexpr int kRowRightMargin = 30;
-
-int pixels(qreal length) {
-    return std::max(0, int(std::lround(length)));
-}
 
 // Holds the chart canvas so that its chart area is centred in the box. The canvas is wider than
 // the area (labels and arrowheads are drawn around it); the slot spans the box's whole width, so

@@ -4,6 +4,7 @@
 #include "data_process.h"
 #include "global.h"
 #include "l10n.h"
+#include "pixels.h"
 #include "screens/home_colors.h"
 #include "screens/reading_line.h"
 #include "theme.h"
@@ -33,10 +34,6 @@ constexpr int kButtonsGap = 12;
 constexpr int kButtonsRightMargin = 15;
 // The stability figures line up with the panel's text.
 constexpr int kStabilityLeftMargin = 31;
-
-int pixels(qreal length) {
-    return std::max(0, int(std::lround(length)));
-}
 
 QPixmap faintLogo(qreal devicePixelRatio) {
     const QImage source(kLogoPath);

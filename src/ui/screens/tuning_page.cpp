@@ -2,6 +2,7 @@
 #include "data_process.h"
 #include "global.h"
 #include "l10n.h"
+#include "pixels.h"
 #include "screens/reading_line.h"
 #include "theme.h"
 #include "widgets/icon_button.h"
@@ -27,10 +28,6 @@ constexpr int kHoldSize = 25;
 constexpr int kReadingGap = 15;
 constexpr int kPeakCaptionSize = 22;
 constexpr int kPeakValueSize = 30;
-
-int pixels(qreal length) {
-    return std::max(0, int(std::lround(length)));
-}
 
 IconButton* makeResetButton(QWidget* parent) {
     IconButton::Style style;

@@ -3,6 +3,7 @@
 #include "data_process.h"
 #include "global.h"
 #include "l10n.h"
+#include "pixels.h"
 #include "screen_registry.h"
 #include "screens/home_colors.h"
 #include "theme.h"
@@ -25,10 +26,6 @@ namespace {
 constexpr int kMarkInset = 40;
 constexpr std::uint32_t kBoxColor = 0xFF000000;
 constexpr qreal kBoxRadius = 18;
-
-int pixels(qreal length) {
-    return std::max(0, int(std::lround(length)));
-}
 } // namespace
 
 PanelBox::PanelBox(QWidget* parent) : QWidget(parent) {}
