@@ -164,7 +164,7 @@ void BleManager::_handleDisconnect() {
         connectedDevice.reset();
     Global::isManualDisconnect = false;
 
-    Global::powerDisplay = QStringLiteral("---");
+    Global::powerDisplay = Global::meterDisplay = QStringLiteral("---");
     showButton(LinkButton::NotConnected);
     m_commands.showToast(S::current().bluetoothDisconnected());
     forgetMeterIdentity();

@@ -127,7 +127,7 @@ void Commands::setZero() {
     }
     sendString(Command::zero);
     m_timers.singleShot(kZeroReadoutDelayMs, [] {
-        Global::powerDisplay = QStringLiteral("---");
+        Global::powerDisplay = Global::meterDisplay = QStringLiteral("---");
         selectShowProgressDuration();
     });
 }

@@ -245,27 +245,27 @@ bool Data::showReading(double value, const QString& text) {
     const double limit1 = bandLimit(Global::fullScale1);
     const double limit2 = bandLimit(Global::fullScale2);
 
-    const auto showMilliwatts = [&] {
+    const auto showMeter = [&](const QString& display, const QString& unit) {
+        Global::meterDisplay = display;
+        Global::meterUnit = unit;
         if (plain) {
-            Global::powerDisplay = text;
-            Global::powerUnit = QStringLiteral("mW");
+            Global::powerDisplay = display;
+            Global::powerUnit = unit;
         } else {
             showConverted(value);
         }
+    };
+    const auto showMilliwatts = [&] {
+        showMeter(text, QStringLiteral("mW"));
         progressValue = value / fs0;
     };
     const auto showWatts = [&](int decimals, double fullScale) {
-        if (plain) {
-            Global::powerDisplay = wattText(value, decimals);
-            Global::powerUnit = QStringLiteral("W");
-        } else {
-            showConverted(value);
-        }
+        showMeter(wattText(value, decimals), QStringLiteral("W"));
         progressValue = value / fullScale;
     };
     const auto showOverRange = [] {
-        Global::powerDisplay = QStringLiteral("OverFlow");
-        Global::powerUnit = QStringLiteral("-");
+        Global::powerDisplay = Global::meterDisplay = QStringLiteral("OverFlow");
+        Global::powerUnit = Global::meterUnit = QStringLiteral("-");
     };
 
     if (rangeCode == u"3") {

@@ -5,6 +5,8 @@
 void Global::reset() {
     powerDisplay = QStringLiteral("---- ");
     powerUnit = QStringLiteral("mW");
+    meterDisplay = QStringLiteral("---- ");
+    meterUnit = QStringLiteral("mW");
     isHold = false;
     hideFlash = true;
     isAccumulate = false;

@@ -18,6 +18,10 @@ public:
     // Readout
     static inline QString powerDisplay = QStringLiteral("---- ");
     static inline QString powerUnit = QStringLiteral("mW");
+    // The meter's own reading, in W/mW and without the correction factor, whatever the readout
+    // shows: the calibration screen compares the meter with a reference.
+    static inline QString meterDisplay = QStringLiteral("---- ");
+    static inline QString meterUnit = QStringLiteral("mW");
     static inline bool isHold = false;
     static inline bool hideFlash = true;
 

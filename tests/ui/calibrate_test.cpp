@@ -36,6 +36,20 @@ protected:
     }
 };
 
+// --- The reading
+TEST_F(CalibrateScreen, ShowsTheMetersOwnReadingWhateverTheReadoutShows) {
+    // Calibration compares the meter with a reference: neither the correction factor nor the
+    // chosen unit may change what this screen shows.
+    ASSERT_TRUE(data->setCorrectionFactor(2.0));
+    data->setReadoutUnit(ReadoutUnit::Dbm);
+    Calibrate& screen = showUnlocked();
+    data->update("RA0\r\nPO12.30\r\nPO12.30\r\n"); // the second is shown
+    screen.outerSetState();
+    EXPECT_EQ(Global::powerUnit, "dBm");
+    EXPECT_EQ(screen.powerLabel()->text(), "12.30");
+    EXPECT_EQ(screen.unitLabel()->text(), " mW");
+}
+
 // --- The password
 TEST_F(CalibrateScreen, FirstVisitShowsTheLockedFormWithAnEmptyEntry) {
     data->model = QStringLiteral("KPM-20W");
@@ -226,8 +240,8 @@ TEST_F(CalibrateScreen, DisconnectWhileShowingEmptiesTheSfFields) {
 // --- Reading row, Zero and Clear
 TEST_F(CalibrateScreen, ReadingRowUsesItsFixedColourAndShowsFlashAndHold) {
     Global::powerDigitalColor = 0xFF00FF00;
-    Global::powerDisplay = QStringLiteral("12.34");
-    Global::powerUnit = QStringLiteral("mW");
+    Global::meterDisplay = QStringLiteral("12.34"); // the meter's own reading
+    Global::meterUnit = QStringLiteral("mW");
     Global::hideFlash = false;
     Global::isHold = true;
     Calibrate& screen = showUnlocked();

@@ -115,8 +115,9 @@ void Calibrate::rebuild() {
 
     setLabelText(m_unlockedModel,
                  QStringLiteral("  ") + s.deviceModel() + QLatin1Char(' ') + model);
-    setLabelText(m_power, Global::powerDisplay);
-    setLabelText(m_unit, QStringLiteral(" ") + Global::powerUnit);
+    // The meter's own reading: calibration compares the meter, not the corrected readout.
+    setLabelText(m_power, Global::meterDisplay);
+    setLabelText(m_unit, QStringLiteral(" ") + Global::meterUnit);
     m_flash->setVisible(!Global::hideFlash);
     m_hold->setVisible(Global::isHold);
     m_zero->setLabel(s.zero());
