@@ -20,11 +20,7 @@ namespace {
 constexpr std::uint32_t kSwitchOnColor = Theme::secondaryContainer;
 
 RoundedButton::Style switchStyle() {
-    RoundedButton::Style style;
-    style.size = QSize(100, 40);
-    style.radius = 8;
-    style.background = Theme::white24;
-    return style;
+    return RoundedButton::settingsStyle();
 }
 
 // "1500" for 1.5 W, "12.5" for 12.5 mW: mW to the field's three decimals, without trailing zeros.

@@ -52,11 +52,7 @@ QString spokenName(const QString& caption) {
 }
 
 RoundedButton::Style buttonStyle(QSize size) {
-    RoundedButton::Style style;
-    style.size = size;
-    style.radius = 8;
-    style.background = Theme::white24;
-    return style;
+    return RoundedButton::settingsStyle(size);
 }
 
 RoundedButton::Style swatchStyle() {

@@ -18,11 +18,7 @@ constexpr std::uint32_t kChosenBackground = Theme::secondaryContainer;
 constexpr std::uint32_t kMessageColor = Theme::refreshAmber;
 
 RoundedButton::Style buttonStyle(QSize size) {
-    RoundedButton::Style style;
-    style.size = size;
-    style.radius = 8;
-    style.background = Theme::white24;
-    return style;
+    return RoundedButton::settingsStyle(size);
 }
 } // namespace
 

@@ -16,11 +16,7 @@
 
 namespace {
 RoundedButton::Style buttonStyle() {
-    RoundedButton::Style style;
-    style.size = QSize(100, 40);
-    style.radius = 8;
-    style.background = Theme::white24;
-    return style;
+    return RoundedButton::settingsStyle();
 }
 } // namespace
 

@@ -16,6 +16,14 @@ public:
         int textSize = 14;
     };
 
+    // The grey settings button of the device and calibration screens.
+    [[nodiscard]] static Style settingsStyle(QSize size = QSize(100, 40)) {
+        Style style;
+        style.size = size;
+        style.radius = 8;
+        return style;
+    }
+
     RoundedButton(const QString& text, const Style& style, QWidget* parent = nullptr);
 
     void setBackground(std::uint32_t argb);
