@@ -107,6 +107,7 @@ void BleManager::finishConnectedSequence() {
     selectShowProgress(false);
     // Each connection starts a new recording.
     m_storage.createPointDataFile();
+    emit linkReady(connectedAddress.value_or(QString()));
 }
 
 // The connect call failed or the limit passed first.
@@ -160,6 +161,7 @@ void BleManager::_handleDisconnect() {
     // Half a reply from the lost link must not be glued to the next link's first line.
     m_data.clearPendingLine();
     m_data.endMeasurementRun();
+    const bool lost = !Global::isManualDisconnect;
     if (!Global::isManualDisconnect)
         connectedDevice.reset();
     Global::isManualDisconnect = false;
@@ -173,6 +175,8 @@ void BleManager::_handleDisconnect() {
 
     QObject::disconnect(scanSubscription);
     scanSubscription = {};
+    // Last: a listener may start connecting again at once.
+    emit linkClosed(lost);
 }
 
 // The meter's identity goes with the link; the range and the calibration table stay.

@@ -97,6 +97,11 @@ signals:
     void initFailed(const QString& title, const QString& content, const QString& button);
     // The adapter is not on: show `text` in a transient message bar on the home screen.
     void adapterWarning(const QString& text);
+    // The meter is connected and its notifications subscribed: readings may come.
+    void linkReady(const QString& address);
+    // The link that was ready went down; `lost` when the meter went away rather than the user
+    // (or the program) closing it.
+    void linkClosed(bool lost);
 
 private:
     struct ServiceDiscovery;

@@ -218,6 +218,7 @@ void Data::handlePower(QStringView payload) {
     }
 
     updateAvg(corrected);
+    announceReading(payload, corrected);
     // The tuning view follows every reading, not only those the readout shows.
     selectNewReading();
 }

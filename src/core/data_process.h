@@ -2,6 +2,7 @@
 #include "peak_hold.h"
 #include "point_value.h"
 #include "power_alarms.h"
+#include "reading_event.h"
 #include "readout_units.h"
 #include "stability_figures.h"
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <vector>
 
 class DataStorage;
 class KeyValueStore;
@@ -37,6 +39,14 @@ public:
 
     // Every accepted reading also goes to the session log, run by run (optional).
     void setSessionLog(SessionLog* log) { m_sessionLog = log; }
+    // Every accepted reading also goes to each listener, after the session log, in the order
+    // they were added. A listener must not add or remove listeners.
+    void addReadingListener(std::function<void(const ReadingEvent&)> listener) {
+        m_readingListeners.push_back(std::move(listener));
+    }
+    // Milliseconds since the epoch (UTC) for ReadingEvent::utcMs; the system clock unless a test
+    // sets another.
+    void setWallClock(std::function<qint64()> clock) { m_wallClock = std::move(clock); }
 
     // --- Identity and last values reported by the meter
     QString powerText;
@@ -192,6 +202,8 @@ private:
     void applySavedStabilityWindow();
     void applySavedAlarms();
     void startMeasurementRun();
+    // Tells the reading listeners about the reading just recorded.
+    void announceReading(QStringView payload, double corrected);
     // The session log learns what the meter said about itself.
     void noteIdentity();
     // createCoordinateXData, unless the slots were last made for the same count, axis and width.
@@ -229,6 +241,11 @@ private:
     };
     std::optional<ShownReading> m_shown;
     qint64 m_recordedInRun = 0;
+    std::vector<std::function<void(const ReadingEvent&)>> m_readingListeners;
+    std::function<qint64()> m_wallClock;
+    quint64 m_readingSequence = 0;
+    quint64 m_runNumber = 0;
+    qint64 m_runStartSteady = 0; // timer clock at the run's start, for ReadingEvent::elapsedS
     StabilityFigures m_stability;
     PowerAlarms m_alarms;
     PeakHold m_peakHold;

@@ -4,6 +4,9 @@
 #include "global.h"
 #include "logging.h"
 #include "session_log.h"
+#include "timers.h"
+
+#include <QDateTime>
 
 void Data::cacheData(const QString& text) {
     cacheText += text;
@@ -28,6 +31,8 @@ void Data::flushCache() {
 }
 
 void Data::startMeasurementRun() {
+    m_runStartSteady = m_timers.now();
+    ++m_runNumber;
     if (m_sessionLog)
         m_sessionLog->startRun(meterIdentity(), Global::waveLengthIndex + 400);
 }
@@ -48,4 +53,21 @@ MeterIdentity Data::meterIdentity() const {
 void Data::noteIdentity() {
     if (m_sessionLog)
         m_sessionLog->setIdentity(meterIdentity());
+}
+
+void Data::announceReading(QStringView payload, double corrected) {
+    if (m_readingListeners.empty())
+        return;
+    ReadingEvent event;
+    event.sequence = ++m_readingSequence;
+    event.run = m_runNumber;
+    event.utcMs = m_wallClock ? m_wallClock() : QDateTime::currentMSecsSinceEpoch();
+    event.elapsedS = double(m_timers.now() - m_runStartSteady) / 1000.0;
+    event.powerMw = corrected;
+    event.payload = payload.toString();
+    event.correctionFactor = m_readout.factor;
+    event.rangeCode = rangeCode;
+    event.wavelengthNm = Global::waveLengthIndex + 400;
+    for (const auto& listener : m_readingListeners)
+        listener(event);
 }

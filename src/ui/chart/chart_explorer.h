@@ -1,0 +1,51 @@
+#pragma once
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class PowerSeries;
+
+// A chart that can be explored: the power of a PowerSeries over time, drawn per pixel column
+// (minimum to maximum, so no peak is hidden at any zoom). The mouse wheel zooms the time axis
+// around the pointer, a drag pans, Shift + drag zooms into a box, a double-click asks to return
+// (to the live view or to the whole series), and a crosshair shows the nearest point's time and
+// value. The series is not owned and may grow while shown (live recording): call seriesGrew().
+class ChartExplorer : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChartExplorer(QWidget* parent = nullptr);
+    ~ChartExplorer() override;
+
+    void setSeries(const PowerSeries* series);
+    // New rows were appended: repainted when they fall in view (at most once a frame).
+    void seriesGrew();
+    // The value texts of the crosshair and the power axis, from a power in mW ("12.50mW",
+    // "-3.2dBm"); W/mW when not set.
+    void setPowerText(std::function<QString(double powerMw)> text);
+    void setCurveColor(QColor color);
+    // The run's start (ms since the epoch, UTC): time_utc of the exported rows.
+    void setRunStartUtc(qint64 utcMs);
+
+    // The whole series in view, the power axis following it.
+    void showAll();
+    void setTimeSpan(double fromS, double toS);
+    [[nodiscard]] double visibleFromS() const;
+    [[nodiscard]] double visibleToS() const;
+    [[nodiscard]] bool powerZoomed() const;
+
+    // The chart as shown, at `scale` times the screen's pixels (1 or 2).
+    [[nodiscard]] QImage renderImage(qreal scale) const;
+    // The rows in view as a session log's CSV (header row and rows); false with `error` set
+    // when the file cannot be written.
+    bool exportCsv(const QString& path, QString* error) const;
+    bool exportPng(const QString& path, qreal scale, QString* error) const;
+    void copyImageToClipboard() const;
+
+signals:
+    // The user changed the visible span (zoom, pan, rubber band).
+    void visibleSpanChanged(double fromS, double toS);
+    // A double-click: back to the live view (or the whole series).
+    void returnRequested();
+};
