@@ -3,8 +3,10 @@
 #include "chart/chart_explorer.h"
 #include "chart/explorer_ticks.h"
 #include "l10n.h"
+#include "manual_clock.h"
 #include "power_series.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -12,12 +14,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWheelEvent>
-#include <QApplication>
 #include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
-constexpr qsizetype kRows = 10'000; // 10 ms apart: 0 .. 99.99 s
+constexpr qsizetype kRows = 10'000;                // 10 ms apart: 0 .. 99.99 s
 constexpr qint64 kRunStartUtc = 1'765'807'200'000; // 2025-12-15T14:00:00.000Z
 
 QString testPowerText(double mw) {
@@ -68,8 +69,8 @@ TEST_F(ChartExplorerTest, WheelZoomsAroundThePointer) {
     QSignalSpy changed(&chart, &ChartExplorer::visibleSpanChanged);
     const QPointF pointer = at(0.3);
     const double before = timeAt(pointer);
-    QWheelEvent wheel(pointer, chart.mapToGlobal(pointer), QPoint(), QPoint(0, 120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(pointer, chart.mapToGlobal(pointer), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&chart, &wheel);
     EXPECT_NEAR(chart.visibleToS() - chart.visibleFromS(), 40.0 * 0.8, 1e-9);
     EXPECT_NEAR(timeAt(pointer), before, 1e-9);
@@ -162,10 +163,29 @@ TEST(ChartExplorerSpike, OneRowSpikeOnAColumnEdgeIsDrawn) {
             const int x = int(std::floor((area.left() + fraction * area.width()) * scale));
             const int top = int(area.top() * scale);
             const int upper = int((area.top() + area.height() * 0.3) * scale);
-            EXPECT_TRUE(curveIn(image, x - 2, x + 2, top, upper))
-                << "scale " << scale;
+            EXPECT_TRUE(curveIn(image, x - 2, x + 2, top, upper)) << "scale " << scale;
         }
     }
+}
+
+// Growth is repainted at most once per frame: a burst of new rows waits for the frame's end.
+TEST(ChartExplorerGrowth, RepaintsAtMostOncePerFrame) {
+    ManualClock clock;
+    PowerSeries series;
+    ChartExplorer chart(nullptr, &clock);
+    chart.setSeries(&series);
+    series.append(0.0, 1.0, 1, 1064);
+    chart.seriesGrew();
+    EXPECT_EQ(clock.pending(), 1u);
+    for (int i = 1; i < 10; ++i) {
+        series.append(i * 0.01, 1.0, 1, 1064);
+        chart.seriesGrew();
+    }
+    EXPECT_EQ(clock.pending(), 1u); // the burst waits for the running frame
+    clock.advance(ChartExplorer::kFrameMilliseconds);
+    EXPECT_EQ(clock.pending(), 1u); // one more frame shows it
+    clock.advance(ChartExplorer::kFrameMilliseconds);
+    EXPECT_EQ(clock.pending(), 0u);
 }
 
 class ChartExplorerExport : public ChartExplorerTest {
@@ -181,8 +201,8 @@ TEST_F(ChartExplorerExport, PngAtOneAndTwoTimesReadsBack) {
         const QImage image(path);
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), QSize(700, 300) * scale);
-        EXPECT_EQ(QFile::permissions(path) & 0x0FFF & ~(QFile::ReadUser | QFile::WriteUser |
-                                                        QFile::ReadOwner | QFile::WriteOwner),
+        EXPECT_EQ(QFile::permissions(path) & 0x0FFF &
+                      ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
                   0);
     }
 }
@@ -199,10 +219,10 @@ TEST_F(ChartExplorerExport, CsvHoldsTheVisibleRowsInSessionLogColumns) {
     EXPECT_EQ(lines[0], "time_utc,elapsed_s,power_mW,range,wavelength_nm");
     // Rows 20 .. 120 and the empty tail after the last line break.
     ASSERT_EQ(lines.size(), 1 + 101 + 1);
-    EXPECT_EQ(lines[1], "2025-12-15T14:00:00.200Z,0.200," +
-                            QByteArray::number(series.powerAt(20), 'g',
-                                               QLocale::FloatingPointShortest) +
-                            ",,1064");
+    EXPECT_EQ(lines[1],
+              "2025-12-15T14:00:00.200Z,0.200," +
+                  QByteArray::number(series.powerAt(20), 'g', QLocale::FloatingPointShortest) +
+                  ",,1064");
     EXPECT_TRUE(lines[101].startsWith("2025-12-15T14:00:01.200Z,1.200,"));
     EXPECT_TRUE(lines[101].endsWith(",2,1064"));
     EXPECT_TRUE(lines[102].isEmpty());
@@ -225,5 +245,21 @@ TEST_F(ChartExplorerExport, SymlinkIsNotFollowed) {
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "keep");
+}
+} // namespace
+
+namespace {
+// A look at the chart: a drifting reading with a spike, zoomed in, with the crosshair. Saved
+// to $KORVA_EXPLORER_DEMO_PNG when that is set (the picture is looked at, not compared).
+TEST_F(ChartExplorerTest, DemoPicture) {
+    series.append(100.0, 9.5, 2, 1064);
+    chart.seriesGrew();
+    chart.setTimeSpan(30.0, 100.0);
+    mouse(QEvent::MouseMove, at(0.4, 0.5), Qt::NoButton, Qt::NoButton);
+    const QImage image = chart.grab().toImage();
+    EXPECT_EQ(image.size(), QSize(700, 300));
+    EXPECT_FALSE(chart.crosshairText().isEmpty());
+    if (const QString path = qEnvironmentVariable("KORVA_EXPLORER_DEMO_PNG"); !path.isEmpty())
+        image.save(path);
 }
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -21,6 +22,10 @@ struct SpanCase {
     double expectedTo;
     bool powerZoomed = false;
 };
+
+void PrintTo(const SpanCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ExplorerSpanTest : public ::testing::TestWithParam<SpanCase> {};
 
@@ -41,18 +46,17 @@ const SpanCase kCases[] = {
      22.5},
     {"ZoomOutKeepsTimeUnderPointer", 40, 50, [](ExplorerSpan& s) { s.zoomAt(0.8, 2.0); }, 32.0,
      52.0},
-    {"ZoomInStopsAtAFewRows", 10, 11, [](ExplorerSpan& s) { s.zoomAt(0.5, 1e-6); }, 10.48,
-     10.52},
+    {"ZoomInStopsAtAFewRows", 10, 11, [](ExplorerSpan& s) { s.zoomAt(0.5, 1e-6); }, 10.48, 10.52},
     {"ZoomOutStopsAtTheWholeSeries", 10, 30, [](ExplorerSpan& s) { s.zoomAt(0.5, 100.0); }, 0.0,
      100.0},
     {"PanMovesByWidths", 10, 30, [](ExplorerSpan& s) { s.panBy(0.5); }, 20.0, 40.0},
     {"PanStopsHalfAViewBeforeTheStart", 10, 30, [](ExplorerSpan& s) { s.panBy(-10.0); }, -10.0,
      10.0},
     {"PanStopsHalfAViewAfterTheEnd", 10, 30, [](ExplorerSpan& s) { s.panBy(10.0); }, 90.0, 110.0},
-    {"BoxZoomsTimeAndPower", 0, 100,
-     [](ExplorerSpan& s) { s.zoomToBox(0.6, 0.2, 5.0, 1.0); }, 20.0, 60.0, true},
-    {"TinyBoxStaysAFewRowsWide", 10, 30,
-     [](ExplorerSpan& s) { s.zoomToBox(0.5, 0.5, 1.0, 2.0); }, 20.0, 20.04, true},
+    {"BoxZoomsTimeAndPower", 0, 100, [](ExplorerSpan& s) { s.zoomToBox(0.6, 0.2, 5.0, 1.0); }, 20.0,
+     60.0, true},
+    {"TinyBoxStaysAFewRowsWide", 10, 30, [](ExplorerSpan& s) { s.zoomToBox(0.5, 0.5, 1.0, 2.0); },
+     20.0, 20.04, true},
     {"ShowAllResetsPower", 10, 30,
      [](ExplorerSpan& s) {
          s.zoomToBox(0.1, 0.2, 1.0, 2.0);

@@ -43,6 +43,5 @@ struct ChartExplorer::State {
     // The power axis for the curve drawn.
     void powerAxis(const ExplorerCurve& drawn, double& lowMw, double& highMw) const;
     // The crosshair at the row nearest the hover position, when there is one in view.
-    [[nodiscard]] std::optional<ExplorerCrosshair> crosshair(QSizeF widgetSize,
-                                                             int columns) const;
+    [[nodiscard]] std::optional<ExplorerCrosshair> crosshair(QSizeF widgetSize, int columns) const;
 };

@@ -33,7 +33,8 @@ std::unique_ptr<QFile> openForWriting(const QString& path, QString* error) {
 }
 
 bool failed(QFile& file, QString* error) {
-    const QString why = QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString());
+    const QString why =
+        QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString());
     qCWarning(lcChartExport).noquote() << why;
     if (error)
         *error = why;
@@ -84,9 +85,8 @@ bool writeCsv(const QString& path, const PowerSeries& series, double fromS, doub
     QByteArray chunk = QByteArrayLiteral("time_utc,elapsed_s,power_mW,range,wavelength_nm\n");
     chunk.reserve(kWriteChunk + 128);
     SecondText seconds;
-    for (qsizetype row = series.lowerBound(fromS); row < series.size() &&
-                                                   series.elapsedAt(row) <= toS;
-         ++row) {
+    for (qsizetype row = series.lowerBound(fromS);
+         row < series.size() && series.elapsedAt(row) <= toS; ++row) {
         appendRow(chunk, series, row, runStartUtcMs, seconds);
         if (chunk.size() >= kWriteChunk) {
             if (file->write(chunk) != chunk.size())
@@ -105,8 +105,7 @@ bool writePng(const QString& path, const QImage& image, QString* error) {
         return false;
     QImageWriter writer(file.get(), "png");
     if (!writer.write(image)) {
-        const QString why =
-            QStringLiteral("cannot write %1: %2").arg(path, writer.errorString());
+        const QString why = QStringLiteral("cannot write %1: %2").arg(path, writer.errorString());
         qCWarning(lcChartExport).noquote() << why;
         if (error)
             *error = why;

@@ -59,8 +59,8 @@ void ExplorerPainter::drawGridAndLabels(QPainter& canvas, QSizeF area, const Exp
     const double height = area.height();
     const double span = scene.toS - scene.fromS;
     const double powerSpan = scene.powerHighMw - scene.powerLowMw;
-    const auto timeTicks = explorerticks::timeTicks(
-        scene.fromS, scene.toS, std::max(2, int(width / kTimeLabelSpacing)));
+    const auto timeTicks = explorerticks::timeTicks(scene.fromS, scene.toS,
+                                                    std::max(2, int(width / kTimeLabelSpacing)));
     const auto powerTicks = explorerticks::powerTicks(
         scene.powerLowMw, scene.powerHighMw, std::max(2, int(height / kPowerLabelSpacing)));
 
@@ -102,8 +102,8 @@ void ExplorerPainter::drawAxes(QPainter& canvas, QSizeF area, const ExplorerScen
     canvas.strokePath(heads, axisPen);
 
     const TextPainter::Style title = CoordinateSystem::titleStyle();
-    const QString timeTitle =
-        S::current().time() + QStringLiteral("/") + explorerticks::timeUnit(scene.toS - scene.fromS);
+    const QString timeTitle = S::current().time() + QStringLiteral("/") +
+                              explorerticks::timeUnit(scene.toS - scene.fromS);
     const QSizeF timeSize = m_text.layout(timeTitle, title);
     const QString powerTitle = S::current().power();
     const QSizeF powerSize = m_text.layout(powerTitle, title);
