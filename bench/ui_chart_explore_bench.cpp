@@ -1,7 +1,8 @@
 // One frame of the explorable chart after a zoom and after a pan, over a 1,000,000-row series,
 // with a 930 x 200 chart area, into an image. Ours reduces the visible rows per pixel column
 // (PowerSeries::reduce) and draws each column's min..max; QCustomPlot draws the same points with
-// its adaptive sampling, its power axis following the visible rows as ours does.
+// its adaptive sampling, its power axis following the visible rows as ours does. A third
+// figure repaints an unchanged span, the drawing alone.
 #include "chart/chart_explorer.h"
 #include "chart/explorer_painter.h"
 #include "power_series.h"
@@ -53,13 +54,15 @@ Span frameSpan(bool pan, int frame) {
     return {from, from + whole * 0.9};
 }
 
-void exploreKorva(benchmark::State& state, bool pan) {
+// held: the span stays, so only the drawing is measured (a hover or growth-free repaint keeps
+// the reduction of the span last drawn).
+void exploreKorva(benchmark::State& state, bool pan, bool held = false) {
     ChartExplorer chart;
     chart.resize(widgetSize());
     chart.setSeries(&series());
     int frame = 0;
     for (auto _ : state) {
-        const Span span = frameSpan(pan, frame++);
+        const Span span = frameSpan(pan, held ? 0 : frame++);
         chart.setTimeSpan(span.from, span.to);
         const QImage image = chart.renderImage(1.0);
         benchmark::DoNotOptimize(image.constBits());
@@ -113,6 +116,9 @@ void BM_ExploreZoom_Korva(benchmark::State& state) {
 void BM_ExplorePan_Korva(benchmark::State& state) {
     exploreKorva(state, true);
 }
+void BM_ExploreRepaint_Korva(benchmark::State& state) {
+    exploreKorva(state, false, true);
+}
 void BM_ExploreZoom_QCustomPlot(benchmark::State& state) {
     exploreQCustomPlot(state, false);
 }
@@ -125,3 +131,4 @@ BENCHMARK(BM_ExploreZoom_Korva)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExploreZoom_QCustomPlot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplorePan_Korva)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplorePan_QCustomPlot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExploreRepaint_Korva)->Unit(benchmark::kMillisecond);
