@@ -7,8 +7,10 @@
 #include "power_series.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -227,6 +229,12 @@ TEST_F(ChartExplorerExport, CsvHoldsTheVisibleRowsInSessionLogColumns) {
     EXPECT_TRUE(lines[101].endsWith(",2,1064"));
     EXPECT_TRUE(lines[102].isEmpty());
     EXPECT_EQ(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther), 0);
+}
+
+TEST_F(ChartExplorerExport, ClipboardGetsTheOneTimesImage) {
+    QGuiApplication::clipboard()->clear();
+    chart.copyImageToClipboard();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(700, 300));
 }
 
 TEST_F(ChartExplorerExport, SymlinkIsNotFollowed) {

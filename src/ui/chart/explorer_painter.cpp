@@ -24,7 +24,8 @@ QPen flatPen(QRgb argb, double width) {
 } // namespace
 
 ExplorerPainter::ExplorerPainter()
-    : axisPen(flatPen(0xD23255C6, 1.0)), gridPen(flatPen(0xC6818181, 0.5)) {}
+    : axisPen(flatPen(0xD23255C6, 1.0)), gridPen(flatPen(0xC6818181, 0.5)),
+      m_logo(CoordinateSystem::kLogoPath) {}
 
 QMargins ExplorerPainter::margins() {
     // Left: power labels with their unit ("-12.35dBm") and a 6-pixel gap. Top: the power title
@@ -49,6 +50,7 @@ void ExplorerPainter::paint(QPainter& canvas, QSizeF widgetSize, const ExplorerS
     canvas.translate(area.topLeft());
     drawGridAndLabels(canvas, area.size(), scene);
     drawAxes(canvas, area.size(), scene);
+    drawLogo(canvas);
     canvas.setClipRect(QRectF(QPointF(0, 0), area.size()), Qt::IntersectClip);
     drawCurve(canvas, area.size(), scene, curve);
     canvas.restore();
@@ -137,6 +139,21 @@ void ExplorerPainter::drawCurve(QPainter& canvas, QSizeF area, const ExplorerSce
         canvas.drawPoint(m_points.front());
     else
         canvas.drawPolyline(m_points.data(), int(m_points.size()));
+}
+
+void ExplorerPainter::drawLogo(QPainter& canvas) {
+    if (m_logo.isNull())
+        return;
+    const QRectF target(0.0, 0.0, 120.0, 30.0);
+    const QSize devicePixels = canvas.deviceTransform().mapRect(target).size().toSize();
+    if (devicePixels.isEmpty())
+        return;
+    if (m_scaledLogo.size() != devicePixels)
+        m_scaledLogo = m_logo.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const double opacity = canvas.opacity();
+    canvas.setOpacity(opacity * QColor::fromRgba(0x960CC07E).alphaF());
+    canvas.drawImage(target, m_scaledLogo);
+    canvas.setOpacity(opacity);
 }
 
 void ExplorerPainter::paintCrosshair(QPainter& canvas, QSizeF widgetSize,

@@ -3,6 +3,7 @@
 #include "chart/text_painter.h"
 
 #include <QColor>
+#include <QImage>
 #include <QMargins>
 #include <QPen>
 #include <QRectF>
@@ -55,7 +56,11 @@ private:
     void drawAxes(QPainter& canvas, QSizeF area, const ExplorerScene& scene);
     void drawCurve(QPainter& canvas, QSizeF area, const ExplorerScene& scene,
                    const ExplorerCurve& curve);
+    void drawLogo(QPainter& canvas);
 
     TextPainter m_text;
     std::vector<QPointF> m_points;
+    // The logo, as the live chart shows it, scaled once for the device size it is drawn at.
+    QImage m_logo;
+    QImage m_scaledLogo;
 };
