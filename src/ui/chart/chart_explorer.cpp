@@ -1,39 +1,250 @@
 #include "chart/chart_explorer.h"
 
+#include "chart/chart_explorer_state.h"
+#include "chart/explorer_export.h"
+#include "chart/explorer_ticks.h"
+#include "data_process.h"
+#include "global.h"
 #include "power_series.h"
+#include "timers.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <cmath>
 
-ChartExplorer::ChartExplorer(QWidget* parent) : QWidget(parent) {}
+namespace {
+// The narrowest span: this many rows' width at the series' mean row spacing.
+constexpr double kMinSpanRows = 4.0;
+
+QString defaultPowerText(double powerMw) {
+    return Data::statisticsText(powerMw).value_or(QStringLiteral("-"));
+}
+
+int columnsFor(QSizeF widgetSize, qreal scale) {
+    return std::max(1, int(std::lround(ExplorerPainter::chartArea(widgetSize).width() * scale)));
+}
+} // namespace
+
+const ExplorerCurve& ChartExplorer::State::curveFor(int columns) const {
+    const qsizetype rows = series ? series->size() : 0;
+    if (!curve.matches(span.fromS(), span.toS(), columns, rows)) {
+        curve = series ? reduceCurve(*series, span.fromS(), span.toS(), columns) : ExplorerCurve{};
+        curve.fromS = span.fromS();
+        curve.toS = span.toS();
+        curve.columns = columns;
+        curve.seriesRows = rows;
+    }
+    return curve;
+}
+
+void ChartExplorer::State::powerAxis(const ExplorerCurve& drawn, double& lowMw,
+                                     double& highMw) const {
+    if (span.powerZoomed()) {
+        lowMw = span.powerLowMw();
+        highMw = span.powerHighMw();
+    } else if (drawn.anyRows) {
+        paddedPowerRange(drawn.minMw, drawn.maxMw, lowMw, highMw);
+    } else {
+        lowMw = 0.0;
+        highMw = 1.0;
+    }
+}
+
+std::optional<ExplorerCrosshair> ChartExplorer::State::crosshair(QSizeF widgetSize,
+                                                                 int columns) const {
+    if (!hover || !series || drag != Drag::None)
+        return std::nullopt;
+    const QRectF area = ExplorerPainter::chartArea(widgetSize);
+    if (!area.contains(*hover))
+        return std::nullopt;
+    const qsizetype row =
+        series->nearestRow(span.timeAt((hover->x() - area.left()) / area.width()));
+    if (row < 0)
+        return std::nullopt;
+    const double t = series->elapsedAt(row);
+    if (t < span.fromS() || t > span.toS())
+        return std::nullopt;
+    double low = 0.0;
+    double high = 1.0;
+    powerAxis(curveFor(columns), low, high);
+    const double power = series->powerAt(row);
+    const QPointF point(span.fractionOf(t) * area.width(),
+                        area.height() - (power - low) / (high - low) * area.height());
+    return ExplorerCrosshair{point, explorerticks::preciseTime(t, span.spanS()) +
+                                        QStringLiteral(", ") + powerText(power)};
+}
+
+ChartExplorer::ChartExplorer(QWidget* parent, Timers* timers)
+    : QWidget(parent), m(std::make_unique<State>()) {
+    m->timers = timers;
+    m->powerText = defaultPowerText;
+    m->curveColor = QColor::fromRgba(Global::powerChartColor);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(240, 120);
+}
+
 ChartExplorer::~ChartExplorer() = default;
 
-void ChartExplorer::setSeries(const PowerSeries* /*series*/) { update(); }
-void ChartExplorer::seriesGrew() { update(); }
-void ChartExplorer::setPowerText(std::function<QString(double)> /*text*/) {}
-void ChartExplorer::setCurveColor(QColor /*color*/) {}
-void ChartExplorer::setRunStartUtc(qint64 /*utcMs*/) {}
-void ChartExplorer::showAll() {}
-void ChartExplorer::setTimeSpan(double /*fromS*/, double /*toS*/) {}
-double ChartExplorer::visibleFromS() const { return 0.0; }
-double ChartExplorer::visibleToS() const { return 0.0; }
-bool ChartExplorer::powerZoomed() const { return false; }
+void ChartExplorer::setSeries(const PowerSeries* series) {
+    m->series = series;
+    m->curve = {};
+    refreshLimits();
+    m->span.showAll();
+    update();
+}
+
+void ChartExplorer::seriesGrew() {
+    refreshLimits();
+    requestFrame();
+}
+
+void ChartExplorer::refreshLimits() {
+    const PowerSeries* series = m->series;
+    if (!series || series->isEmpty()) {
+        m->span.setData(0.0, 1.0, 1e-3);
+        return;
+    }
+    const double first = series->elapsedAt(0);
+    const double last = series->elapsedAt(series->size() - 1);
+    const qsizetype gaps = series->size() - 1;
+    const double minSpan =
+        gaps > 0 && last > first ? kMinSpanRows * (last - first) / double(gaps) : 1.0;
+    m->span.setData(first, last, minSpan);
+}
+
+void ChartExplorer::setPowerText(std::function<QString(double)> text) {
+    m->powerText = text ? std::move(text) : defaultPowerText;
+    update();
+}
+
+void ChartExplorer::setCurveColor(QColor color) {
+    m->curveColor = color;
+    update();
+}
+
+void ChartExplorer::setRunStartUtc(qint64 utcMs) {
+    m->runStartUtcMs = utcMs;
+}
+
+void ChartExplorer::showAll() {
+    m->span.showAll();
+    update();
+}
+
+void ChartExplorer::setTimeSpan(double fromS, double toS) {
+    m->span.setTimeSpan(fromS, toS);
+    update();
+}
+
+double ChartExplorer::visibleFromS() const {
+    return m->span.fromS();
+}
+double ChartExplorer::visibleToS() const {
+    return m->span.toS();
+}
+bool ChartExplorer::powerZoomed() const {
+    return m->span.powerZoomed();
+}
+
+double ChartExplorer::powerLowMw() const {
+    double low = 0.0;
+    double high = 1.0;
+    m->powerAxis(m->curveFor(columnsFor(size(), devicePixelRatioF())), low, high);
+    return low;
+}
+
+double ChartExplorer::powerHighMw() const {
+    double low = 0.0;
+    double high = 1.0;
+    m->powerAxis(m->curveFor(columnsFor(size(), devicePixelRatioF())), low, high);
+    return high;
+}
+
+QRectF ChartExplorer::chartArea() const {
+    return ExplorerPainter::chartArea(size());
+}
+
+QString ChartExplorer::crosshairText() const {
+    const auto crosshair = m->crosshair(size(), columnsFor(size(), devicePixelRatioF()));
+    return crosshair ? crosshair->text : QString();
+}
+
+void ChartExplorer::requestFrame() {
+    if (m->frameRunning) {
+        m->frameWanted = true;
+        return;
+    }
+    update();
+    m->frameRunning = true;
+    auto ended = [self = QPointer<ChartExplorer>(this)] {
+        if (self)
+            self->frameEnded();
+    };
+    if (m->timers)
+        m->timers->singleShot(kFrameMilliseconds, ended);
+    else
+        QTimer::singleShot(kFrameMilliseconds, this, ended);
+}
+
+void ChartExplorer::frameEnded() {
+    m->frameRunning = false;
+    if (m->frameWanted) {
+        m->frameWanted = false;
+        requestFrame();
+    }
+}
+
+void ChartExplorer::paintChart(QPainter& painter, QSizeF size, qreal scale) const {
+    const ExplorerCurve& curve = m->curveFor(columnsFor(size, scale));
+    ExplorerScene scene;
+    scene.series = m->series;
+    scene.fromS = m->span.fromS();
+    scene.toS = m->span.toS();
+    m->powerAxis(curve, scene.powerLowMw, scene.powerHighMw);
+    scene.curveColor = m->curveColor;
+    scene.powerText = m->powerText;
+    m->painter.paint(painter, size, scene, curve);
+}
+
+void ChartExplorer::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    const qreal scale = devicePixelRatioF();
+    paintChart(painter, size(), scale);
+    if (const auto crosshair = m->crosshair(size(), columnsFor(size(), scale)))
+        m->painter.paintCrosshair(painter, size(), *crosshair);
+    if (m->drag == State::Drag::Box && !m->box.isEmpty())
+        m->painter.paintBand(painter, m->box);
+}
 
 QImage ChartExplorer::renderImage(qreal scale) const {
-    QImage image((size() * scale), QImage::Format_ARGB32_Premultiplied);
+    scale = std::clamp(scale, 0.25, 8.0);
+    QImage image((QSizeF(size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::black);
+    QPainter painter(&image);
+    paintChart(painter, size(), scale);
     return image;
 }
 
-bool ChartExplorer::exportCsv(const QString& /*path*/, QString* error) const {
-    if (error)
-        *error = QStringLiteral("not built yet");
-    return false;
+bool ChartExplorer::exportCsv(const QString& path, QString* error) const {
+    if (!m->series) {
+        if (error)
+            *error = QStringLiteral("no rows to export");
+        return false;
+    }
+    return explorerexport::writeCsv(path, *m->series, m->span.fromS(), m->span.toS(),
+                                    m->runStartUtcMs, error);
 }
 
-bool ChartExplorer::exportPng(const QString& /*path*/, qreal /*scale*/, QString* error) const {
-    if (error)
-        *error = QStringLiteral("not built yet");
-    return false;
+bool ChartExplorer::exportPng(const QString& path, qreal scale, QString* error) const {
+    return explorerexport::writePng(path, renderImage(scale), error);
 }
 
-void ChartExplorer::copyImageToClipboard() const {}
+void ChartExplorer::copyImageToClipboard() const {
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setImage(renderImage(1.0));
+}

@@ -1,11 +1,14 @@
 #pragma once
 #include <QColor>
 #include <QImage>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class PowerSeries;
+class Timers;
 
 // A chart that can be explored: the power of a PowerSeries over time, drawn per pixel column
 // (minimum to maximum, so no peak is hidden at any zoom). The mouse wheel zooms the time axis
@@ -15,8 +18,12 @@ class PowerSeries;
 class ChartExplorer : public QWidget {
     Q_OBJECT
 public:
-    explicit ChartExplorer(QWidget* parent = nullptr);
+    // Repaints after growth are timed by `timers` (a QTimer when null).
+    explicit ChartExplorer(QWidget* parent = nullptr, Timers* timers = nullptr);
     ~ChartExplorer() override;
+
+    // Growth is shown at most once per frame of this length, like the live chart.
+    static constexpr int kFrameMilliseconds = 33;
 
     void setSeries(const PowerSeries* series);
     // New rows were appended: repainted when they fall in view (at most once a frame).
@@ -34,6 +41,13 @@ public:
     [[nodiscard]] double visibleFromS() const;
     [[nodiscard]] double visibleToS() const;
     [[nodiscard]] bool powerZoomed() const;
+    // The power axis as shown (mW): the user's box, or the visible rows with some room.
+    [[nodiscard]] double powerLowMw() const;
+    [[nodiscard]] double powerHighMw() const;
+    // Where the curve is drawn inside the widget.
+    [[nodiscard]] QRectF chartArea() const;
+    // The crosshair's label ("12.345 s, 3.21mW"); empty when it is hidden.
+    [[nodiscard]] QString crosshairText() const;
 
     // The chart as shown, at `scale` times the screen's pixels (1 or 2).
     [[nodiscard]] QImage renderImage(qreal scale) const;
@@ -48,4 +62,24 @@ signals:
     void visibleSpanChanged(double fromS, double toS);
     // A double-click: back to the live view (or the whole series).
     void returnRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    struct State;
+    void refreshLimits();
+    void requestFrame();
+    void frameEnded();
+    void userChangedSpan(double oldFrom, double oldTo);
+    void paintChart(QPainter& painter, QSizeF size, qreal scale) const;
+    [[nodiscard]] double fractionAt(QPointF pos) const;
+
+    std::unique_ptr<State> m;
 };

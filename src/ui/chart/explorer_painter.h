@@ -1,0 +1,66 @@
+#pragma once
+#include "chart/explorer_curve.h"
+#include "chart/text_painter.h"
+
+#include <QColor>
+#include <QImage>
+#include <QMargins>
+#include <QPen>
+#include <QRectF>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class PowerSeries;
+class QPainter;
+
+// What one frame of the explorable chart shows.
+struct ExplorerScene {
+    const PowerSeries* series = nullptr;
+    double fromS = 0.0;
+    double toS = 1.0;
+    double powerLowMw = 0.0;
+    double powerHighMw = 1.0;
+    QColor curveColor;
+    std::function<QString(double)> powerText;
+};
+
+// A crosshair at one row: where it is in the chart area and its label.
+struct ExplorerCrosshair {
+    QPointF point; // in the chart area's coordinates (origin top-left)
+    QString text;
+};
+
+// Paints the explorable chart in the live chart's look: dark background, axes with arrowheads,
+// grid, tick labels and titles, and the curve drawn per device pixel column from min to max.
+class ExplorerPainter {
+public:
+    ExplorerPainter();
+
+    // Room around the chart area for the labels, titles and arrowheads.
+    [[nodiscard]] static QMargins margins();
+    [[nodiscard]] static QRectF chartArea(QSizeF widgetSize);
+
+    // The whole widget: the painter's origin is its top-left corner.
+    void paint(QPainter& canvas, QSizeF widgetSize, const ExplorerScene& scene,
+               const ExplorerCurve& curve);
+    void paintCrosshair(QPainter& canvas, QSizeF widgetSize, const ExplorerCrosshair& crosshair);
+    void paintBand(QPainter& canvas, const QRectF& band);
+
+    QPen axisPen;
+    QPen gridPen;
+
+private:
+    void drawGridAndLabels(QPainter& canvas, QSizeF area, const ExplorerScene& scene);
+    void drawAxes(QPainter& canvas, QSizeF area, const ExplorerScene& scene);
+    void drawCurve(QPainter& canvas, QSizeF area, const ExplorerScene& scene,
+                   const ExplorerCurve& curve);
+    void drawLogo(QPainter& canvas);
+
+    TextPainter m_text;
+    std::vector<QPointF> m_points;
+    // The logo, as the live chart shows it, scaled once for the device size it is drawn at.
+    QImage m_logo;
+    QImage m_scaledLogo;
+};

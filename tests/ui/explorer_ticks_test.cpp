@@ -1,0 +1,56 @@
+// The explorable chart's time labels: seconds for short spans, min:s for long ones, with as
+// many decimals as the tick step needs.
+#include "chart/explorer_ticks.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+
+namespace {
+struct LabelCase {
+    const char* name;
+    double seconds;
+    double step;
+    double span;
+    const char* label;
+    const char* unit;
+    const char* precise;
+};
+
+void PrintTo(const LabelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExplorerTimeLabel : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(ExplorerTimeLabel, ReadsAsExpected) {
+    const LabelCase& c = GetParam();
+    EXPECT_EQ(explorerticks::timeLabel(c.seconds, c.step, c.span).toStdString(), c.label);
+    EXPECT_EQ(explorerticks::timeUnit(c.span).toStdString(), c.unit);
+    EXPECT_EQ(explorerticks::preciseTime(c.seconds, c.span).toStdString(), c.precise);
+}
+
+const LabelCase kLabels[] = {
+    {"WholeSeconds", 12.0, 2.0, 20.0, "12", "s", "12.000 s"},
+    {"TenthsForTenthSteps", 1.5, 0.5, 4.0, "1.5", "s", "1.500 s"},
+    {"MillisecondSteps", 0.012, 0.002, 0.02, "0.012", "s", "0.012 s"},
+    {"MinutesForLongSpans", 185.0, 30.0, 600.0, "3:05", "min:s", "3:05.000"},
+    {"HoursStayInMinutes", 3725.25, 600.0, 7200.0, "62:05", "min:s", "62:05.250"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Time, ExplorerTimeLabel, ::testing::ValuesIn(kLabels),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExplorerTicks, StepsReadWellAndStayInTheSpan) {
+    const auto seconds = explorerticks::timeTicks(3.3, 17.9, 10);
+    EXPECT_DOUBLE_EQ(seconds.step, 2.0);
+    ASSERT_FALSE(seconds.values.empty());
+    EXPECT_DOUBLE_EQ(seconds.values.front(), 4.0);
+    EXPECT_DOUBLE_EQ(seconds.values.back(), 16.0);
+    const auto minutes = explorerticks::timeTicks(0.0, 3600.0, 10);
+    EXPECT_DOUBLE_EQ(minutes.step, 600.0);
+    const auto power = explorerticks::powerTicks(-0.05, 0.95, 5);
+    EXPECT_DOUBLE_EQ(power.step, 0.2);
+    EXPECT_DOUBLE_EQ(power.values.front(), 0.0); // never "-0"
+}
+} // namespace
