@@ -89,31 +89,22 @@ void blendOver(QRgb& to, QRgb source) {
 }
 
 void blendInto(QImage& target, const PixelRects& all) {
-    const QRect bounds = target.rect();
+    QRect rows;
+    for (const Pixels& pixels : all)
+        rows |= pixels.rect;
+    rows &= target.rect();
     const qsizetype stride = target.bytesPerLine() / qsizetype(sizeof(QRgb));
-    QRgb* const pixels = reinterpret_cast<QRgb*>(target.bits());
-    // Rectangle by rectangle and column by column: the grid's are a pixel or two wide and tall,
-    // so each column is one colour blended down a run of rows. Rectangles are blended in order,
-    // so where they overlap each pixel takes them in the same order as before.
-    for (const Pixels& rect : all) {
-        const QRect area = rect.rect & bounds;
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            // Rows between the first and the last share one run.
-            if (y > rect.rect.top() && y < rect.rect.bottom()) {
-                const int last = std::min(rect.rect.bottom() - 1, area.bottom());
-                for (int x = area.left(); x <= area.right(); ++x) {
-                    const QRgb color = rect.middle[x - rect.rect.left()];
-                    QRgb* pixel = pixels + y * stride + x;
-                    for (int row = y; row <= last; ++row, pixel += stride)
-                        blendOver(*pixel, color);
-                }
-                y = last;
+    // Row by row, so that memory is walked forwards.
+    for (int y = rows.top(); y <= rows.bottom(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(target.bits()) + y * stride;
+        for (const Pixels& pixels : all) {
+            if (y < pixels.rect.top() || y > pixels.rect.bottom())
                 continue;
-            }
-            const QRgb* from = rect.row(y);
-            QRgb* line = pixels + y * stride;
-            for (int x = area.left(); x <= area.right(); ++x)
-                blendOver(line[x], from[x - rect.rect.left()]);
+            const QRgb* from = pixels.row(y);
+            const int left = std::max(pixels.rect.left(), rows.left());
+            const int right = std::min(pixels.rect.right(), rows.right());
+            for (int x = left; x <= right; ++x)
+                blendOver(line[x], from[x - pixels.rect.left()]);
         }
     }
 }

@@ -13,9 +13,9 @@ namespace chartpaint {
 // Why not QPainter::fillRect(): the raster engine sets up every scanline on its own and hands
 // batches of them to its thread pool, which for the chart's grid (tall rectangles a pixel or two
 // wide) costs far more than their pixels. So into premultiplied pixels with nothing in the way
-// (no clip, no fading, plain source over) the pixels are blended here, a rectangle at a time
-// and down each of its columns, with the engine's own source-over arithmetic; elsewhere each
-// rectangle is drawn as a small image, which gives the same pixels.
+// (no clip, no fading, plain source over) the pixels are blended here, row by row across all
+// rectangles, with the engine's own source-over arithmetic; elsewhere each rectangle is drawn as
+// a small image, which gives the same pixels.
 void fillDeviceRects(QPainter& canvas, const QList<QRectF>& rects, QRgb color);
 
 } // namespace chartpaint
