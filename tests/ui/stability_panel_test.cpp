@@ -94,6 +94,19 @@ TEST_P(StabilityPanelTest, AnAbsurdFigureIsElidedAndKeptWhole) {
     EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
 }
 
+// The columns are measured once and kept: they must follow the panel's width.
+TEST_P(StabilityPanelTest, TheColumnsFollowTheWidth) {
+    StabilityPanel& panel = showPanel();
+    feed("PO150\r\n");
+    const int wide = panel.width();
+    ASSERT_EQ(panel.shownText(StabilityPanel::RunRow, 1), "150.00mW");
+    panel.resize(panel.minimumSizeHint().width(), panel.height());
+    EXPECT_TRUE(panel.shownText(StabilityPanel::RunRow, 1).endsWith(QChar(0x2026)))
+        << panel.shownText(StabilityPanel::RunRow, 1).toStdString();
+    panel.resize(wide, panel.height());
+    EXPECT_EQ(panel.shownText(StabilityPanel::RunRow, 1), "150.00mW");
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, StabilityPanelTest,
                          ::testing::Values(int(HomePageIndex), int(ChartPageIndex)),
                          [](const auto& info) { return pageName(info.param); });

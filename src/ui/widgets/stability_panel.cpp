@@ -5,6 +5,7 @@
 #include "widgets/rounded_button.h"
 
 #include <QHelpEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <algorithm>
@@ -52,15 +53,27 @@ StabilityPanel::StabilityPanel(Data& data, QWidget* parent)
 
 void StabilityPanel::refresh() {
     const S& s = S::current();
-    m_captions = {s.stabilityCount(),      s.stabilityMean(), s.stabilitySd(), s.stabilityRsd(),
-                  s.stabilityPeakToPeak(), s.stabilityMin(),  s.stabilityMax()};
-    m_title = s.stability();
-    m_runLabel = s.stabilityRun();
-    m_texts[RunRow] = stabilityTexts(m_data.stability().run());
-    m_texts[WindowRow] = stabilityTexts(m_data.windowStabilityNow());
+    const std::array<QString, kFigures> captions = {
+        s.stabilityCount(),      s.stabilityMean(), s.stabilitySd(), s.stabilityRsd(),
+        s.stabilityPeakToPeak(), s.stabilityMin(),  s.stabilityMax()};
+    const std::array<StabilityTexts, 2> texts = {stabilityTexts(m_data.stability().run()),
+                                                 stabilityTexts(m_data.windowStabilityNow())};
     m_windowButton->setLabel(
         s.stabilityWindow().arg(stabilityWindowText(m_data.stability().windowLength())));
-    update();
+    // The screens refresh many times a second, mostly with a few new figures: only their cells
+    // repaint.
+    if (captions != m_captions || s.stability() != m_title || s.stabilityRun() != m_runLabel) {
+        m_captions = captions;
+        m_title = s.stability();
+        m_runLabel = s.stabilityRun();
+        update();
+    } else {
+        for (const Row row : {RunRow, WindowRow})
+            for (int figure = 0; figure < kFigures; ++figure)
+                if (field(texts[row], figure) != field(m_texts[row], figure))
+                    update(cellRect(1 + row, figure));
+    }
+    m_texts = texts;
 }
 
 QString StabilityPanel::figureText(Row row, int figure) const {
@@ -70,12 +83,11 @@ QString StabilityPanel::figureText(Row row, int figure) const {
 QString StabilityPanel::shownText(Row row, int figure) const {
     const QFontMetrics metrics(Theme::font(kFigureSize));
     return metrics.elidedText(figureText(row, figure), Qt::ElideRight,
-                              figureColumns()[std::size_t(figure)].width);
+                              layout().columns[std::size_t(figure)].width);
 }
 
 int StabilityPanel::labelColumnWidth() const {
-    const QFontMetrics metrics(Theme::font(kCaptionSize));
-    return std::max(kWindowButtonSize.width(), metrics.horizontalAdvance(m_runLabel)) + kLabelGap;
+    return layout().labelColumn;
 }
 
 QSize StabilityPanel::sizeHint() const {
@@ -90,25 +102,36 @@ QSize StabilityPanel::minimumSizeHint() const {
     return {labelColumnWidth() + kFigures * 24, 3 * kRowHeight};
 }
 
-std::array<StabilityPanel::Column, StabilityPanel::kFigures> StabilityPanel::figureColumns() const {
+const StabilityPanel::Layout& StabilityPanel::layout() const {
+    if (m_layout.width == width() && m_layout.runLabel == m_runLabel)
+        return m_layout;
+    m_layout.width = width();
+    m_layout.runLabel = m_runLabel;
+    const QFontMetrics captionMetrics(Theme::font(kCaptionSize));
+    const int label =
+        std::max(kWindowButtonSize.width(), captionMetrics.horizontalAdvance(m_runLabel)) +
+        kLabelGap;
+    m_layout.labelColumn = label;
     // The figure columns share what the label column leaves, in proportion to what they ask.
-    const int label = labelColumnWidth();
+    std::array<int, kFigures> natural{};
     int asked = 0;
-    for (int figure = 0; figure < kFigures; ++figure)
-        asked += naturalWidth(figure) + kColumnGap;
+    for (int figure = 0; figure < kFigures; ++figure) {
+        natural[std::size_t(figure)] = naturalWidth(figure);
+        asked += natural[std::size_t(figure)] + kColumnGap;
+    }
     const double scale = std::min(1.0, double(std::max(0, width() - label)) / asked);
-    std::array<Column, kFigures> columns{};
     double left = label;
     for (int figure = 0; figure < kFigures; ++figure) {
-        const double share = (naturalWidth(figure) + kColumnGap) * scale;
-        columns[std::size_t(figure)] = {int(left), std::max(0, int(share) - kColumnGap / 2)};
+        const double share = (natural[std::size_t(figure)] + kColumnGap) * scale;
+        m_layout.columns[std::size_t(figure)] = {int(left),
+                                                 std::max(0, int(share) - kColumnGap / 2)};
         left += share;
     }
-    return columns;
+    return m_layout;
 }
 
 QRect StabilityPanel::cellRect(int row, int figure) const {
-    const Column column = figureColumns()[std::size_t(figure)];
+    const Column column = layout().columns[std::size_t(figure)];
     return {column.left, row * kRowHeight, column.width, kRowHeight};
 }
 
@@ -117,29 +140,38 @@ void StabilityPanel::resizeEvent(QResizeEvent* event) {
     m_windowButton->move(0, 2 * kRowHeight + (kRowHeight - kWindowButtonSize.height()) / 2);
 }
 
-void StabilityPanel::paintEvent(QPaintEvent*) {
+void StabilityPanel::paintEvent(QPaintEvent* event) {
+    // Mostly a few figure cells are repainted; only what they touch is laid out and drawn.
+    const QRect dirty = event->rect();
     QPainter painter(this);
-    const QFont captionFont = Theme::font(kCaptionSize);
-    const QFontMetrics captionMetrics(captionFont);
-    painter.setFont(captionFont);
-    painter.setPen(Theme::color(Theme::white54));
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-    for (int figure = 0; figure < kFigures; ++figure) {
-        const QRect cell = cellRect(0, figure);
-        painter.drawText(cell, flags,
-                         captionMetrics.elidedText(m_captions[std::size_t(figure)], Qt::ElideRight,
-                                                   cell.width()));
+    const QRect captionRow(0, 0, width(), 2 * kRowHeight);
+    if (dirty.intersects(captionRow)) {
+        const QFont captionFont = Theme::font(kCaptionSize);
+        const QFontMetrics captionMetrics(captionFont);
+        painter.setFont(captionFont);
+        painter.setPen(Theme::color(Theme::white54));
+        for (int figure = 0; figure < kFigures; ++figure) {
+            const QRect cell = cellRect(0, figure);
+            if (dirty.intersects(cell))
+                painter.drawText(cell, flags,
+                                 captionMetrics.elidedText(m_captions[std::size_t(figure)],
+                                                           Qt::ElideRight, cell.width()));
+        }
+        const int label = labelColumnWidth() - kLabelGap;
+        if (dirty.intersects(QRect(0, 0, label, 2 * kRowHeight))) {
+            painter.drawText(QRect(0, 0, label, kRowHeight), flags,
+                             captionMetrics.elidedText(m_title, Qt::ElideRight, label));
+            painter.drawText(QRect(0, kRowHeight, label, kRowHeight), flags, m_runLabel);
+        }
     }
-    const int label = labelColumnWidth() - kLabelGap;
-    painter.drawText(QRect(0, 0, label, kRowHeight), flags,
-                     captionMetrics.elidedText(m_title, Qt::ElideRight, label));
-    painter.drawText(QRect(0, kRowHeight, label, kRowHeight), flags, m_runLabel);
 
     painter.setFont(Theme::font(kFigureSize));
     painter.setPen(Theme::color(Theme::primary));
     for (const Row row : {RunRow, WindowRow})
         for (int figure = 0; figure < kFigures; ++figure)
-            painter.drawText(cellRect(1 + row, figure), flags, shownText(row, figure));
+            if (dirty.intersects(cellRect(1 + row, figure)))
+                painter.drawText(cellRect(1 + row, figure), flags, shownText(row, figure));
 }
 
 bool StabilityPanel::event(QEvent* event) {

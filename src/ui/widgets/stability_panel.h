@@ -40,7 +40,15 @@ private:
         int left;
         int width;
     };
-    [[nodiscard]] std::array<Column, kFigures> figureColumns() const;
+    // The columns at the current width and row label; measuring texts is slow and the panel
+    // repaints with every reading, so they are kept until either changes.
+    struct Layout {
+        int width = -1;
+        QString runLabel;
+        int labelColumn = 0;
+        std::array<Column, kFigures> columns{};
+    };
+    [[nodiscard]] const Layout& layout() const;
     [[nodiscard]] int labelColumnWidth() const;
     [[nodiscard]] QRect cellRect(int row, int figure) const;
     void stepWindow();
@@ -51,4 +59,5 @@ private:
     std::array<StabilityTexts, 2> m_texts;
     QString m_title;
     QString m_runLabel;
+    mutable Layout m_layout;
 };
