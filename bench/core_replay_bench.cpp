@@ -43,9 +43,9 @@ QString generatedLog(qint64 rows) {
         block += QByteArray::number(ms / 1000) + '.' +
                  QByteArray::number(ms % 1000).rightJustified(3, '0') + ',';
         const double power = 11800.0 + 40.0 * std::sin(double(row) * 0.001) +
-                              double((row * 7919) % 100) * 0.1 + (row % 50'000 == 7 ? 900.0 : 0.0);
-        const auto end = std::to_chars(number, number + sizeof number, power,
-                                       std::chars_format::fixed, 2).ptr;
+                             double((row * 7919) % 100) * 0.1 + (row % 50'000 == 7 ? 900.0 : 0.0);
+        const auto end =
+            std::to_chars(number, number + sizeof number, power, std::chars_format::fixed, 2).ptr;
         block.append(number, end - number);
         block += ",3,1064\n";
         if (block.size() > (1 << 20)) {
@@ -87,11 +87,10 @@ void PandasReadCsv(benchmark::State& state) {
     const QString python = QFile::exists(QStringLiteral("/usr/bin/python3"))
                                ? QStringLiteral("/usr/bin/python3")
                                : QStringLiteral("python3");
-    const QString script = QStringLiteral(
-        "import sys, time, pandas\n"
-        "start = time.perf_counter()\n"
-        "frame = pandas.read_csv(sys.argv[1], comment='#')\n"
-        "print(time.perf_counter() - start, len(frame))\n");
+    const QString script = QStringLiteral("import sys, time, pandas\n"
+                                          "start = time.perf_counter()\n"
+                                          "frame = pandas.read_csv(sys.argv[1], comment='#')\n"
+                                          "print(time.perf_counter() - start, len(frame))\n");
     for (auto _ : state) {
         QProcess process;
         process.start(python, {QStringLiteral("-c"), script, path});
@@ -118,8 +117,8 @@ BENCHMARK(PandasReadCsv)
 const PowerSeries& millionRows() {
     static const PowerSeries series = [] {
         PowerSeries s;
-        for (int row = 0; row < 1'000'000; ++row)
-            s.append(row * 0.001, 11800.0 + double((row * 7919) % 100), 3, 1064);
+        for (qint64 row = 0; row < 1'000'000; ++row)
+            s.append(double(row) * 0.001, 11800.0 + double((row * 7919) % 100), 3, 1064);
         return s;
     }();
     return series;

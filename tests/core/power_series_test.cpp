@@ -106,6 +106,10 @@ struct ReduceCase {
     int spikeColumn; // -1: the spike is outside the span
 };
 
+void PrintTo(const ReduceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PowerSeriesSpikes : public ::testing::TestWithParam<ReduceCase> {};
 
 TEST_P(PowerSeriesSpikes, ShowTheSpikeInItsColumnAndEqualReadingEveryRow) {

@@ -100,6 +100,10 @@ struct BadFileCase {
     const char* reasonPart;
 };
 
+void PrintTo(const BadFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SessionLogReaderBadFiles : public SessionLogReaderTest,
                                  public ::testing::WithParamInterface<BadFileCase> {};
 
