@@ -8,6 +8,7 @@
 #include "global.h"
 #include "home.h"
 #include "l10n.h"
+#include "live_series.h"
 #include "main_window.h"
 #include "measurement_aids.h"
 #include "qt_ble_central.h"
@@ -52,6 +53,10 @@ Application::Application(const Options& options)
     m_sessionLog->setHealth(m_recordingHealth.get());
     m_data = std::make_unique<Data>(*m_dataStorage, *m_store, *m_timers);
     m_data->setSessionLog(m_sessionLog.get());
+    m_liveSeries = std::make_unique<LiveSeries>();
+    m_liveSeries->setIdentitySource([data = m_data.get()] { return data->meterIdentity(); });
+    m_data->addReadingListener(
+        [series = m_liveSeries.get()](const ReadingEvent& event) { series->add(event); });
     if (options.simulate) {
         SimulatedMeterOptions meterOptions;
         if (options.simulatedRate > 0)
@@ -77,9 +82,9 @@ Application::Application(const Options& options)
     home::dataStorage = m_dataStorage.get();
     home::bleManager = m_bleManager.get();
 
-    m_services = std::make_unique<Services>(Services{*m_data, *m_bleManager,
-                                                     m_bleManager->commands(), *m_store, *m_timers,
-                                                     *m_passwordChecker, *m_sessionLog});
+    m_services = std::make_unique<Services>(
+        Services{*m_data, *m_bleManager, m_bleManager->commands(), *m_store, *m_timers,
+                 *m_passwordChecker, *m_sessionLog, *m_liveSeries});
     m_window =
         std::make_unique<MainWindow>([services = *m_services](int pageIndex, QWidget* parent) {
             return makeScreen(pageIndex, services, parent);

@@ -9,6 +9,7 @@ class CalibrationPassword;
 class Data;
 class DataStorage;
 class FreedesktopNotifier;
+class LiveSeries;
 class MainWindow;
 class QtTimers;
 class QObject;
@@ -76,6 +77,7 @@ private:
     std::unique_ptr<DataStorage> m_dataStorage;
     std::unique_ptr<SessionLog> m_sessionLog;
     std::unique_ptr<Data> m_data;
+    std::unique_ptr<LiveSeries> m_liveSeries;
     std::unique_ptr<BleCentral> m_central;
     std::unique_ptr<FreedesktopNotifier> m_notifier;
     std::unique_ptr<BleManager> m_bleManager;

@@ -1,4 +1,6 @@
 #pragma once
+#include "min_max_pyramid.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <vector>
@@ -23,6 +25,8 @@ public:
     void append(double elapsedS, double powerMw, int rangeCode, int wavelengthNm);
     void clear();
     void reserve(qsizetype rows);
+    // Gives back what was reserved beyond the rows (after a file is read).
+    void shrinkToFit();
 
     [[nodiscard]] qsizetype size() const { return qsizetype(m_elapsed.size()); }
     [[nodiscard]] bool isEmpty() const { return m_elapsed.empty(); }
@@ -43,6 +47,9 @@ public:
     // Smallest and largest power of the rows in [fromS, toS]; false when none falls there.
     bool powerSpan(double fromS, double toS, double& minMw, double& maxMw) const;
 
+    // The row after the last whose time is at or before `elapsedS`.
+    [[nodiscard]] qsizetype upperBound(double elapsedS) const;
+
     // Bytes held for the rows (for the memory figure).
     [[nodiscard]] qsizetype memoryBytes() const;
 
@@ -52,9 +59,16 @@ private:
         int value;
     };
     [[nodiscard]] static int valueAt(const std::vector<Change>& changes, qsizetype row);
+    // The column `elapsedS` falls in, exactly as reduce() places a row.
+    [[nodiscard]] static int columnOf(double elapsedS, double fromS, double perColumn, int columns);
+    // The first row in [from, to) whose column is `column` or later (`to` when none is).
+    [[nodiscard]] qsizetype firstRowInColumn(qsizetype from, qsizetype to, int column, double fromS,
+                                             double perColumn, int columns) const;
 
     std::vector<double> m_elapsed;
     std::vector<double> m_power;
     std::vector<Change> m_ranges;
     std::vector<Change> m_wavelengths;
+    // Min and max of the power over blocks of rows, so reduce() reads rows only at column edges.
+    MinMaxPyramid m_powerBlocks;
 };

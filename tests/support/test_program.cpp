@@ -30,6 +30,10 @@ void TestProgram::build(const QString& recordingFolder) {
     data->alarms().setNotifier(&notifier);
     sessionLog = std::make_unique<SessionLog>(clock, QStringLiteral("test"),
                                               dir.filePath(QStringLiteral("sessions")));
+    liveSeries = std::make_unique<LiveSeries>();
+    liveSeries->setIdentitySource([data = data.get()] { return data->meterIdentity(); });
+    data->addReadingListener(
+        [series = liveSeries.get()](const ReadingEvent& event) { series->add(event); });
     bleManager = std::make_unique<BleManager>(m_linkCentral, *data, *storage, clock, notifier);
     recordedCommands = std::make_unique<Commands>(
         *data, clock, notifier,
@@ -53,6 +57,7 @@ void TestProgram::tearDown() {
     bleManager.reset();
     sessionLog.reset();
     data.reset();
+    liveSeries.reset();
     storage.reset();
 }
 

@@ -1,0 +1,57 @@
+#include "live_series.h"
+#include "logging.h"
+#include "reading_event.h"
+
+#include <cmath>
+
+namespace {
+// The range code as a number: -1 while the meter has not said it.
+int rangeNumber(const QString& code) {
+    bool ok = false;
+    const int value = code.toInt(&ok);
+    return ok ? value : -1;
+}
+} // namespace
+
+void LiveSeries::add(const ReadingEvent& event) {
+    // A reading without a finite time or power cannot be drawn (and would upset the order).
+    if (!std::isfinite(event.elapsedS) || !std::isfinite(event.powerMw))
+        return;
+    if (event.run != m_run || m_series.isEmpty())
+        startRun(event);
+    if (m_series.size() >= m_maxRows)
+        dropOldestHalf();
+    m_series.append(event.elapsedS, event.powerMw, rangeNumber(event.rangeCode),
+                    event.wavelengthNm);
+    // The meter tells its serial a few seconds after the first readings.
+    if (m_identitySource && m_identity.serialNumber.isEmpty() && m_series.size() % 64 == 0)
+        m_identity = m_identitySource();
+    if (m_changed)
+        m_changed();
+}
+
+void LiveSeries::startRun(const ReadingEvent& event) {
+    if (event.run != m_run) {
+        m_series.clear();
+        m_droppedRows = 0;
+    }
+    m_run = event.run;
+    m_runStartUtcMs = event.utcMs - qint64(std::llround(event.elapsedS * 1000.0));
+    if (m_identitySource)
+        m_identity = m_identitySource();
+}
+
+void LiveSeries::dropOldestHalf() {
+    // Copying the newer half into a new series rebuilds its blocks; it happens once per
+    // kMaxRows / 2 readings, so appending stays O(1) on average.
+    const qsizetype keepFrom = m_series.size() / 2;
+    PowerSeries kept;
+    kept.reserve(m_series.size() - keepFrom + m_series.size() / 4);
+    for (qsizetype row = keepFrom; row < m_series.size(); ++row)
+        kept.append(m_series.elapsedAt(row), m_series.powerAt(row), m_series.rangeAt(row),
+                    m_series.wavelengthAt(row));
+    m_droppedRows += keepFrom;
+    m_series = std::move(kept);
+    qCWarning(lcChart) << "the live chart keeps at most" << m_maxRows << "readings of a run;"
+                       << keepFrom << "of the oldest were let go (the session log has them all)";
+}

@@ -1,0 +1,227 @@
+#include "session_log_lines.h"
+#include "logging.h"
+
+#include <QDateTime>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace {
+constexpr std::string_view kHeaderRow = "time_utc,elapsed_s,power_mW,range,wavelength_nm";
+constexpr std::string_view kFactorColumns = ",power_raw_mW,correction_factor";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr int kMaxFields = 7;
+
+// A piece of the file as a short, printable text for a message.
+QString shown(std::string_view text, qsizetype limit = 60) {
+    QString out =
+        QString::fromUtf8(text.data(), qsizetype(std::min<std::size_t>(text.size(), 400)));
+    for (QChar& c : out) {
+        if (!c.isPrint())
+            c = QChar(0xFFFD);
+    }
+    if (out.size() > limit)
+        out = out.left(limit) + QChar(0x2026);
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+bool readNumber(std::string_view field, double& value) {
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    return error == std::errc() && end == field.data() + field.size() && std::isfinite(value);
+}
+
+bool readInteger(std::string_view field, int& value) {
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    return error == std::errc() && end == field.data() + field.size();
+}
+
+// Splits at commas; returns the number of fields, or kMaxFields + 1 when there are more.
+int splitFields(std::string_view text, std::array<std::string_view, kMaxFields>& fields) {
+    int count = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',');
+        if (count == kMaxFields)
+            return kMaxFields + 1;
+        fields[std::size_t(count++)] = text.substr(0, comma);
+        if (comma == std::string_view::npos)
+            return count;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+// "value (at 2026-12-15T14:03:22.456Z)": what the writer adds to a later change.
+QString withoutTime(QString value) {
+    const qsizetype at = value.lastIndexOf(QLatin1String(" (at "));
+    if (at >= 0 && value.endsWith(QLatin1Char(')')))
+        value.truncate(at);
+    return value;
+}
+} // namespace
+
+bool SessionLogLines::line(std::string_view text, qint64 lineNumber) {
+    if (lineNumber == 1 && text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        text.remove_prefix(kByteOrderMark.size());
+    if (!text.empty() && text.back() == '\r')
+        text.remove_suffix(1);
+    if (text.empty())
+        return true; // a blank line says nothing
+    if (text.front() == '#') {
+        comment(text.substr(1));
+        return true;
+    }
+    if (m_columns == 0)
+        return headerRow(text, lineNumber);
+    row(text, lineNumber);
+    return true;
+}
+
+bool SessionLogLines::tooLong(qint64 lineNumber, qsizetype limit) {
+    const QString reason = QStringLiteral("the line is longer than %1 bytes").arg(limit);
+    if (m_columns == 0) {
+        notSessionLog(lineNumber, reason + QStringLiteral(" (no session log has such lines)"));
+        return false;
+    }
+    bad(lineNumber, reason);
+    return true;
+}
+
+void SessionLogLines::cutOff(std::string_view text, qint64 lineNumber) {
+    if (m_columns == 0 || text.substr(0, 1) == "#") {
+        line(text, lineNumber);
+        return;
+    }
+    bad(lineNumber, QStringLiteral("the last line has no line end (the file was cut off there); "
+                                   "it was left out"));
+}
+
+void SessionLogLines::finish() {
+    if (m_droppedComments > 0)
+        qCWarning(lcRecording) << "session log" << m_out.path << "has" << m_droppedComments
+                               << "more comment lines than the" << kMaxComments << "kept";
+    if (m_columns == 0 && !m_out.firstProblem)
+        notSessionLog(0, m_out.header.comments.isEmpty() && m_droppedComments == 0
+                             ? QStringLiteral("the file is empty")
+                             : QStringLiteral("the file has no header row (only comment lines)"));
+}
+
+void SessionLogLines::comment(std::string_view text) {
+    if (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    if (m_out.header.comments.size() >= kMaxComments) {
+        ++m_droppedComments;
+        return;
+    }
+    const QString line = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    m_out.header.comments.append(line);
+    const std::size_t colon = text.find(": ");
+    if (colon != std::string_view::npos)
+        headerValue(text.substr(0, colon), line.mid(qsizetype(colon) + 2).trimmed());
+}
+
+void SessionLogLines::headerValue(std::string_view key, const QString& value) {
+    SessionLogHeader& header = m_out.header;
+    MeterIdentity& identity = header.identity;
+    const auto first = [&value](QString& field) {
+        if (field.isEmpty())
+            field = withoutTime(value);
+    };
+    if (key == "program_version")
+        first(header.programVersion);
+    else if (key == "started_utc" && header.startedUtcMs == 0)
+        header.startedUtcMs = QDateTime::fromString(value, Qt::ISODateWithMs).toMSecsSinceEpoch();
+    else if (key == "meter_model")
+        first(identity.model);
+    else if (key == "serial_number")
+        first(identity.serialNumber);
+    else if (key == "hardware_version")
+        first(identity.hwVersion);
+    else if (key == "firmware_version")
+        first(identity.fwVersion);
+    else if (key == "wavelength_nm" && header.wavelengthNm == 0)
+        header.wavelengthNm = withoutTime(value).toInt();
+}
+
+bool SessionLogLines::headerRow(std::string_view text, qint64 lineNumber) {
+    if (text == kHeaderRow) {
+        m_columns = 5;
+    } else if (text.substr(0, kHeaderRow.size()) == kHeaderRow &&
+               text.substr(kHeaderRow.size()) == kFactorColumns) {
+        m_columns = 7;
+        m_out.header.withFactor = true;
+    } else {
+        notSessionLog(lineNumber,
+                      QStringLiteral("not a session log: the header row should be \"%1\" but "
+                                     "is %2")
+                          .arg(QLatin1String(kHeaderRow.data(), qsizetype(kHeaderRow.size())),
+                               shown(text, 120)));
+        return false;
+    }
+    m_out.usable = true;
+    return true;
+}
+
+void SessionLogLines::row(std::string_view text, qint64 lineNumber) {
+    std::array<std::string_view, kMaxFields> fields;
+    const int count = splitFields(text, fields);
+    if (count != m_columns) {
+        bad(lineNumber, count > kMaxFields
+                            ? QStringLiteral("more fields than the header row's %1").arg(m_columns)
+                            : QStringLiteral("%1 fields where the header row has %2")
+                                  .arg(count)
+                                  .arg(m_columns));
+        return;
+    }
+    double elapsedS = 0;
+    double powerMw = 0;
+    int range = -1;
+    int wavelengthNm = 0;
+    const auto wrong = [&fields](const char* what, std::size_t field) {
+        return QLatin1String(what) + QLatin1Char(' ') + shown(fields[field]);
+    };
+    QString reason;
+    if (fields[0].empty())
+        reason = QStringLiteral("time_utc is empty");
+    else if (!readNumber(fields[1], elapsedS))
+        reason = wrong("elapsed_s is not a number:", 1);
+    else if (!readNumber(fields[2], powerMw))
+        reason = wrong("power_mW is not a number:", 2);
+    else if (!fields[3].empty() && !readInteger(fields[3], range))
+        reason = wrong("range is not a whole number:", 3);
+    else if (!readInteger(fields[4], wavelengthNm))
+        reason = wrong("wavelength_nm is not a whole number:", 4);
+    if (!reason.isEmpty()) {
+        bad(lineNumber, reason);
+        return;
+    }
+    if (m_out.series.isEmpty()) {
+        noteFirstRowTime(fields[0], elapsedS);
+        double factor = 1.0;
+        if (m_columns == 7 && readNumber(fields[6], factor))
+            m_out.header.correctionFactor = factor;
+    }
+    m_rowBytes += qint64(text.size()) + 1;
+    m_out.series.append(elapsedS, powerMw, range, wavelengthNm);
+}
+
+void SessionLogLines::noteFirstRowTime(std::string_view timeUtc, double elapsedS) {
+    // A file cut before its "started_utc" line still tells the start through its first row.
+    if (m_out.header.startedUtcMs != 0)
+        return;
+    const QDateTime time = QDateTime::fromString(
+        QString::fromLatin1(timeUtc.data(), qsizetype(timeUtc.size())), Qt::ISODateWithMs);
+    if (time.isValid())
+        m_out.header.startedUtcMs =
+            time.toMSecsSinceEpoch() - qint64(std::llround(elapsedS * 1000));
+}
+
+void SessionLogLines::bad(qint64 lineNumber, const QString& reason) {
+    ++m_out.badRows;
+    if (!m_out.firstProblem)
+        m_out.firstProblem = SessionLogProblem{lineNumber, reason};
+}
+
+void SessionLogLines::notSessionLog(qint64 lineNumber, const QString& reason) {
+    m_out.usable = false;
+    m_out.series.clear();
+    m_out.firstProblem = SessionLogProblem{lineNumber, reason};
+}

@@ -1,0 +1,237 @@
+// Reading session logs back: both layouts the writer makes, their '#' header, and every kind of
+// bad file named by its first bad line, the good rows loaded where that makes sense.
+#include "console_capture.h"
+#include "manual_clock.h"
+#include "session_log.h"
+#include "session_log_reader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+const QByteArray kComments = "# KORVA Laser Power Meter session log\n"
+                             "# program_version: 1.2.3\n"
+                             "# started_utc: 2026-12-15T10:20:30.250Z\n"
+                             "# wavelength_nm: 1064\n";
+const QByteArray kHeader = "time_utc,elapsed_s,power_mW,range,wavelength_nm\n";
+const QByteArray kFactorHeader =
+    "time_utc,elapsed_s,power_mW,range,wavelength_nm,power_raw_mW,correction_factor\n";
+
+QByteArray rows(int count, int firstIndex = 0) {
+    QByteArray text;
+    for (int i = firstIndex; i < firstIndex + count; ++i)
+        text += "2026-12-15T10:20:31.000Z," + QByteArray::number(i * 0.1, 'f', 3) + "," +
+                QByteArray::number(i + 1) + ".5,3,1064\n";
+    return text;
+}
+
+class SessionLogReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString write(const QByteArray& content, const QString& name = QStringLiteral("run.csv")) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        return path;
+    }
+
+    ConsoleCapture console;
+    QTemporaryDir dir;
+};
+
+TEST_F(SessionLogReaderTest, ReadsWhatTheWriterWroteInBothLayouts) {
+    ManualClock clock;
+    SessionLog log(clock, QStringLiteral("9.8.7"), dir.filePath(QStringLiteral("sessions")));
+    log.setWallClock([&clock] { return 1797330030250 + clock.now(); });
+    const MeterIdentity identity{QStringLiteral("RZA-20H"), QStringLiteral("SN42"),
+                                 QStringLiteral("H1"), QStringLiteral("F2")};
+    for (const double factor : {1.0, 1.25}) {
+        SCOPED_TRACE(factor);
+        log.startRun(identity, 1064);
+        clock.advance(250);
+        log.addReading(u"12.50", u"", 1064, factor);
+        clock.advance(100);
+        log.addReading(u"187.3", u"2", 532, factor);
+        log.setIdentity({identity.model, identity.serialNumber, QStringLiteral("H9"), {}});
+        clock.advance(100);
+        log.addReading(u"0.75", u"2", 532, factor);
+        const QString path = log.filePath();
+        log.endRun();
+
+        const LoadedSession loaded = readSessionLog(path);
+        ASSERT_TRUE(loaded.usable);
+        EXPECT_FALSE(loaded.firstProblem.has_value()) << loaded.firstProblem->reason.toStdString();
+        EXPECT_EQ(loaded.header.programVersion, QStringLiteral("9.8.7"));
+        EXPECT_EQ(loaded.header.startedUtcMs, 1797330030250 + (factor == 1.0 ? 0 : 450));
+        EXPECT_EQ(loaded.header.identity, identity); // as first said
+        EXPECT_TRUE(
+            loaded.header.comments.contains(QStringLiteral("hardware_version: H9"),
+                                            Qt::CaseSensitive) ||
+            loaded.header.comments.filter(QStringLiteral("hardware_version: H9 (at")).size() == 1);
+        EXPECT_EQ(loaded.header.wavelengthNm, 1064);
+        EXPECT_EQ(loaded.header.withFactor, factor != 1.0);
+        EXPECT_EQ(loaded.header.correctionFactor, factor);
+        const PowerSeries& series = loaded.series;
+        ASSERT_EQ(series.size(), 3);
+        EXPECT_EQ(series.elapsedAt(0), 0.25);
+        EXPECT_EQ(series.elapsedAt(2), 0.45);
+        EXPECT_DOUBLE_EQ(series.powerAt(0), 12.5 * factor);
+        EXPECT_DOUBLE_EQ(series.powerAt(1), 187.3 * factor);
+        EXPECT_EQ(series.rangeAt(0), -1);
+        EXPECT_EQ(series.rangeAt(1), 2);
+        EXPECT_EQ(series.wavelengthAt(0), 1064);
+        EXPECT_EQ(series.wavelengthAt(2), 532);
+    }
+}
+
+// A bad file, what reading it must give: usable or not, the rows loaded, the first problem's
+// line (0: none tied to a line; -1: no problem) and a part of its reason.
+struct BadFileCase {
+    const char* name;
+    QByteArray content;
+    bool usable;
+    qsizetype rows;
+    qint64 problemLine;
+    qint64 badRows;
+    const char* reasonPart;
+};
+
+void PrintTo(const BadFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SessionLogReaderBadFiles : public SessionLogReaderTest,
+                                 public ::testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(SessionLogReaderBadFiles, NameTheFirstBadLineAndLoadTheGoodRowsWhenTheyMakeSense) {
+    const BadFileCase& c = GetParam();
+    const LoadedSession loaded = readSessionLog(write(c.content));
+    EXPECT_EQ(loaded.usable, c.usable);
+    EXPECT_EQ(loaded.series.size(), c.rows);
+    EXPECT_EQ(loaded.badRows, c.badRows);
+    if (c.problemLine < 0) {
+        EXPECT_FALSE(loaded.firstProblem.has_value());
+        return;
+    }
+    ASSERT_TRUE(loaded.firstProblem.has_value());
+    EXPECT_EQ(loaded.firstProblem->lineNumber, c.problemLine);
+    EXPECT_TRUE(loaded.firstProblem->reason.contains(QLatin1String(c.reasonPart)))
+        << loaded.firstProblem->reason.toStdString();
+    // Said on the console too.
+    EXPECT_TRUE(console.contains(QStringLiteral("korva.recording")));
+}
+
+// Lines 1-4 are kComments, line 5 the header row, rows from line 6.
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionLogReaderBadFiles,
+    ::testing::Values(
+        BadFileCase{"good", kComments + kHeader + rows(3), true, 3, -1, 0, ""},
+        BadFileCase{"crlf_line_ends",
+                    QByteArray(kComments + kHeader + rows(3)).replace("\n", "\r\n"), true, 3, -1, 0,
+                    ""},
+        BadFileCase{"byte_order_mark", "\xEF\xBB\xBF" + kComments + kHeader + rows(2), true, 2, -1,
+                    0, ""},
+        BadFileCase{"header_without_line_end", kComments + kHeader.chopped(1), true, 0, -1, 0, ""},
+        BadFileCase{"partial_last_line", kComments + kHeader + rows(3) + "2026-12-15T10:2", true, 3,
+                    9, 1, "no line end"},
+        BadFileCase{"partial_last_row_that_parses",
+                    kComments + kHeader + rows(3) + rows(1).left(30), true, 3, 9, 1, "cut off"},
+        BadFileCase{"too_few_fields", kComments + kHeader + rows(2) + "x,1.0,2.0,3\n" + rows(2, 5),
+                    true, 4, 8, 1, "4 fields where the header row has 5"},
+        BadFileCase{"too_many_fields", kComments + kHeader + rows(1) + "x,1,2,3,4,5,6,7,8\n", true,
+                    1, 7, 1, "more fields"},
+        BadFileCase{"power_not_a_number", kComments + kHeader + rows(1) + "x,0.5,abc,3,1064\n",
+                    true, 1, 7, 1, "power_mW is not a number: \"abc\""},
+        BadFileCase{"power_not_finite",
+                    kComments + kHeader + "x,0.5,nan,3,1064\nx,0.6,inf,3,1064\n" + rows(1, 9), true,
+                    1, 6, 2, "power_mW"},
+        BadFileCase{"elapsed_empty", kComments + kHeader + "x,,1.5,3,1064\n" + rows(1, 9), true, 1,
+                    6, 1, "elapsed_s"},
+        BadFileCase{"range_not_a_number", kComments + kHeader + rows(1) + "x,0.5,1.5,auto,1064\n",
+                    true, 1, 7, 1, "range"},
+        BadFileCase{"several_bad_rows_first_named",
+                    kComments + kHeader + rows(1) + "a\n" + rows(1, 1) + "b\nc\n" + rows(1, 2),
+                    true, 3, 7, 3, "1 fields"},
+        BadFileCase{"short_row_in_factor_layout", kComments + kFactorHeader + rows(1), true, 0, 6,
+                    1, "5 fields where the header row has 7"},
+        BadFileCase{"too_long_row",
+                    kComments + kHeader + rows(1) + QByteArray(5000, '9') + "\n" + rows(1, 3), true,
+                    2, 7, 1, "longer than 4096 bytes"},
+        BadFileCase{"another_csv_layout", "a,b,c\n1,2,3\n", false, 0, 1, 0, "\"a,b,c\""},
+        BadFileCase{"another_layout_after_comments", "# made by hand\n#\nTime,Power\n1,2\n", false,
+                    0, 3, 0, "\"Time,Power\""},
+        BadFileCase{"rows_without_header_row", kComments + rows(3), false, 0, 5, 0,
+                    "the header row should be"},
+        BadFileCase{"empty_file", "", false, 0, 0, 0, "empty"},
+        BadFileCase{"only_comments", kComments, false, 0, 0, 0, "no header row"},
+        BadFileCase{"binary_without_line_ends", QByteArray(10000, '\x01'), false, 0, 1, 0,
+                    "longer than 4096 bytes"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Files of many blocks: every row arrives, a bad row far in is named by its true line number
+// and a too-long line across a block's end is skipped as one line.
+TEST_F(SessionLogReaderTest, LineNumbersAndRowsSurviveBlockEnds) {
+    const int count = 60000; // about 3 MB: several blocks
+    QByteArray text = kComments + kHeader + rows(count);
+    const qsizetype middle = text.indexOf('\n', 1 << 20) + 1; // a line starting after 1 MiB
+    text.insert(middle, QByteArray(3 * 1024 * 1024 / 2, 'x') + "\n");
+    const qint64 badLine = text.left(middle).count('\n') + 1;
+    text += "x,1e9,2.0,3\n"; // a short row near the end
+    const LoadedSession loaded = readSessionLog(write(text));
+    ASSERT_TRUE(loaded.usable);
+    EXPECT_EQ(loaded.series.size(), count);
+    EXPECT_EQ(loaded.badRows, 2);
+    ASSERT_TRUE(loaded.firstProblem.has_value());
+    EXPECT_EQ(loaded.firstProblem->lineNumber, badLine);
+    EXPECT_EQ(loaded.series.powerAt(count - 1), count + 0.5);
+    EXPECT_LE(double(loaded.series.memoryBytes()) / double(count), 24.0);
+}
+
+TEST_F(SessionLogReaderTest, MissingFoldersFifosAndLinksToThemAreNotReadAndNeverBlock) {
+    const QString fifo = dir.filePath(QStringLiteral("fifo.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = dir.filePath(QStringLiteral("link.csv"));
+    ASSERT_TRUE(QFile::link(fifo, link));
+    const QString goodLink = dir.filePath(QStringLiteral("good-link.csv"));
+    ASSERT_TRUE(QFile::link(write(kComments + kHeader + rows(2)), goodLink));
+    for (const QString& path :
+         {dir.filePath(QStringLiteral("missing.csv")), dir.path(), fifo, link}) {
+        SCOPED_TRACE(path.toStdString());
+        const LoadedSession loaded = readSessionLog(path);
+        EXPECT_FALSE(loaded.usable);
+        ASSERT_TRUE(loaded.firstProblem.has_value());
+        EXPECT_EQ(loaded.firstProblem->lineNumber, 0);
+        EXPECT_FALSE(loaded.firstProblem->reason.isEmpty());
+        EXPECT_TRUE(console.contains(path));
+    }
+    // A link the user picked to a regular file is followed.
+    EXPECT_EQ(readSessionLog(goodLink).series.size(), 2);
+}
+
+TEST_F(SessionLogReaderTest, ProgressRisesToTheEndAndCancelStopsTheRead) {
+    const QString path = write(kComments + kHeader + rows(100000)); // several blocks
+    std::vector<double> seen;
+    const LoadedSession whole =
+        readSessionLog(path, nullptr, [&seen](double p) { seen.push_back(p); });
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.back(), 1.0);
+    EXPECT_EQ(whole.series.size(), 100000);
+
+    std::atomic_bool cancel{false};
+    int calls = 0;
+    const LoadedSession cancelled = readSessionLog(path, &cancel, [&](double) {
+        ++calls;
+        cancel = true;
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(cancelled.usable);
+    EXPECT_TRUE(cancelled.series.isEmpty());
+    ASSERT_TRUE(cancelled.firstProblem.has_value());
+    EXPECT_TRUE(cancelled.firstProblem->reason.contains(QLatin1String("cancelled")));
+}
+} // namespace
