@@ -8,11 +8,13 @@
 #include "global.h"
 #include "home.h"
 #include "l10n.h"
+#include "live_series.h"
 #include "main_window.h"
 #include "measurement_aids.h"
 #include "qt_ble_central.h"
 #include "qt_timers.h"
 #include "recording_health.h"
+#include "replay_window.h"
 #include "screen_registry.h"
 #include "screens/screens.h"
 #include "services.h"
@@ -38,7 +40,7 @@ Application::Application(const Options& options)
       m_timers(std::make_unique<QtTimers>(m_timerContext.get())),
       m_store(std::make_unique<SettingsStore>()),
       m_passwordChecker(std::make_unique<CalibrationPassword>(*m_store)),
-      m_connectOnStart(options.connectOnStart) {
+      m_connectOnStart(options.connectOnStart), m_openFile(options.openFile) {
     AppLocalizationDelegate::load(systemLanguage());
     Global::reset();
     ScreenRegistry::setTimers(m_timers.get());
@@ -52,6 +54,7 @@ Application::Application(const Options& options)
     m_sessionLog->setHealth(m_recordingHealth.get());
     m_data = std::make_unique<Data>(*m_dataStorage, *m_store, *m_timers);
     m_data->setSessionLog(m_sessionLog.get());
+    m_liveSeries = std::make_unique<LiveSeries>(*m_data);
     if (options.simulate) {
         SimulatedMeterOptions meterOptions;
         if (options.simulatedRate > 0)
@@ -77,9 +80,9 @@ Application::Application(const Options& options)
     home::dataStorage = m_dataStorage.get();
     home::bleManager = m_bleManager.get();
 
-    m_services = std::make_unique<Services>(Services{*m_data, *m_bleManager,
-                                                     m_bleManager->commands(), *m_store, *m_timers,
-                                                     *m_passwordChecker, *m_sessionLog});
+    m_services = std::make_unique<Services>(
+        Services{*m_data, *m_bleManager, m_bleManager->commands(), *m_store, *m_timers,
+                 *m_passwordChecker, *m_sessionLog, *m_liveSeries});
     m_window =
         std::make_unique<MainWindow>([services = *m_services](int pageIndex, QWidget* parent) {
             return makeScreen(pageIndex, services, parent);
@@ -110,6 +113,8 @@ void Application::show() {
     m_window->showPage(HomePageIndex);
     if (m_connectOnStart)
         measurement::startConnected(*m_window, *m_bleManager, *m_connectOnStart);
+    if (!m_openFile.isEmpty())
+        ReplayWindow::open(m_openFile);
 }
 
 void Application::bringToFront() {

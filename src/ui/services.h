@@ -4,6 +4,7 @@ class BleManager;
 class Commands;
 class Data;
 class KeyValueStore;
+class LiveSeries;
 class PasswordChecker;
 class SessionLog;
 class Timers;
@@ -24,4 +25,6 @@ struct Services {
     const PasswordChecker& passwordChecker;
     // The session log, whose folder the device screen shows and changes.
     SessionLog& sessionLog;
+    // The current run's readings, which the frozen chart explores.
+    LiveSeries& liveSeries;
 };

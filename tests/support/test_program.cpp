@@ -28,6 +28,7 @@ void TestProgram::build(const QString& recordingFolder) {
     storage = std::make_unique<DataStorage>(folder);
     data = std::make_unique<Data>(*storage, store, clock);
     data->alarms().setNotifier(&notifier);
+    liveSeries = std::make_unique<LiveSeries>(*data);
     sessionLog = std::make_unique<SessionLog>(clock, QStringLiteral("test"),
                                               dir.filePath(QStringLiteral("sessions")));
     bleManager = std::make_unique<BleManager>(m_linkCentral, *data, *storage, clock, notifier);
@@ -52,6 +53,7 @@ void TestProgram::tearDown() {
     recordedCommands.reset();
     bleManager.reset();
     sessionLog.reset();
+    liveSeries.reset();
     data.reset();
     storage.reset();
 }

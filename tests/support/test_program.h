@@ -9,6 +9,7 @@
 #include "data_process.h"
 #include "fake_central.h"
 #include "files.h"
+#include "live_series.h"
 #include "manual_clock.h"
 #include "memory_store.h"
 #include "password_checker.h"
@@ -68,6 +69,7 @@ public:
     ClearTextPasswordChecker checker;
     std::unique_ptr<DataStorage> storage;
     std::unique_ptr<Data> data;
+    std::unique_ptr<LiveSeries> liveSeries; // fed by `data`
     std::unique_ptr<SessionLog> sessionLog;
     std::unique_ptr<BleManager> bleManager;
     // Writes every frame to `written`; what the screens use unless `commands` is pointed

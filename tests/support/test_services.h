@@ -4,6 +4,7 @@
 #include "test_program.h"
 
 [[nodiscard]] inline Services servicesOf(TestProgram& program) {
-    return Services{*program.data, *program.bleManager,      *program.commands,  program.store,
-                    program.clock, *program.passwordChecker, *program.sessionLog};
+    return Services{*program.data,       *program.bleManager, *program.commands,
+                    program.store,       program.clock,       *program.passwordChecker,
+                    *program.sessionLog, *program.liveSeries};
 }
