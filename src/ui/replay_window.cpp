@@ -46,7 +46,9 @@ QLabel* lineLabel(QWidget* parent, std::uint32_t colour) {
 }
 } // namespace
 
-void ReplayWindow::setLoader(Loader loader) { loaderHook() = std::move(loader); }
+void ReplayWindow::setLoader(Loader loader) {
+    loaderHook() = std::move(loader);
+}
 
 ReplayWindow* ReplayWindow::open(const QString& path) {
     auto* window = new ReplayWindow(path);
@@ -74,8 +76,8 @@ ReplayWindow::ReplayWindow(const QString& path, QWidget* parent)
     resize(kInitialSize);
 
     auto* loadingRow = new QHBoxLayout(m_loadingRow);
-    loadingRow->addWidget(new QLabel(S::current().replayLoading().arg(QFileInfo(path).fileName()),
-                                     m_loadingRow));
+    loadingRow->addWidget(
+        new QLabel(S::current().replayLoading().arg(QFileInfo(path).fileName()), m_loadingRow));
     loadingRow->addWidget(m_progress, 1);
     loadingRow->addWidget(m_cancel);
     m_progress->setRange(0, kProgressSteps);
@@ -145,21 +147,19 @@ void ReplayWindow::showProblem() {
     qCWarning(lcReplay).noquote() << m_path << "line" << problem.lineNumber << ":"
                                   << problem.reason;
     const S& s = S::current();
-    m_message->setText(m_session->usable
-                           ? s.replayBadRows()
-                                 .arg(problem.lineNumber)
-                                 .arg(problem.reason)
-                                 .arg(m_session->badRows)
-                           : s.replayNotLog().arg(problem.lineNumber).arg(problem.reason));
+    m_message->setText(
+        m_session->usable
+            ? s.replayBadRows().arg(problem.lineNumber).arg(problem.reason).arg(m_session->badRows)
+            : s.replayNotLog().arg(problem.lineNumber).arg(problem.reason));
     m_message->show();
 }
 
 void ReplayWindow::showSession() {
     const SessionLogHeader& header = m_session->header;
-    const QString started =
-        header.startedUtcMs > 0
-            ? QDateTime::fromMSecsSinceEpoch(header.startedUtcMs).toString(Qt::ISODate)
-            : readout::kPlaceholder;
+    const QString started = header.startedUtcMs > 0
+                                ? QDateTime::fromMSecsSinceEpoch(header.startedUtcMs)
+                                      .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                : readout::kPlaceholder;
     m_meter->setText(S::current().replayMeter().arg(
         header.identity.model.isEmpty() ? readout::kPlaceholder : header.identity.model,
         header.identity.serialNumber.isEmpty() ? readout::kPlaceholder

@@ -22,8 +22,8 @@ class QPushButton;
 class ReplayWindow : public QWidget {
     Q_OBJECT
 public:
-    using Loader = std::function<LoadedSession(
-        const QString& path, const std::atomic_bool* cancel, const std::function<void(double)>&)>;
+    using Loader = std::function<LoadedSession(const QString& path, const std::atomic_bool* cancel,
+                                               const std::function<void(double)>&)>;
     // How every window reads its file (tests slow it or feed it); empty: readSessionLog.
     static void setLoader(Loader loader);
     // A new window for `path`, shown and deleted when closed.

@@ -47,14 +47,14 @@ TEST_P(SpanFigures, CountTheRowsInsideTheSpanOnly) {
     EXPECT_NEAR(figures.sdMw, c.sd, 1e-12);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Spans, SpanFigures,
-    ::testing::Values(SpanCase{"Whole", 0, 7, 8, 5, 2, 9, 2.138089935299395},
-                      SpanCase{"EndsIncluded", 1, 3, 3, 4, 4, 4, 0},
-                      SpanCase{"BetweenRows", 0.5, 5.5, 5, 4.4, 4, 5, 0.5477225575051661},
-                      SpanCase{"OneRow", 6.5, 7.5, 1, 9, 9, 9, 0},
-                      SpanCase{"Empty", 7.5, 9, 0, 0, 0, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Spans, SpanFigures,
+                         ::testing::Values(SpanCase{"Whole", 0, 7, 8, 5, 2, 9, 2.138089935299395},
+                                           SpanCase{"EndsIncluded", 1, 3, 3, 4, 4, 4, 0},
+                                           SpanCase{"BetweenRows", 0.5, 5.5, 5, 4.4, 4, 5,
+                                                    0.5477225575051661},
+                                           SpanCase{"OneRow", 6.5, 7.5, 1, 9, 9, 9, 0},
+                                           SpanCase{"Empty", 7.5, 9, 0, 0, 0, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class LiveSeriesFeed : public ::testing::Test {
 protected:

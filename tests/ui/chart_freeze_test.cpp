@@ -1,6 +1,7 @@
 // Freezing the chart screen: the view stays where it was while the readings go on reaching the
 // session log and the live series; Space, the corner button and a double-click switch between
 // the frozen and the live view; the export buttons write their files.
+#include "chart/chart_canvas.h"
 #include "chart/chart_explorer.h"
 #include "live_series.h"
 #include "screens/chart_freeze.h"
@@ -20,6 +21,7 @@ protected:
     void SetUp() override {
         UiFixture::SetUp();
         data->setSessionLog(program.sessionLog.get());
+        program.storage->createPointDataFile(); // a run starts, as at a connection
         feedLine("RA3");
         feedLine("WA0650");
     }
@@ -147,7 +149,8 @@ TEST_P(ExportButtons, WriteTheFileChosenUnderTheRunsName) {
         return target;
     });
     (chart.freeze()->exportBar()->*c.button)()->click();
-    EXPECT_TRUE(proposed.endsWith(QStringLiteral("_chart.") + c.extension)) << proposed.toStdString();
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral("_chart.") + c.extension))
+        << proposed.toStdString();
     ASSERT_TRUE(QFile::exists(target));
     if (c.scale > 0) {
         const QImage image(target);
@@ -160,12 +163,12 @@ TEST_P(ExportButtons, WriteTheFileChosenUnderTheRunsName) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, ExportButtons,
-    ::testing::Values(ExportCase{"Png", &ChartExportBar::pngButton, "png", 1},
-                      ExportCase{"PngDouble", &ChartExportBar::png2xButton, "png", 2},
-                      ExportCase{"Csv", &ChartExportBar::csvButton, "csv", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, ExportButtons,
+                         ::testing::Values(ExportCase{"Png", &ChartExportBar::pngButton, "png", 1},
+                                           ExportCase{"PngDouble", &ChartExportBar::png2xButton,
+                                                      "png", 2},
+                                           ExportCase{"Csv", &ChartExportBar::csvButton, "csv", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace uitest

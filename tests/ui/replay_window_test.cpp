@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 
 namespace uitest {
@@ -64,7 +65,7 @@ protected:
                                                 const std::function<void(double)>& progress) {
             progress(0.4);
             while (!release.load() && !cancel->load())
-                QThread::yieldCurrentThread();
+                QThread::msleep(1); // polls the flags, as the reader polls cancel
             return loadedAs(outcome, path);
         });
     }
@@ -99,7 +100,8 @@ TEST_P(ReplayShows, TheRunOrTheFirstBadLine) {
     EXPECT_TRUE(window.meterLine()->text().contains(QLatin1String("K0042")));
     // The whole run in view: its four rows, 10 to 13 mW.
     EXPECT_DOUBLE_EQ(window.explorer()->visibleToS(), 1.5);
-    EXPECT_TRUE(window.spanLine()->text().contains(QLatin1String("N 4"))) << window.spanLine()->text().toStdString();
+    EXPECT_TRUE(window.spanLine()->text().contains(QLatin1String("N 4")))
+        << window.spanLine()->text().toStdString();
     EXPECT_TRUE(window.spanLine()->text().contains(QLatin1String("Max 13.00mW")))
         << window.spanLine()->text().toStdString();
 }

@@ -1,12 +1,14 @@
 #include "screens/chart_freeze.h"
 
 #include "chart/chart_explorer.h"
+#include "command_helpers.h"
 #include "data_process.h"
 #include "global.h"
 #include "l10n.h"
 #include "live_series.h"
 #include "readout_units.h"
 #include "replay_window.h"
+#include "session_log.h"
 #include "theme.h"
 #include "widgets/chart_export_bar.h"
 #include "widgets/icon_button.h"
@@ -28,12 +30,15 @@ ChartFreeze::OpenNameHook& openNameHook() {
 }
 } // namespace
 
-void ChartFreeze::setOpenNameHook(OpenNameHook hook) { openNameHook() = std::move(hook); }
+void ChartFreeze::setOpenNameHook(OpenNameHook hook) {
+    openNameHook() = std::move(hook);
+}
 
 ChartFreeze::ChartFreeze(const Services& services, QWidget& slot, QWidget& canvas)
     : QObject(&slot), m_services(services), m_slot(slot), m_canvas(canvas),
       m_explorer(new ChartExplorer(&slot)),
-      m_exportBar(new ChartExportBar(*m_explorer, [this] { return exportName(); }, &slot)),
+      m_exportBar(new ChartExportBar(
+          *m_explorer, [this] { return exportName(); }, &slot)),
       m_open(ChartExportBar::cornerButton(MaterialIcon::folderOpen, &slot)),
       m_freeze(ChartExportBar::cornerButton(MaterialIcon::pause, &slot)) {
     m_explorer->hide();
@@ -110,11 +115,11 @@ void ChartFreeze::place(const QRect& chartArea) {
 }
 
 void ChartFreeze::openSessionLog() {
-    const QString path =
-        openNameHook() ? openNameHook()
-                       : QFileDialog::getOpenFileName(m_slot.window(), QString(),
-                                                      m_services.sessionLog.directory(),
-                                                      S::current().replaySessionLogs());
+    const QString path = openNameHook()
+                             ? openNameHook()()
+                             : QFileDialog::getOpenFileName(m_slot.window(), QString(),
+                                                            m_services.sessionLog.directory(),
+                                                            S::current().replaySessionLogs());
     if (!path.isEmpty())
         ReplayWindow::open(path);
 }

@@ -23,7 +23,9 @@ constexpr int kCornerSize = 24;
 constexpr int kCornerIconSize = 20;
 } // namespace
 
-void ChartExportBar::setSaveNameHook(SaveNameHook hook) { saveNameHook() = std::move(hook); }
+void ChartExportBar::setSaveNameHook(SaveNameHook hook) {
+    saveNameHook() = std::move(hook);
+}
 
 IconButton* ChartExportBar::cornerButton(char16_t icon, QWidget* parent) {
     IconButton::Style style;
@@ -62,12 +64,13 @@ ChartExportBar::ChartExportBar(ChartExplorer& explorer, std::function<QString()>
             return m_explorer.exportCsv(path, error);
         });
     });
-    connect(m_copy, &QAbstractButton::clicked, this,
-            [this] { m_explorer.copyImageToClipboard(); });
+    connect(m_copy, &QAbstractButton::clicked, this, [this] { m_explorer.copyImageToClipboard(); });
     refresh();
 }
 
-QList<QWidget*> ChartExportBar::focusOrder() const { return {m_png, m_png2x, m_csv, m_copy}; }
+QList<QWidget*> ChartExportBar::focusOrder() const {
+    return {m_png, m_png2x, m_csv, m_copy};
+}
 
 void ChartExportBar::refresh() {
     const S& s = S::current();
@@ -88,15 +91,15 @@ void ChartExportBar::save(const QString& extension,
         folder = QDir::homePath();
     const QString proposed = QDir(folder).filePath(m_defaultName() + QLatin1Char('.') + extension);
     const QString filter = QStringLiteral("%1 (*.%2)").arg(extension.toUpper(), extension);
-    const QString path = saveNameHook() ? saveNameHook()(proposed, filter)
-                                        : QFileDialog::getSaveFileName(window(), QString(),
-                                                                       proposed, filter);
+    const QString path = saveNameHook()
+                             ? saveNameHook()(proposed, filter)
+                             : QFileDialog::getSaveFileName(window(), QString(), proposed, filter);
     if (path.isEmpty())
         return;
     QString error;
     if (write(path, &error))
         return;
     qCWarning(lcChartExport).noquote() << "could not save" << path << ":" << error;
-    emit failed(S::current().exportFailed().arg(path + QStringLiteral(" (") + error +
-                                                QLatin1Char(')')));
+    emit failed(
+        S::current().exportFailed().arg(path + QStringLiteral(" (") + error + QLatin1Char(')')));
 }
