@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QProgressBar>
-#include <QPromise>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -98,8 +97,6 @@ ReplayWindow::ReplayWindow(const QString& path, QWidget* parent)
         m_cancelFlag->store(true);
         close();
     });
-    connect(&m_watcher, &QFutureWatcher<LoadedSession>::progressValueChanged, m_progress,
-            &QProgressBar::setValue);
     connect(&m_watcher, &QFutureWatcher<LoadedSession>::finished, this, &ReplayWindow::showLoaded);
     connect(m_explorer, &ChartExplorer::visibleSpanChanged, this,
             &ReplayWindow::showSpanStatistics);
@@ -121,13 +118,15 @@ ReplayWindow::~ReplayWindow() {
 
 void ReplayWindow::startLoading() {
     const Loader loader = loaderHook() ? loaderHook() : Loader(&readSessionLog);
-    m_watcher.setFuture(QtConcurrent::run(
-        [path = m_path, loader, cancel = m_cancelFlag](QPromise<LoadedSession>& promise) {
-            promise.setProgressRange(0, kProgressSteps);
-            promise.addResult(loader(path, cancel.get(), [&promise](double fraction) {
-                promise.setProgressValue(int(fraction * kProgressSteps));
-            }));
-        }));
+    // The bar outlives the worker (the destructor waits for it); a late update is dropped.
+    QProgressBar* bar = m_progress;
+    m_watcher.setFuture(QtConcurrent::run([path = m_path, loader, cancel = m_cancelFlag, bar] {
+        return loader(path, cancel.get(), [bar](double fraction) {
+            const int value = int(fraction * kProgressSteps);
+            QMetaObject::invokeMethod(
+                bar, [bar, value] { bar->setValue(value); }, Qt::QueuedConnection);
+        });
+    }));
 }
 
 void ReplayWindow::showLoaded() {

@@ -178,8 +178,9 @@ TEST_P(DroppedFile, OpensASessionLogInAWindowOfItsOwn) {
     QApplication::sendEvent(&window, &drop);
     const QList<ReplayWindow*> windows = replayWindows();
     ASSERT_EQ(windows.size(), GetParam().opens ? 1 : 0);
-    if (GetParam().opens)
+    if (GetParam().opens) {
         EXPECT_EQ(windows.first()->path(), path);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DroppedFile,
