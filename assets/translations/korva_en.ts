@@ -523,5 +523,80 @@
         <comment>tuning</comment>
         <translation>Tuning</translation>
     </message>
+    <message>
+        <source>Copy the chart image</source>
+        <comment>chartCopyImage</comment>
+        <translation>Copy the chart image</translation>
+    </message>
+    <message>
+        <source>Save the visible points as CSV</source>
+        <comment>chartExportCsv</comment>
+        <translation>Save the visible points as CSV</translation>
+    </message>
+    <message>
+        <source>Save the chart as PNG</source>
+        <comment>chartExportPng</comment>
+        <translation>Save the chart as PNG</translation>
+    </message>
+    <message>
+        <source>Save the chart as PNG at double size</source>
+        <comment>chartExportPng2x</comment>
+        <translation>Save the chart as PNG at double size</translation>
+    </message>
+    <message>
+        <source>Freeze the chart to zoom and export (Space); readings go on</source>
+        <comment>chartFreeze</comment>
+        <translation>Freeze the chart to zoom and export (Space); readings go on</translation>
+    </message>
+    <message>
+        <source>Back to the live chart (Space or double-click)</source>
+        <comment>chartLive</comment>
+        <translation>Back to the live chart (Space or double-click)</translation>
+    </message>
+    <message>
+        <source>Open a session log in a replay window</source>
+        <comment>chartOpenLog</comment>
+        <translation>Open a session log in a replay window</translation>
+    </message>
+    <message>
+        <source>Could not save the file: %1</source>
+        <comment>exportFailed</comment>
+        <translation>Could not save the file: %1</translation>
+    </message>
+    <message>
+        <source>Line %1: %2. %3 bad rows were left out; the other rows are shown.</source>
+        <comment>replayBadRows</comment>
+        <translation>Line %1: %2. %3 bad rows were left out; the other rows are shown.</translation>
+    </message>
+    <message>
+        <source>Loading %1</source>
+        <comment>replayLoading</comment>
+        <translation>Loading %1</translation>
+    </message>
+    <message>
+        <source>Meter %1, serial %2, run started %3</source>
+        <comment>replayMeter</comment>
+        <translation>Meter %1, serial %2, run started %3</translation>
+    </message>
+    <message>
+        <source>Line %1: %2. This file cannot be shown as a session log.</source>
+        <comment>replayNotLog</comment>
+        <translation>Line %1: %2. This file cannot be shown as a session log.</translation>
+    </message>
+    <message>
+        <source>Session logs (*.csv)</source>
+        <comment>replaySessionLogs</comment>
+        <translation>Session logs (*.csv)</translation>
+    </message>
+    <message>
+        <source>In view: N %1   Mean %2   Min %3   Max %4   SD %5</source>
+        <comment>replaySpan</comment>
+        <translation>In view: N %1   Mean %2   Min %3   Max %4   SD %5</translation>
+    </message>
+    <message>
+        <source>Replay: %1</source>
+        <comment>replayTitle</comment>
+        <translation>Replay: %1</translation>
+    </message>
 </context>
 </TS>

@@ -523,5 +523,80 @@
         <comment>tuning</comment>
         <translation>对 准</translation>
     </message>
+    <message>
+        <source>Copy the chart image</source>
+        <comment>chartCopyImage</comment>
+        <translation>复制图表图像</translation>
+    </message>
+    <message>
+        <source>Save the visible points as CSV</source>
+        <comment>chartExportCsv</comment>
+        <translation>将可见数据点保存为 CSV</translation>
+    </message>
+    <message>
+        <source>Save the chart as PNG</source>
+        <comment>chartExportPng</comment>
+        <translation>将图表保存为 PNG</translation>
+    </message>
+    <message>
+        <source>Save the chart as PNG at double size</source>
+        <comment>chartExportPng2x</comment>
+        <translation>将图表保存为两倍尺寸的 PNG</translation>
+    </message>
+    <message>
+        <source>Freeze the chart to zoom and export (Space); readings go on</source>
+        <comment>chartFreeze</comment>
+        <translation>冻结图表以便缩放和导出（空格键）；测量继续进行</translation>
+    </message>
+    <message>
+        <source>Back to the live chart (Space or double-click)</source>
+        <comment>chartLive</comment>
+        <translation>返回实时图表（空格键或双击）</translation>
+    </message>
+    <message>
+        <source>Open a session log in a replay window</source>
+        <comment>chartOpenLog</comment>
+        <translation>在回放窗口中打开测量记录</translation>
+    </message>
+    <message>
+        <source>Could not save the file: %1</source>
+        <comment>exportFailed</comment>
+        <translation>无法保存文件：%1</translation>
+    </message>
+    <message>
+        <source>Line %1: %2. %3 bad rows were left out; the other rows are shown.</source>
+        <comment>replayBadRows</comment>
+        <translation>第 %1 行：%2。已略去 %3 行错误数据，其余数据照常显示。</translation>
+    </message>
+    <message>
+        <source>Loading %1</source>
+        <comment>replayLoading</comment>
+        <translation>正在加载 %1</translation>
+    </message>
+    <message>
+        <source>Meter %1, serial %2, run started %3</source>
+        <comment>replayMeter</comment>
+        <translation>仪表 %1，序列号 %2，开始于 %3</translation>
+    </message>
+    <message>
+        <source>Line %1: %2. This file cannot be shown as a session log.</source>
+        <comment>replayNotLog</comment>
+        <translation>第 %1 行：%2。该文件无法作为测量记录显示。</translation>
+    </message>
+    <message>
+        <source>Session logs (*.csv)</source>
+        <comment>replaySessionLogs</comment>
+        <translation>测量记录 (*.csv)</translation>
+    </message>
+    <message>
+        <source>In view: N %1   Mean %2   Min %3   Max %4   SD %5</source>
+        <comment>replaySpan</comment>
+        <translation>视图内：N %1   平均 %2   最小 %3   最大 %4   标准差 %5</translation>
+    </message>
+    <message>
+        <source>Replay: %1</source>
+        <comment>replayTitle</comment>
+        <translation>回放：%1</translation>
+    </message>
 </context>
 </TS>

@@ -14,6 +14,7 @@
 #include "qt_ble_central.h"
 #include "qt_timers.h"
 #include "recording_health.h"
+#include "replay_window.h"
 #include "screen_registry.h"
 #include "screens/screens.h"
 #include "services.h"
@@ -39,7 +40,7 @@ Application::Application(const Options& options)
       m_timers(std::make_unique<QtTimers>(m_timerContext.get())),
       m_store(std::make_unique<SettingsStore>()),
       m_passwordChecker(std::make_unique<CalibrationPassword>(*m_store)),
-      m_connectOnStart(options.connectOnStart) {
+      m_connectOnStart(options.connectOnStart), m_openFile(options.openFile) {
     AppLocalizationDelegate::load(systemLanguage());
     Global::reset();
     ScreenRegistry::setTimers(m_timers.get());
@@ -115,6 +116,8 @@ void Application::show() {
     m_window->showPage(HomePageIndex);
     if (m_connectOnStart)
         measurement::startConnected(*m_window, *m_bleManager, *m_connectOnStart);
+    if (!m_openFile.isEmpty())
+        ReplayWindow::open(m_openFile);
 }
 
 void Application::bringToFront() {

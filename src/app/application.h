@@ -31,6 +31,8 @@ public:
         int simulatedRate = 0;
         // A screen (PageIndex) to show, connected at once as the connect button does, on show().
         std::optional<int> connectOnStart = std::nullopt;
+        // A session log to open in a replay window once the main window shows; empty: none.
+        QString openFile;
     };
 
     explicit Application(const Options& options);
@@ -76,8 +78,9 @@ private:
     std::unique_ptr<RecordingHealth> m_recordingHealth;
     std::unique_ptr<DataStorage> m_dataStorage;
     std::unique_ptr<SessionLog> m_sessionLog;
-    std::unique_ptr<Data> m_data;
+    // Listens to m_data, so it is made after it and goes after it.
     std::unique_ptr<LiveSeries> m_liveSeries;
+    std::unique_ptr<Data> m_data;
     std::unique_ptr<BleCentral> m_central;
     std::unique_ptr<FreedesktopNotifier> m_notifier;
     std::unique_ptr<BleManager> m_bleManager;
@@ -85,5 +88,6 @@ private:
     std::unique_ptr<Services> m_services;
     std::unique_ptr<MainWindow> m_window;
     std::optional<int> m_connectOnStart;
+    QString m_openFile;
     bool m_shutDown = false;
 };

@@ -64,7 +64,12 @@ Application::Options parseProgramOptions(const QApplication& app) {
         QStringLiteral("Connect at once, as the connect button does, and show <screen>: home or "
                        "chart."),
         QStringLiteral("screen"));
-    parser.addOptions({simulate, rate, connect});
+    const QCommandLineOption open(
+        QStringLiteral("open"),
+        QStringLiteral("Open a session log in a replay window once the program shows; a file "
+                       "that cannot be read is named in a message there."),
+        QStringLiteral("file"));
+    parser.addOptions({simulate, rate, connect, open});
     parser.process(app);
 
     Application::Options options;
@@ -76,5 +81,7 @@ Application::Options parseProgramOptions(const QApplication& app) {
     }
     if (parser.isSet(connect))
         options.connectOnStart = startScreen(parser.value(connect));
+    if (parser.isSet(open))
+        options.openFile = parser.value(open);
     return options;
 }

@@ -32,6 +32,13 @@
     X(cancel, "Cancel")                                                                            \
     X(change, "Change")                                                                            \
     X(chart, "Chart")                                                                              \
+    X(chartCopyImage, "Copy the chart image")                                                      \
+    X(chartExportCsv, "Save the visible points as CSV")                                            \
+    X(chartExportPng, "Save the chart as PNG")                                                     \
+    X(chartExportPng2x, "Save the chart as PNG at double size")                                    \
+    X(chartFreeze, "Freeze the chart to zoom and export (Space); readings go on")                  \
+    X(chartLive, "Back to the live chart (Space or double-click)")                                 \
+    X(chartOpenLog, "Open a session log in a replay window")                                       \
     X(chooseFolder, "Choose")                                                                      \
     X(clear, "Clear")                                                                              \
     X(confirm, "Confirm")                                                                          \
@@ -50,6 +57,7 @@
     X(digital, "Digital")                                                                          \
     X(disConnected, "NoConn")                                                                      \
     X(disConnecting, "DisConnIng")                                                                 \
+    X(exportFailed, "Could not save the file: %1")                                                 \
     X(factorInvalid, "The factor must be a number from 0.000001 to 1000000.")                      \
     X(faildSendData, "The device is not connected and cannot send data!")                          \
     X(fileNotRegular, "Not a regular file, left untouched: %1")                                    \
@@ -78,6 +86,13 @@
     X(refreshH, "Fast")                                                                            \
     X(refreshL, "Slow")                                                                            \
     X(refreshM, "Medium")                                                                          \
+    X(replayBadRows, "Line %1: %2. %3 bad rows were left out; the other rows are shown.")          \
+    X(replayLoading, "Loading %1")                                                                 \
+    X(replayMeter, "Meter %1, serial %2, run started %3")                                          \
+    X(replayNotLog, "Line %1: %2. This file cannot be shown as a session log.")                    \
+    X(replaySessionLogs, "Session logs (*.csv)")                                                   \
+    X(replaySpan, "In view: N %1   Mean %2   Min %3   Max %4   SD %5")                             \
+    X(replayTitle, "Replay: %1")                                                                   \
     X(resetPeak, "Reset peak")                                                                     \
     X(restore, "Restore Default")                                                                  \
     X(scaning, "Scaning")                                                                          \

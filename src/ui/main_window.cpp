@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "replay_window.h"
 #include "screen_registry.h"
 #include "screens/screen_frame.h"
 #include "timers.h"
@@ -6,7 +7,10 @@
 #include "widgets/navigation_bar.h"
 #include "window_geometry.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGraphicsOpacityEffect>
+#include <QMimeData>
 #include <QPointer>
 #include <QVariantAnimation>
 
@@ -14,6 +18,31 @@ MainWindow::MainWindow(ScreenFactory factory, QWidget* parent)
     : QWidget(parent), m_factory(std::move(factory)) {
     setWindowTitle(QStringLiteral("KORVA Laser Power Meter"));
     setMinimumSize(kMinimumWindowSize);
+    setAcceptDrops(true);
+}
+
+QStringList MainWindow::droppedSessionLogs(const QMimeData* mime) {
+    QStringList paths;
+    if (!mime)
+        return paths;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile() &&
+            url.toLocalFile().endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+            paths << url.toLocalFile();
+    return paths;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedSessionLogs(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QStringList paths = droppedSessionLogs(event->mimeData());
+    for (const QString& path : paths)
+        ReplayWindow::open(path);
+    if (!paths.isEmpty())
+        event->acceptProposedAction();
 }
 
 void MainWindow::showPage(int index) {

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <functional>
 
+class QMimeData;
 class QVariantAnimation;
 class ScreenFrame;
 
@@ -31,12 +32,17 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A session log (.csv) dropped on the window opens in a replay window of its own.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void startFade(ScreenFrame* incoming);
     // The showing screen at full opacity, the animation stopped.
     void settleIncoming();
     void endFade(quint64 fade);
+    // The local .csv files among dropped URLs.
+    [[nodiscard]] static QStringList droppedSessionLogs(const QMimeData* mime);
     // The first control of `page` in Tab order, or the page itself.
     [[nodiscard]] static QWidget* firstControlOf(QWidget* page);
 

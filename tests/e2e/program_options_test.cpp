@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"RateWithoutSimulate", {kRate, QStringLiteral("10")}, "add --simulate"},
         Refused{"UnknownScreen",
                 {QStringLiteral("--connect-on-start"), QStringLiteral("calibrate")},
-                "--connect-on-start needs one of home, chart, not \"calibrate\""}),
+                "--connect-on-start needs one of home, chart, not \"calibrate\""},
+        Refused{"OpenWithoutFile", {QStringLiteral("--open")}, "Missing value after '--open'"}),
     [](const auto& info) { return std::string(info.param.name); });
 } // namespace

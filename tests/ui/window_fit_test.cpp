@@ -3,6 +3,7 @@
 // with the widest texts the meter causes.
 #include "layout_checker.h"
 #include "screens/calibrate.h"
+#include "screens/chart_freeze.h"
 #include "ui_fixture.h"
 #include "window_geometry.h"
 
@@ -69,6 +70,14 @@ TEST_P(WindowFitTest, EveryScreenFitsWithoutOverlap) {
         SCOPED_TRACE("page " + std::to_string(index));
         ASSERT_EQ(page->geometry(), window->rect());
         expectFits(window.get());
+        // The frozen chart with its export buttons in the corner fits as well.
+        if (auto* chart = qobject_cast<Chart*>(page)) {
+            chart->freeze()->setFrozen(true);
+            QApplication::processEvents();
+            SCOPED_TRACE("frozen");
+            expectFits(window.get());
+            chart->freeze()->setFrozen(false);
+        }
     }
     EXPECT_GE(pages, 4);
 }

@@ -6,6 +6,7 @@
 #include "global.h"
 #include "l10n.h"
 #include "pixels.h"
+#include "screens/chart_freeze.h"
 #include "screens/chart_reading_row.h"
 #include "screens/home_colors.h"
 #include "theme.h"
@@ -17,6 +18,7 @@
 #include "widgets/stability_panel.h"
 #include "widgets/wavelength_selector.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -39,7 +41,10 @@ constexpr int kRowRightMargin = 30;
 class ChartSlot : public QWidget {
 public:
     explicit ChartSlot(QWidget* parent) : QWidget(parent) {}
-    void setCanvas(ChartCanvas* canvas) { m_canvas = canvas; }
+    void setCanvas(ChartCanvas* canvas, ChartFreeze* freeze) {
+        m_canvas = canvas;
+        m_freeze = freeze;
+    }
     void place() {
         if (!m_canvas)
             return;
@@ -47,6 +52,8 @@ public:
             setFixedHeight(m_canvas->height());
         const QRectF area = m_canvas->chartArea();
         m_canvas->move(int(std::lround((width() - area.width()) / 2 - area.left())), 0);
+        if (m_freeze)
+            m_freeze->place(area.toAlignedRect().translated(m_canvas->pos()));
     }
 
 protected:
@@ -57,6 +64,7 @@ protected:
 
 private:
     ChartCanvas* m_canvas = nullptr;
+    ChartFreeze* m_freeze = nullptr;
 };
 } // namespace
 
@@ -75,7 +83,8 @@ Chart::Chart(const Services& services, QWidget* parent)
     services.data.createCoordinateXData(Global::pointCount);
     m_canvas = new ChartCanvas(services.data.lisenedPoints, *m_coordinateSystem, services.timers,
                                m_chartSlot);
-    static_cast<ChartSlot*>(m_chartSlot)->setCanvas(m_canvas);
+    m_freeze = new ChartFreeze(services, *m_chartSlot, *m_canvas);
+    static_cast<ChartSlot*>(m_chartSlot)->setCanvas(m_canvas, m_freeze);
     m_title->setAccessibleName(QStringLiteral("Title"));
     titleLayout()->addWidget(m_title, 0, Qt::AlignVCenter | Qt::AlignLeft);
     m_alarmBadge = new AlarmBadge(services.data.alarms(), titleLayout()->parentWidget(), m_title);
@@ -87,8 +96,8 @@ Chart::Chart(const Services& services, QWidget* parent)
     m_spinner->hide();
 
     connectActions();
-    setBodyFocusOrder(QList<QWidget*>{m_reading->accumulateButton()} + m_actions->focusOrder()
-                      << m_wavelength->button());
+    setBodyFocusOrder(m_freeze->focusOrder() << m_reading->accumulateButton()
+                                             << m_actions->focusOrder() << m_wavelength->button());
     attach();
 }
 
@@ -156,6 +165,7 @@ void Chart::rebuild() {
     m_alarmBadge->refresh();
     m_box->setFixedHeight(boxHeight);
     m_canvas->refresh();
+    m_freeze->refresh();
     static_cast<ChartSlot*>(m_chartSlot)->place();
     m_reading->refresh();
     // The bar follows the window size the home screen recorded.
@@ -165,6 +175,15 @@ void Chart::rebuild() {
     m_stability->refresh();
     m_spinner->setVisible(Global::isShowProgress);
     m_wavelength->refresh();
+}
+
+void Chart::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Space || event->modifiers() != Qt::NoModifier) {
+        ScreenFrame::keyPressEvent(event);
+        return;
+    }
+    m_freeze->setFrozen(!m_freeze->isFrozen());
+    event->accept();
 }
 
 void Chart::resizeEvent(QResizeEvent* event) {

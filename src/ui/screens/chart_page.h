@@ -7,6 +7,7 @@ class ActionButtons;
 class AlarmBadge;
 class BusySpinner;
 class ChartCanvas;
+class ChartFreeze;
 class ChartReadingRow;
 class CoordinateSystem;
 class PanelBox;
@@ -37,6 +38,8 @@ public:
     [[nodiscard]] AlarmBadge* alarmBadge() const { return m_alarmBadge; }
     [[nodiscard]] PanelBox* chartBox() const { return m_box; }
     [[nodiscard]] ChartCanvas* canvas() const { return m_canvas; }
+    // The freeze, open and export controls in the chart's corner, and the frozen view.
+    [[nodiscard]] ChartFreeze* freeze() const { return m_freeze; }
     [[nodiscard]] ChartReadingRow* readingRow() const { return m_reading; }
     [[nodiscard]] PowerProgress* progress() const { return m_progress; }
     [[nodiscard]] StatisticsLine* statistics() const { return m_statistics; }
@@ -51,6 +54,8 @@ public:
 protected:
     void rebuild() override;
     void resizeEvent(QResizeEvent* event) override;
+    // Space freezes the chart or returns to the live curve (when no button takes it).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildBox();
@@ -63,6 +68,7 @@ private:
     PanelBox* m_box;
     QWidget* m_chartSlot;
     ChartCanvas* m_canvas;
+    ChartFreeze* m_freeze = nullptr;
     ChartReadingRow* m_reading;
     PowerProgress* m_progress;
     StatisticsLine* m_statistics;

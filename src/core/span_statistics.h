@@ -1,0 +1,16 @@
+#pragma once
+#include <QtGlobal>
+
+class PowerSeries;
+
+// Count, mean, smallest, largest and standard deviation of the rows of a time span.
+struct SpanStatistics {
+    qsizetype count = 0;
+    double meanMw = 0.0;
+    double minMw = 0.0;
+    double maxMw = 0.0;
+    double sdMw = 0.0; // sample standard deviation; 0 for fewer than two rows
+};
+
+// The statistics of the rows whose time lies in [fromS, toS].
+[[nodiscard]] SpanStatistics spanStatistics(const PowerSeries& series, double fromS, double toS);

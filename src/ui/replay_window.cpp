@@ -1,0 +1,192 @@
+#include "replay_window.h"
+
+#include "chart/chart_explorer.h"
+#include "l10n.h"
+#include "readout_units.h"
+#include "span_statistics.h"
+#include "theme.h"
+#include "widgets/chart_export_bar.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+Q_LOGGING_CATEGORY(lcReplay, "korva.ui.replay")
+
+namespace {
+constexpr int kProgressSteps = 1000;
+constexpr QSize kInitialSize(960, 540);
+
+ReplayWindow::Loader& loaderHook() {
+    static ReplayWindow::Loader loader;
+    return loader;
+}
+
+QString powerText(double milliwatts) {
+    const ReadoutText text = readout::text(milliwatts, ReadoutUnit::Watt, std::nullopt, {});
+    return text.number + text.unit;
+}
+
+QLabel* lineLabel(QWidget* parent, std::uint32_t colour) {
+    auto* label = new QLabel(parent);
+    label->setFont(Theme::font(14));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Theme::color(colour));
+    label->setPalette(palette);
+    label->setWordWrap(true);
+    label->hide();
+    return label;
+}
+} // namespace
+
+void ReplayWindow::setLoader(Loader loader) {
+    loaderHook() = std::move(loader);
+}
+
+ReplayWindow* ReplayWindow::open(const QString& path) {
+    auto* window = new ReplayWindow(path);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+ReplayWindow::ReplayWindow(const QString& path, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_path(path), m_meter(lineLabel(this, Theme::white70)),
+      m_message(lineLabel(this, Theme::refreshAmber)), m_loadingRow(new QWidget(this)),
+      m_progress(new QProgressBar(m_loadingRow)),
+      m_cancel(new QPushButton(S::current().cancel(), m_loadingRow)),
+      m_explorer(new ChartExplorer(this)), m_span(lineLabel(this, Theme::statisticsGreen)),
+      m_exportBar(new ChartExportBar(
+          *m_explorer, [this] { return QFileInfo(m_path).completeBaseName(); }, this)) {
+    setWindowTitle(S::current().replayTitle().arg(QFileInfo(path).fileName()));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Theme::color(Theme::background));
+    palette.setColor(QPalette::WindowText, Theme::color(Theme::primary));
+    setPalette(palette);
+    resize(kInitialSize);
+
+    auto* loadingRow = new QHBoxLayout(m_loadingRow);
+    loadingRow->addWidget(
+        new QLabel(S::current().replayLoading().arg(QFileInfo(path).fileName()), m_loadingRow));
+    loadingRow->addWidget(m_progress, 1);
+    loadingRow->addWidget(m_cancel);
+    m_progress->setRange(0, kProgressSteps);
+    m_explorer->hide();
+    m_exportBar->hide();
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_span, 1);
+    bottom->addWidget(m_exportBar);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(m_meter);
+    column->addWidget(m_message);
+    column->addWidget(m_loadingRow);
+    column->addWidget(m_explorer, 1);
+    column->addLayout(bottom);
+    column->addStretch(0);
+
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        m_cancelFlag->store(true);
+        close();
+    });
+    connect(&m_watcher, &QFutureWatcher<LoadedSession>::finished, this, &ReplayWindow::showLoaded);
+    connect(m_explorer, &ChartExplorer::visibleSpanChanged, this,
+            &ReplayWindow::showSpanStatistics);
+    connect(m_explorer, &ChartExplorer::returnRequested, this, [this] {
+        m_explorer->showAll();
+        showSpanStatistics();
+    });
+    connect(m_exportBar, &ChartExportBar::failed, this, [this](const QString& text) {
+        m_message->setText(text);
+        m_message->show();
+    });
+    startLoading();
+}
+
+ReplayWindow::~ReplayWindow() {
+    m_cancelFlag->store(true);
+    m_watcher.waitForFinished();
+}
+
+void ReplayWindow::startLoading() {
+    const Loader loader = loaderHook() ? loaderHook() : Loader(&readSessionLog);
+    // The bar outlives the worker (the destructor waits for it); a late update is dropped.
+    QProgressBar* bar = m_progress;
+    m_watcher.setFuture(QtConcurrent::run([path = m_path, loader, cancel = m_cancelFlag, bar] {
+        return loader(path, cancel.get(), [bar](double fraction) {
+            const int value = int(fraction * kProgressSteps);
+            QMetaObject::invokeMethod(
+                bar, [bar, value] { bar->setValue(value); }, Qt::QueuedConnection);
+        });
+    }));
+}
+
+void ReplayWindow::showLoaded() {
+    m_loadingRow->hide();
+    if (m_cancelFlag->load() || m_watcher.future().resultCount() == 0)
+        return;
+    m_session = std::make_unique<LoadedSession>(m_watcher.future().takeResult());
+    if (m_session->firstProblem)
+        showProblem();
+    if (m_session->usable)
+        showSession();
+    emit loaded();
+}
+
+void ReplayWindow::showProblem() {
+    const SessionLogProblem& problem = *m_session->firstProblem;
+    qCWarning(lcReplay).noquote() << m_path << "line" << problem.lineNumber << ":"
+                                  << problem.reason;
+    const S& s = S::current();
+    m_message->setText(
+        m_session->usable
+            ? s.replayBadRows().arg(problem.lineNumber).arg(problem.reason).arg(m_session->badRows)
+            : s.replayNotLog().arg(problem.lineNumber).arg(problem.reason));
+    m_message->show();
+}
+
+void ReplayWindow::showSession() {
+    const SessionLogHeader& header = m_session->header;
+    const QString started = header.startedUtcMs > 0
+                                ? QDateTime::fromMSecsSinceEpoch(header.startedUtcMs)
+                                      .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                : readout::kPlaceholder;
+    m_meter->setText(S::current().replayMeter().arg(
+        header.identity.model.isEmpty() ? readout::kPlaceholder : header.identity.model,
+        header.identity.serialNumber.isEmpty() ? readout::kPlaceholder
+                                               : header.identity.serialNumber,
+        started));
+    m_meter->show();
+    m_explorer->setPowerText(&powerText);
+    m_explorer->setRunStartUtc(header.startedUtcMs);
+    m_explorer->setSeries(&m_session->series);
+    m_explorer->show();
+    m_explorer->showAll();
+    m_exportBar->show();
+    m_span->show();
+    showSpanStatistics();
+}
+
+void ReplayWindow::showSpanStatistics() {
+    if (!m_session)
+        return;
+    const SpanStatistics figures =
+        spanStatistics(m_session->series, m_explorer->visibleFromS(), m_explorer->visibleToS());
+    const bool any = figures.count > 0;
+    const auto shown = [any](double milliwatts) {
+        return any ? powerText(milliwatts) : readout::kPlaceholder;
+    };
+    m_span->setText(S::current()
+                        .replaySpan()
+                        .arg(figures.count)
+                        .arg(shown(figures.meanMw), shown(figures.minMw), shown(figures.maxMw),
+                             shown(figures.sdMw)));
+}

@@ -1,0 +1,71 @@
+#pragma once
+#include "session_log_reader.h"
+
+#include <QFutureWatcher>
+#include <QWidget>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class ChartExplorer;
+class ChartExportBar;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// A window of its own for one saved session log, so the live chart goes on in the main window.
+// The file is read on a worker thread behind a progress bar and a Cancel button (which closes
+// the window); then the whole run is shown in a ChartExplorer with its export buttons, the
+// statistics of the rows in view, and the meter and start time from the file's '#' lines. A
+// file with bad rows names the first one and shows the good rows; a file that is not a session
+// log shows only the message.
+class ReplayWindow : public QWidget {
+    Q_OBJECT
+public:
+    using Loader = std::function<LoadedSession(const QString& path, const std::atomic_bool* cancel,
+                                               const std::function<void(double)>&)>;
+    // How every window reads its file (tests slow it or feed it); empty: readSessionLog.
+    static void setLoader(Loader loader);
+    // A new window for `path`, shown and deleted when closed.
+    static ReplayWindow* open(const QString& path);
+
+    explicit ReplayWindow(const QString& path, QWidget* parent = nullptr);
+    // Stops the reading and waits for the worker.
+    ~ReplayWindow() override;
+
+    [[nodiscard]] QString path() const { return m_path; }
+    [[nodiscard]] bool isLoading() const { return m_watcher.isRunning(); }
+    // The loaded file; nullptr while loading.
+    [[nodiscard]] const LoadedSession* session() const { return m_session.get(); }
+    [[nodiscard]] QProgressBar* progressBar() const { return m_progress; }
+    [[nodiscard]] QPushButton* cancelButton() const { return m_cancel; }
+    [[nodiscard]] QLabel* message() const { return m_message; }
+    [[nodiscard]] QLabel* meterLine() const { return m_meter; }
+    [[nodiscard]] QLabel* spanLine() const { return m_span; }
+    [[nodiscard]] ChartExplorer* explorer() const { return m_explorer; }
+    [[nodiscard]] ChartExportBar* exportBar() const { return m_exportBar; }
+
+signals:
+    // The file has been read and its window filled (or its message shown).
+    void loaded();
+
+private:
+    void startLoading();
+    void showLoaded();
+    void showProblem();
+    void showSession();
+    void showSpanStatistics();
+
+    QString m_path;
+    std::shared_ptr<std::atomic_bool> m_cancelFlag = std::make_shared<std::atomic_bool>(false);
+    QFutureWatcher<LoadedSession> m_watcher;
+    std::unique_ptr<LoadedSession> m_session;
+    QLabel* m_meter;
+    QLabel* m_message;
+    QWidget* m_loadingRow;
+    QProgressBar* m_progress;
+    QPushButton* m_cancel;
+    ChartExplorer* m_explorer;
+    QLabel* m_span;
+    ChartExportBar* m_exportBar;
+};

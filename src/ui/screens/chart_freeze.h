@@ -1,0 +1,54 @@
+#pragma once
+#include "services.h"
+
+#include <QObject>
+#include <QRect>
+#include <functional>
+
+class ChartExplorer;
+class ChartExportBar;
+class IconButton;
+class QWidget;
+
+// Freezes the chart screen's live curve: a ChartExplorer over the live series takes the canvas's
+// place at the span that was on screen, while the readings, statistics and recording go on (the
+// series grows behind the still view). The corner of the chart holds the Freeze / Live button,
+// the Open button for a replay window and, while frozen, the export buttons.
+class ChartFreeze : public QObject {
+    Q_OBJECT
+public:
+    // Asked for the session log to open instead of the dialog (tests); empty: none.
+    using OpenNameHook = std::function<QString()>;
+    static void setOpenNameHook(OpenNameHook hook);
+
+    // `slot` holds the live `canvas`; the controls and the explorer are made inside `slot`.
+    ChartFreeze(const Services& services, QWidget& slot, QWidget& canvas);
+
+    [[nodiscard]] bool isFrozen() const { return m_frozen; }
+    void setFrozen(bool frozen);
+
+    // The controls from left to right, for the Tab order.
+    [[nodiscard]] QList<QWidget*> focusOrder() const;
+    [[nodiscard]] ChartExplorer* explorer() const { return m_explorer; }
+    [[nodiscard]] ChartExportBar* exportBar() const { return m_exportBar; }
+    [[nodiscard]] IconButton* freezeButton() const { return m_freeze; }
+    [[nodiscard]] IconButton* openButton() const { return m_open; }
+
+    // Texts in the current language, the curve's colour and unit.
+    void refresh();
+    // The controls in the row above `chartArea`'s right end, the explorer below that row.
+    void place(const QRect& chartArea);
+
+private:
+    void openSessionLog();
+    [[nodiscard]] QString exportName() const;
+
+    const Services m_services;
+    QWidget& m_slot;
+    QWidget& m_canvas;
+    ChartExplorer* m_explorer;
+    ChartExportBar* m_exportBar;
+    IconButton* m_open;
+    IconButton* m_freeze;
+    bool m_frozen = false;
+};

@@ -1,0 +1,46 @@
+#pragma once
+#include <QWidget>
+#include <functional>
+
+class ChartExplorer;
+class IconButton;
+
+// The small icon buttons that save what a ChartExplorer shows: PNG at the screen's size and at
+// double size, the visible points as CSV, and the image to the clipboard. The file name is asked
+// for with the desktop's save dialog, proposing `defaultName()` (without extension).
+class ChartExportBar : public QWidget {
+    Q_OBJECT
+public:
+    // Asked for a file name instead of the dialog (tests): gets the proposed path and filter,
+    // answers the chosen path (empty: cancelled).
+    using SaveNameHook = std::function<QString(const QString& proposed, const QString& filter)>;
+    static void setSaveNameHook(SaveNameHook hook);
+
+    ChartExportBar(ChartExplorer& explorer, std::function<QString()> defaultName,
+                   QWidget* parent = nullptr);
+
+    [[nodiscard]] QList<QWidget*> focusOrder() const;
+    [[nodiscard]] IconButton* pngButton() const { return m_png; }
+    [[nodiscard]] IconButton* png2xButton() const { return m_png2x; }
+    [[nodiscard]] IconButton* csvButton() const { return m_csv; }
+    [[nodiscard]] IconButton* copyButton() const { return m_copy; }
+    // The tooltips in the current language.
+    void refresh();
+
+    // The corner buttons' look: an icon only, no box.
+    [[nodiscard]] static IconButton* cornerButton(char16_t icon, QWidget* parent);
+
+signals:
+    // A file could not be written; the text says which and why.
+    void failed(const QString& text);
+
+private:
+    void save(const QString& extension, const std::function<bool(const QString&, QString*)>& write);
+
+    ChartExplorer& m_explorer;
+    std::function<QString()> m_defaultName;
+    IconButton* m_png;
+    IconButton* m_png2x;
+    IconButton* m_csv;
+    IconButton* m_copy;
+};

@@ -1,0 +1,94 @@
+// The statistics of the rows in view of a replayed or frozen chart, and the live series that
+// follows the accepted readings run by run.
+#include "data_process.h"
+#include "files.h"
+#include "live_series.h"
+#include "manual_clock.h"
+#include "memory_store.h"
+#include "span_statistics.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+struct SpanCase {
+    const char* name;
+    double fromS;
+    double toS;
+    qsizetype count;
+    double mean;
+    double min;
+    double max;
+    double sd;
+    friend void PrintTo(const SpanCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class SpanFigures : public ::testing::TestWithParam<SpanCase> {};
+
+// Rows at 0..5 s with powers 2, 4, 4, 4, 5, 5 (then 7 and 9 at 6 and 7 s).
+PowerSeries sampleSeries() {
+    PowerSeries series;
+    const double powers[] = {2, 4, 4, 4, 5, 5, 7, 9};
+    for (int row = 0; row < 8; ++row)
+        series.append(row, powers[row], 3, 650);
+    return series;
+}
+
+TEST_P(SpanFigures, CountTheRowsInsideTheSpanOnly) {
+    const SpanCase& c = GetParam();
+    const SpanStatistics figures = spanStatistics(sampleSeries(), c.fromS, c.toS);
+    EXPECT_EQ(figures.count, c.count);
+    EXPECT_DOUBLE_EQ(figures.meanMw, c.mean);
+    EXPECT_DOUBLE_EQ(figures.minMw, c.min);
+    EXPECT_DOUBLE_EQ(figures.maxMw, c.max);
+    EXPECT_NEAR(figures.sdMw, c.sd, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spans, SpanFigures,
+                         ::testing::Values(SpanCase{"Whole", 0, 7, 8, 5, 2, 9, 2.138089935299395},
+                                           SpanCase{"EndsIncluded", 1, 3, 3, 4, 4, 4, 0},
+                                           SpanCase{"BetweenRows", 0.5, 5.5, 5, 4.4, 4, 5,
+                                                    0.5477225575051661},
+                                           SpanCase{"OneRow", 6.5, 7.5, 1, 9, 9, 9, 0},
+                                           SpanCase{"Empty", 7.5, 9, 0, 0, 0, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class LiveSeriesFeed : public ::testing::Test {
+protected:
+    void feed(const QByteArray& line) { data.update(line + "\r\n"); }
+    QTemporaryDir dir;
+    ManualClock clock;
+    MemoryStore store;
+    DataStorage storage{dir.path()};
+    Data data{storage, store, clock};
+    LiveSeries live{data};
+};
+
+TEST_F(LiveSeriesFeed, GrowsWithEveryReadingAndStartsAgainWithANewRun) {
+    int grew = 0;
+    live.setOnGrew([&grew] { ++grew; });
+    feed("RA1");
+    feed("WA0650");
+    for (const char* payload : {"1.50", "2.50", "3.50"}) {
+        clock.advance(250);
+        feed(QByteArray("PO") + payload);
+    }
+    ASSERT_EQ(live.series().size(), 3);
+    EXPECT_EQ(grew, 3);
+    EXPECT_DOUBLE_EQ(live.series().powerAt(2), 3.5);
+    EXPECT_EQ(live.series().rangeAt(0), 1);
+    EXPECT_EQ(live.series().wavelengthAt(0), 650);
+    EXPECT_GT(live.series().elapsedAt(2), live.series().elapsedAt(0));
+    EXPECT_GT(live.runStartUtc(), 0);
+
+    storage.createPointDataFile(); // as a Clear does
+    clock.advance(250);
+    feed("PO9.00");
+    ASSERT_EQ(live.series().size(), 1) << "a Clear starts a new run";
+    EXPECT_DOUBLE_EQ(live.series().powerAt(0), 9.0);
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+// Replay windows: the file is read on a worker thread while the window stays responsive, then
+// the run, its meter and the statistics in view are shown, or a message naming the first bad
+// line. The chart screen's Open button and a file dropped on the main window open one.
+#include "chart/chart_explorer.h"
+#include "replay_window.h"
+#include "screens/chart_freeze.h"
+#include "ui_fixture.h"
+#include "widgets/chart_export_bar.h"
+#include "widgets/icon_button.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QUrl>
+
+namespace uitest {
+namespace {
+
+enum class Outcome { Good, BadRows, OtherLayout };
+
+LoadedSession loadedAs(Outcome outcome, const QString& path) {
+    LoadedSession session;
+    session.path = path;
+    session.header.identity.model = QStringLiteral("LPM-20");
+    session.header.identity.serialNumber = QStringLiteral("K0042");
+    session.header.startedUtcMs = 1'765'800'000'000;
+    if (outcome != Outcome::OtherLayout) {
+        for (int row = 0; row < 4; ++row)
+            session.series.append(row * 0.5, 10.0 + row, 3, 650);
+        session.usable = true;
+    }
+    if (outcome == Outcome::BadRows) {
+        session.firstProblem = SessionLogProblem{1234, QStringLiteral("power_mW is not a number")};
+        session.badRows = 2;
+    } else if (outcome == Outcome::OtherLayout) {
+        session.firstProblem = SessionLogProblem{1, QStringLiteral("no session log header row")};
+    }
+    return session;
+}
+
+QList<ReplayWindow*> replayWindows() {
+    QList<ReplayWindow*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<ReplayWindow*>(widget); window && window->isVisible())
+            windows << window;
+    return windows;
+}
+
+class ReplayFixture : public UiFixture {
+protected:
+    void TearDown() override {
+        qDeleteAll(replayWindows());
+        ReplayWindow::setLoader({});
+        ChartFreeze::setOpenNameHook({});
+        UiFixture::TearDown();
+    }
+    // Every window reads with `outcome`, the worker waiting for `release` after 40 %.
+    void loadAs(Outcome outcome) {
+        ReplayWindow::setLoader([this, outcome](const QString& path, const std::atomic_bool* cancel,
+                                                const std::function<void(double)>& progress) {
+            progress(0.4);
+            while (!release.load() && !cancel->load())
+                QThread::msleep(1); // polls the flags, as the reader polls cancel
+            return loadedAs(outcome, path);
+        });
+    }
+    std::atomic_bool release{true};
+};
+
+struct ShownCase {
+    const char* name;
+    Outcome outcome;
+    const char* message; // empty: none shown
+    bool chart;
+    friend void PrintTo(const ShownCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ReplayShows : public ReplayFixture, public ::testing::WithParamInterface<ShownCase> {};
+
+TEST_P(ReplayShows, TheRunOrTheFirstBadLine) {
+    const ShownCase& c = GetParam();
+    loadAs(c.outcome);
+    ReplayWindow window(QStringLiteral("/logs/run.csv"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.session() != nullptr; }, 5000));
+    EXPECT_FALSE(window.progressBar()->isVisible());
+    EXPECT_EQ(window.message()->isVisible(), *c.message != '\0');
+    EXPECT_TRUE(window.message()->text().startsWith(QLatin1String(c.message)))
+        << window.message()->text().toStdString();
+    EXPECT_EQ(window.explorer()->isVisible(), c.chart);
+    EXPECT_EQ(window.exportBar()->isVisible(), c.chart);
+    if (!c.chart)
+        return;
+    EXPECT_TRUE(window.meterLine()->text().contains(QLatin1String("LPM-20")));
+    EXPECT_TRUE(window.meterLine()->text().contains(QLatin1String("K0042")));
+    // The whole run in view: its four rows, 10 to 13 mW.
+    EXPECT_DOUBLE_EQ(window.explorer()->visibleToS(), 1.5);
+    EXPECT_TRUE(window.spanLine()->text().contains(QLatin1String("N 4")))
+        << window.spanLine()->text().toStdString();
+    EXPECT_TRUE(window.spanLine()->text().contains(QLatin1String("Max 13.00mW")))
+        << window.spanLine()->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReplayShows,
+    ::testing::Values(ShownCase{"Good", Outcome::Good, "", true},
+                      ShownCase{"BadRows", Outcome::BadRows,
+                                "Line 1234: power_mW is not a number. 2 bad rows", true},
+                      ShownCase{"OtherLayout", Outcome::OtherLayout,
+                                "Line 1: no session log header row. This file cannot", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReplayFixture, TheWindowStaysResponsiveWhileTheFileLoads) {
+    release = false;
+    loadAs(Outcome::Good);
+    ReplayWindow window(QStringLiteral("/logs/big.csv"));
+    window.show();
+    // The worker has said 40 %: the window's own thread is free to show it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.progressBar()->value() == 400; }, 5000));
+    EXPECT_TRUE(window.isLoading());
+    EXPECT_TRUE(window.progressBar()->isVisible());
+    EXPECT_TRUE(window.cancelButton()->isVisible());
+    EXPECT_EQ(window.session(), nullptr);
+    release = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.session() != nullptr; }, 5000));
+    EXPECT_TRUE(window.explorer()->isVisible());
+}
+
+TEST_F(ReplayFixture, CancelStopsTheReadingAndClosesTheWindow) {
+    release = false;
+    loadAs(Outcome::Good);
+    ReplayWindow window(QStringLiteral("/logs/big.csv"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.progressBar()->value() == 400; }, 5000));
+    window.cancelButton()->click();
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isLoading(); }, 5000));
+    EXPECT_EQ(window.session(), nullptr);
+}
+
+TEST_F(ReplayFixture, TheChartScreensOpenButtonOpensAReplayWindow) {
+    loadAs(Outcome::Good);
+    const QString path = program.dir.filePath(QStringLiteral("run.csv"));
+    ChartFreeze::setOpenNameHook([path] { return path; });
+    Chart& chart = showChart();
+    chart.freeze()->openButton()->click();
+    ASSERT_EQ(replayWindows().size(), 1);
+    EXPECT_EQ(replayWindows().first()->path(), path);
+    EXPECT_FALSE(chart.freeze()->isFrozen()) << "the live chart goes on";
+}
+
+struct DropCase {
+    const char* name;
+    const char* file;
+    bool opens;
+    friend void PrintTo(const DropCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class DroppedFile : public ReplayFixture, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(DroppedFile, OpensASessionLogInAWindowOfItsOwn) {
+    loadAs(Outcome::Good);
+    MainWindow window(screenFactory());
+    window.resize(1152, 864);
+    window.show();
+    const QString path = program.dir.filePath(QLatin1String(GetParam().file));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    EXPECT_EQ(enter.isAccepted(), GetParam().opens);
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    const QList<ReplayWindow*> windows = replayWindows();
+    ASSERT_EQ(windows.size(), GetParam().opens ? 1 : 0);
+    if (GetParam().opens) {
+        EXPECT_EQ(windows.first()->path(), path);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DroppedFile,
+                         ::testing::Values(DropCase{"SessionLog", "2026-12-15_run.csv", true},
+                                           DropCase{"UpperCaseExtension", "RUN.CSV", true},
+                                           DropCase{"NotACsv", "notes.txt", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace uitest
