@@ -10,6 +10,7 @@
 #include "l10n.h"
 #include "qt_ble_central.h"
 #include "qt_timers.h"
+#include "reconnector.h"
 #include "recording_health.h"
 #include "screen_registry.h"
 #include "session_folder.h"
@@ -23,6 +24,29 @@
 #include <QPointer>
 
 Q_LOGGING_CATEGORY(lcShutdown, "korva.app.shutdown")
+Q_LOGGING_CATEGORY(lcNotices, "korva.app.notices")
+
+namespace {
+// A run without a desktop (headless) says on the console what the window would have notified.
+class ConsoleNotifier final : public Notifier {
+public:
+    void show(const QString& document) override {
+        const auto texts = FreedesktopNotifier::parseDocument(document);
+        if (texts)
+            qCInfo(lcNotices).noquote() << texts->message;
+    }
+};
+
+std::unique_ptr<Notifier> makeNotifier(bool desktop) {
+    if (!desktop)
+        return std::make_unique<ConsoleNotifier>();
+    auto notifier =
+        std::make_unique<FreedesktopNotifier>(QStringLiteral(":/assets/images/korva.png"));
+    // Without a notification service the program runs on; the notifier says so on the console.
+    notifier->registerApplication();
+    return notifier;
+}
+} // namespace
 
 Instrument::Instrument(const Options& options)
     : m_timerContext(std::make_unique<QObject>()),
@@ -50,9 +74,7 @@ Instrument::Instrument(const Options& options)
     } else {
         m_central = std::make_unique<QtBleCentral>();
     }
-    m_notifier = std::make_unique<FreedesktopNotifier>(QStringLiteral(":/assets/images/korva.png"));
-    // Without a notification service the program runs on; the notifier says so on the console.
-    m_notifier->registerApplication();
+    m_notifier = makeNotifier(options.desktopNotifications);
     m_data->alarms().setNotifier(m_notifier.get());
     // The settings file was left untouched (the store says why on the console): tell the user.
     if (m_store->inMemoryOnly())
@@ -60,6 +82,8 @@ Instrument::Instrument(const Options& options)
             Commands::toastDocument(S::current().fileNotRegular().arg(m_store->filePath())));
     m_bleManager =
         std::make_unique<BleManager>(*m_central, *m_data, *m_dataStorage, *m_timers, *m_notifier);
+    m_reconnector =
+        std::make_unique<Reconnector>(*m_bleManager, *m_timers, m_bleManager->commands(), *m_store);
     m_recordingHealth->setTell(
         [commands = &m_bleManager->commands()](const QString& text) { commands->showToast(text); });
 
@@ -70,6 +94,7 @@ Instrument::Instrument(const Options& options)
 
 Instrument::~Instrument() {
     shutdown();
+    m_reconnector.reset();
     ScreenRegistry::reset();
     home::bleManager = nullptr;
     home::data = nullptr;

@@ -8,10 +8,11 @@ class BleManager;
 class CalibrationPassword;
 class Data;
 class DataStorage;
-class FreedesktopNotifier;
 class KeyValueStore;
+class Notifier;
 class QtTimers;
 class QObject;
+class Reconnector;
 class RecordingHealth;
 class SessionLog;
 class SettingsStore;
@@ -30,6 +31,8 @@ public:
         int simulatedRate = 0;
         // A screen (PageIndex) to show, connected at once as the connect button does, on show().
         std::optional<int> connectOnStart = std::nullopt;
+        // Notifications as desktop notifications; off (a headless run): console lines.
+        bool desktopNotifications = true;
     };
 
     explicit Instrument(const Options& options);
@@ -55,6 +58,7 @@ public:
     [[nodiscard]] SessionLog& sessionLog() { return *m_sessionLog; }
     [[nodiscard]] BleManager& bleManager() { return *m_bleManager; }
     [[nodiscard]] BleCentral& central() { return *m_central; }
+    [[nodiscard]] Reconnector& reconnector() { return *m_reconnector; }
 
     // The first of the system's preferred languages that has texts; English otherwise.
     [[nodiscard]] static QString systemLanguage();
@@ -72,7 +76,8 @@ private:
     std::unique_ptr<SessionLog> m_sessionLog;
     std::unique_ptr<Data> m_data;
     std::unique_ptr<BleCentral> m_central;
-    std::unique_ptr<FreedesktopNotifier> m_notifier;
+    std::unique_ptr<Notifier> m_notifier;
     std::unique_ptr<BleManager> m_bleManager;
+    std::unique_ptr<Reconnector> m_reconnector;
     bool m_shutDown = false;
 };
