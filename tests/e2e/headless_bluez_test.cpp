@@ -16,11 +16,30 @@ using namespace fakebluez;
 
 const QString kConnected = QStringLiteral("connected to C0:FF:EE:00:00:01");
 
+// One private bus for the whole process: Qt connects to the system bus once and keeps it.
+class PrivateBusEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override { PrivateSystemBus::start(); }
+    void TearDown() override { PrivateSystemBus::stop(); }
+};
+[[maybe_unused]] const auto* const kBus =
+    ::testing::AddGlobalTestEnvironment(new PrivateBusEnvironment);
+
+// Sends power lines once the meter's notifications are on (200 ms after the link is ready).
+bool flood(unsigned perSecond, unsigned seconds) {
+    if (!QTest::qWaitFor(
+            [] {
+                const QDBusMessage reply = callFake(QStringLiteral("Notifying"));
+                return reply.arguments().value(0).toBool();
+            },
+            kEventTimeoutMs))
+        return false;
+    return callFake(QStringLiteral("Flood"), {perSecond, seconds}).type() !=
+           QDBusMessage::ErrorMessage;
+}
+
 class HeadlessOnBluez : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { PrivateSystemBus::start(); }
-    static void TearDownTestSuite() { PrivateSystemBus::stop(); }
-
     void SetUp() override {
         ASSERT_TRUE(PrivateSystemBus::error().isEmpty()) << PrivateSystemBus::error().toStdString();
         ASSERT_TRUE(home.isValid());
@@ -117,15 +136,16 @@ TEST_F(HeadlessOnBluez, ReconnectBringsTheMeterBackIntoANewSessionLog) {
     ASSERT_NO_FATAL_FAILURE(startFake());
     const auto program = startConnected({QStringLiteral("--reconnect")});
     ASSERT_FALSE(HasFailure());
-    callFake(QStringLiteral("Flood"), {50u, 1u});
+    ASSERT_TRUE(flood(50, 1));
     ASSERT_TRUE(program->waitForLines(1 + 50)) << program->err().toStdString();
     callFake(QStringLiteral("DropLink"));
     ASSERT_TRUE(
         program->waitForConsole(QStringLiteral("reconnecting to C0:FF:EE:00:00:01, attempt 1")))
         << program->err().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program->err().count(kConnected) == 2; }, 30000))
+    ASSERT_TRUE(program->waitForConsole(
+        QStringLiteral("reconnected to C0:FF:EE:00:00:01 after 1 attempt(s)")))
         << program->err().toStdString();
-    callFake(QStringLiteral("Flood"), {50u, 1u});
+    ASSERT_TRUE(flood(50, 1));
     ASSERT_TRUE(program->waitForLines(1 + 100)) << program->err().toStdString();
     program->signal(SIGTERM);
     ASSERT_TRUE(program->waitForEnd()) << program->err().toStdString();

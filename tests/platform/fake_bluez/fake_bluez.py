@@ -334,6 +334,8 @@ class Root(dbus.service.Object):
     def drop_links(self):
         if self.meter:
             self.meter[0].drop()
+            # As BlueZ does, a lost link takes the meter's notifications with it.
+            self.meter[2].set("Notifying", dbus.Boolean(False))
 
     @dbus.service.method(OBJECT_MANAGER, out_signature="a{oa{sa{sv}}}")
     def GetManagedObjects(self):
@@ -418,6 +420,11 @@ class Root(dbus.service.Object):
             return self.flooded < total
 
         GLib.timeout_add(10, send)
+
+    @dbus.service.method(CONTROL, out_signature="b")
+    def Notifying(self):
+        """Whether the meter's notifications are on."""
+        return bool(self.meter and self.meter[2].notifying())
 
     @dbus.service.method(CONTROL, out_signature="u")
     def Flooded(self):
