@@ -113,6 +113,17 @@ TEST(Headless, SigtermMidRunRecordsEveryPrintedReading) {
     EXPECT_EQ(Home::rows(sessions.first()).size(), printed) << program.err().toStdString();
 }
 
+TEST(Headless, EachLineReachesAPipeAsItIsPrinted) {
+    Home home;
+    ASSERT_TRUE(home.isValid());
+    // At 2 readings/s a block-buffered output would hold back about 25 s of lines.
+    Program program(home.environment(), {kSimulate, kRate, QStringLiteral("2")});
+    ASSERT_TRUE(program.waitForLines(1 + 3, 10000)) << program.err().toStdString();
+    program.signal(SIGTERM);
+    ASSERT_TRUE(program.waitForEnd());
+    EXPECT_TRUE(program.endedWith(0)) << program.exitCode() << program.err().toStdString();
+}
+
 TEST(Headless, DurationEndsTheRun) {
     Home home;
     ASSERT_TRUE(home.isValid());
