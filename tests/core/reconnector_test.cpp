@@ -114,8 +114,9 @@ struct NoReconnection {
 class LinkStaysDown : public Reconnection, public ::testing::WithParamInterface<NoReconnection> {};
 
 TEST_P(LinkStaysDown, NoAttemptIsMade) {
-    if (GetParam().settingOn)
+    if (GetParam().settingOn) {
         ASSERT_TRUE(Reconnector::saveSetting(store, true));
+    }
     connectMeter();
     const qsizetype connects = central.connectCalls.size();
     if (GetParam().userDisconnects)
