@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-program figures of the built program with the built-in meter on a virtual display:
 # CPU per wall second with the chart screen showing at 10 and 100 readings/s, CPU while idle and
-# not connected, time from start to the first frame, peak resident memory.
+# not connected, time from start to the first frame, peak resident memory; and CPU per wall second
+# of a headless run (no display, no bus) at 10 readings/s with its output read by a pipe.
 # Usage: bench/measure_program.sh <path to korva-laserpower>
 # Prints key=value lines; scripts/bench turns them into its table.
 set -euo pipefail
@@ -46,11 +47,35 @@ run() {
     'BEGIN { printf "%.2f %.1f %s\n", 100 * d / t / w, h / 1024, f }'
 }
 
+# A headless run: readings on standard output into a pipe, as a logger script reads them.
+# Prints "<cpu %>".
+run_headless() {
+  local log="$work/headless.log"
+  "$program" --headless --simulate --simulate-rate 10 2>"$log" | cat >/dev/null &
+  local pid=""
+  for _ in $(seq 100); do
+    pid=$(pgrep -n -f "^$program --headless" || true)
+    [ -n "$pid" ] && break
+    sleep 0.1
+  done
+  [ -n "$pid" ] || { echo "measure_program: the headless run did not start" >&2; cat "$log" >&2; exit 1; }
+  sleep "$settle"
+  local before after
+  before=$(cpu_ticks "$pid")
+  sleep "$window"
+  after=$(cpu_ticks "$pid")
+  kill -TERM "$pid"
+  wait 2>/dev/null || true
+  awk -v d=$((after - before)) -v t="$ticks" -v w="$window" \
+    'BEGIN { printf "%.2f\n", 100 * d / t / w }'
+}
+
 read -r idle_cpu idle_rss first_frame <<<"$(run)"
 read -r cpu10 rss10 _ <<<"$(run --connect-on-start chart --simulate-rate 10)"
 read -r cpu100 rss100 _ <<<"$(run --connect-on-start chart --simulate-rate 100)"
 peak=$(printf '%s\n' "$idle_rss" "$rss10" "$rss100" | sort -g | tail -1)
 
+echo "headless10_cpu_percent=$(run_headless)"
 echo "idle_cpu_percent=$idle_cpu"
 echo "chart10_cpu_percent=$cpu10"
 echo "chart100_cpu_percent=$cpu100"

@@ -1,5 +1,7 @@
-// The program's entry: options, the one-program guard, the application object, the window.
+// The program's entry: options, the one-program guard, the application object, the window;
+// or, with --headless, the run without a window (headless_main.h).
 #include "application.h"
+#include "headless_main.h"
 #include "measurement_aids.h"
 #include "program_options.h"
 #include "signal_handler.h"
@@ -25,11 +27,9 @@ void useOffscreenForInfoOptions(int argc, char** argv) {
     }
 }
 
-void describeProgram() {
-    QApplication::setOrganizationName(QStringLiteral("korva"));
-    QApplication::setApplicationName(QStringLiteral("laserpower"));
+void describeWindowedProgram() {
+    describeProgram();
     QApplication::setApplicationDisplayName(QStringLiteral("KORVA Laser Power Meter"));
-    QApplication::setApplicationVersion(QStringLiteral(KORVA_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.korva.laserpower"));
 }
 
@@ -46,12 +46,14 @@ void saveWithTheSession([[maybe_unused]] QApplication& app,
 } // namespace
 
 int main(int argc, char** argv) {
+    if (wantsHeadless(argc, argv))
+        return runHeadless(argc, argv);
     QElapsedTimer sinceStart;
     sinceStart.start();
     useOffscreenForInfoOptions(argc, argv);
     QApplication app(argc, argv);
-    describeProgram();
-    const Application::Options options = parseProgramOptions(app);
+    describeWindowedProgram();
+    const Application::Options options = parseProgramOptions(app).instrument;
 
     // Decided before any file is touched: a later start hands over to the running program.
     SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));

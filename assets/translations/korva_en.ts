@@ -598,5 +598,15 @@
         <comment>replayTitle</comment>
         <translation>Replay: %1</translation>
     </message>
+    <message>
+        <source>Reconnect automatically</source>
+        <comment>reconnectAutomatically</comment>
+        <translation>Reconnect automatically</translation>
+    </message>
+    <message>
+        <source>Reconnecting to the meter (attempt %1)...</source>
+        <comment>reconnecting</comment>
+        <translation>Reconnecting to the meter (attempt %1)...</translation>
+    </message>
 </context>
 </TS>

@@ -598,5 +598,15 @@
         <comment>replayTitle</comment>
         <translation>回放：%1</translation>
     </message>
+    <message>
+        <source>Reconnect automatically</source>
+        <comment>reconnectAutomatically</comment>
+        <translation>自动重连</translation>
+    </message>
+    <message>
+        <source>Reconnecting to the meter (attempt %1)...</source>
+        <comment>reconnecting</comment>
+        <translation>正在重新连接功率计（第 %1 次）…</translation>
+    </message>
 </context>
 </TS>

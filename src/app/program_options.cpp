@@ -1,10 +1,12 @@
 #include "program_options.h"
+#include "headless_options.h"
 #include "screen_registry.h"
 
-#include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <cstdlib>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcOptions, "korva.app.options")
 
@@ -20,7 +22,7 @@ const QList<QPair<QString, int>>& startScreens() {
 
 [[noreturn]] void refuse(const QString& why) {
     qCCritical(lcOptions).noquote() << why;
-    std::exit(EXIT_FAILURE);
+    std::exit(exit_status::kUsage);
 }
 
 int simulatedRate(const QString& text) {
@@ -45,9 +47,17 @@ int startScreen(const QString& name) {
 }
 } // namespace
 
-Application::Options parseProgramOptions(const QApplication& app) {
+bool wantsHeadless(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--headless") == 0)
+            return true;
+    }
+    return false;
+}
+
+ProgramOptions parseProgramOptions(const QCoreApplication& app) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("KORVA Laser Power Meter"));
+    parser.setApplicationDescription(HeadlessCommandLine::description());
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption simulate(
@@ -70,18 +80,31 @@ Application::Options parseProgramOptions(const QApplication& app) {
                        "that cannot be read is named in a message there."),
         QStringLiteral("file"));
     parser.addOptions({simulate, rate, connect, open});
+    const HeadlessCommandLine headless;
+    headless.addTo(parser);
     parser.process(app);
 
-    Application::Options options;
-    options.simulate = parser.isSet(simulate);
+    ProgramOptions options;
+    options.instrument.simulate = parser.isSet(simulate);
     if (parser.isSet(rate)) {
-        if (!options.simulate)
+        if (!options.instrument.simulate)
             refuse(QStringLiteral("--simulate-rate sets the built-in meter: add --simulate."));
-        options.simulatedRate = simulatedRate(parser.value(rate));
+        options.instrument.simulatedRate = simulatedRate(parser.value(rate));
     }
-    if (parser.isSet(connect))
-        options.connectOnStart = startScreen(parser.value(connect));
-    if (parser.isSet(open))
-        options.openFile = parser.value(open);
+    options.headless = headless.headless(parser);
+    if (parser.isSet(connect)) {
+        if (options.headless)
+            refuse(QStringLiteral("--connect-on-start shows a screen: a headless run has none."));
+        options.instrument.connectOnStart = startScreen(parser.value(connect));
+    }
+    if (options.headless) {
+        options.headlessRun = headless.read(parser);
+        options.instrument.desktopNotifications = false;
+    }
+    if (parser.isSet(open)) {
+        if (options.headless)
+            refuse(QStringLiteral("--open shows a replay window: a headless run has none."));
+        options.instrument.openFile = parser.value(open);
+    }
     return options;
 }

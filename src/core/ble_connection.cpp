@@ -141,6 +141,7 @@ void BleManager::failAttempt(const QString& error, const QString& toast) {
     connectedDevice.reset();
     qCWarning(lcLink).noquote() << QStringLiteral("连接失败: ") + error;
     m_commands.showToast(toast);
+    emit connectFailed(error);
 }
 
 // Nothing of the link that was is used any more: no commands, no notifications, no

@@ -83,6 +83,7 @@ void BleManager::init() {
         if (!m_adapterSubscription)
             m_adapterSubscription = QObject::connect(&m_central, &BleCentral::adapterStateChanged,
                                                      this, &BleManager::onAdapterState);
+        emit initialized();
     }));
 }
 
@@ -96,6 +97,7 @@ void BleManager::onAdapterState(AdapterState state) {
 
 bool BleManager::autoConnectBle() {
     const quint64 press = ++m_pressGeneration;
+    emit connectPressed();
     if (Global::isConnected) {
         disconnectOnPress(press);
         return false;
@@ -184,6 +186,7 @@ void BleManager::onScanTimeout(quint64 scanGeneration) {
     showButton(LinkButton::NotConnected);
     selectShowProgress(false);
     m_commands.showToast(S::current().deviceNotFound());
+    emit meterNotFound();
 }
 
 void BleManager::disconnectDevice(BleCentral::Done done) {

@@ -95,6 +95,8 @@ public:
 signals:
     // The central could not be initialised: show a modal dialog with one closing button.
     void initFailed(const QString& title, const QString& content, const QString& button);
+    // The central is ready (init() succeeded); its adapter state follows.
+    void initialized();
     // The adapter is not on: show `text` in a transient message bar on the home screen.
     void adapterWarning(const QString& text);
     // The meter is connected and its notifications subscribed: readings may come.
@@ -102,6 +104,12 @@ signals:
     // The link that was ready went down; `lost` when the meter went away rather than the user
     // (or the program) closing it.
     void linkClosed(bool lost);
+    // A connection attempt ended without a usable link (the button is ready again).
+    void connectFailed(const QString& error);
+    // A scan ran its time without finding a meter.
+    void meterNotFound();
+    // The connect button was pressed (autoConnectBle): the user takes over the link.
+    void connectPressed();
 
 private:
     struct ServiceDiscovery;

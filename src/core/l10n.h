@@ -79,6 +79,8 @@
     X(readout, "Readout")                                                                          \
     X(readoutReference, "Reference")                                                               \
     X(readoutUnit, "Unit")                                                                         \
+    X(reconnectAutomatically, "Reconnect automatically")                                           \
+    X(reconnecting, "Reconnecting to the meter (attempt %1)...")                                   \
     X(recordingFailing,                                                                            \
       "Recording is failing: readings are kept in memory and written when possible.")              \
     X(recordingRestored, "Recording works again: the kept readings have been written.")            \

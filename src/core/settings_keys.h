@@ -25,6 +25,8 @@ inline const QString kAlarmNearFullScale = QStringLiteral("alarmNearFullScale");
 inline const QString kReadoutUnit = QStringLiteral("readoutUnit");
 inline const QString kCorrectionFactor = QStringLiteral("correctionFactor");
 inline const QString kReadoutReference = QStringLiteral("readoutReference");
+// "true": after the meter went away, connect to it again (reconnector.h); absent: off.
+inline const QString kReconnect = QStringLiteral("reconnectAutomatically");
 // The calibration password's salted hash.
 inline const QString kCalibrationPassword = QStringLiteral("calibrationPassword");
 

@@ -40,6 +40,7 @@ TEST_P(RefusedOption, EndsWithAClearLineAndTouchesNothing) {
 
 const QString kRate = QStringLiteral("--simulate-rate");
 const QString kSimulate = QStringLiteral("--simulate");
+const QString kHeadless = QStringLiteral("--headless");
 const char* const kRateRange = "--simulate-rate needs a whole number from 1 to 1000";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,6 +55,27 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"UnknownScreen",
                 {QStringLiteral("--connect-on-start"), QStringLiteral("calibrate")},
                 "--connect-on-start needs one of home, chart, not \"calibrate\""},
-        Refused{"OpenWithoutFile", {QStringLiteral("--open")}, "Missing value after '--open'"}),
+        Refused{"OpenWithoutFile", {QStringLiteral("--open")}, "Missing value after '--open'"},
+        Refused{"HeadlessOptionAlone",
+                {QStringLiteral("--count"), QStringLiteral("5")},
+                "--count is an option of a headless run: add --headless"},
+        Refused{"BadAddress",
+                {kHeadless, QStringLiteral("--address"), QStringLiteral("C0:FF:EE:00:00")},
+                "--address needs a Bluetooth address"},
+        Refused{"BadFormat",
+                {kHeadless, QStringLiteral("--format"), QStringLiteral("xml")},
+                "--format needs csv or jsonl"},
+        Refused{"CountZero",
+                {kHeadless, QStringLiteral("--count"), QStringLiteral("0")},
+                "--count needs a whole number"},
+        Refused{"DurationNotANumber",
+                {kHeadless, QStringLiteral("--duration"), QStringLiteral("soon")},
+                "--duration needs seconds"},
+        Refused{"HeadlessWithScreen",
+                {kHeadless, QStringLiteral("--connect-on-start"), QStringLiteral("home")},
+                "a headless run has none"},
+        Refused{"HeadlessWithOpen",
+                {kHeadless, QStringLiteral("--open"), QStringLiteral("a.csv")},
+                "--open shows a replay window: a headless run has none"}),
     [](const auto& info) { return std::string(info.param.name); });
 } // namespace

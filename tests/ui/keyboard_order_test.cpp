@@ -66,7 +66,7 @@ const OrderCase kOrders[] = {
       "RoundedButton:Restore Default", "RoundedButton:Unit W/mW", "RoundedButton:Unit dBm",
       "RoundedButton:Unit dB", "RoundedButton:Unit %", "RoundedButton:Set reference",
       "QLineEdit:Correction factor", "QLineEdit:Low alarm (mW)", "QLineEdit:High alarm (mW)",
-      "RoundedButton:Near full scale"},
+      "RoundedButton:Near full scale", "RoundedButton:Reconnect automatically"},
      false},
     {"Tuning", TuningPageIndex, false, {"IconButton:Reset peak"}},
 };

@@ -6,6 +6,7 @@
 #include "screens/alarm_settings.h"
 #include "screens/change_color.h"
 #include "screens/readout_settings.h"
+#include "screens/reconnect_setting.h"
 #include "screens/session_folder_row.h"
 #include "settings_keys.h"
 #include "theme.h"
@@ -88,7 +89,8 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
       m_restore(new RoundedButton(QString(), buttonStyle({160, 40}), this)),
       m_sessionFolder(new SessionFolderRow(services.sessionLog, services.store, this)),
       m_alarmSettings(new AlarmSettingsPanel(services.data, this)),
-      m_readout(new ReadoutSettings(services.data, this)) {
+      m_readout(new ReadoutSettings(services.data, this)),
+      m_reconnect(new ReconnectSetting(services.store, this)) {
     // Title bar: the logo and the screen's name.
     setLogoTitle(m_title);
 
@@ -131,7 +133,7 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
         order.append(m_readout->unitButton(unit));
     order << m_readout->setReferenceButton() << m_readout->factorEdit()
           << m_alarmSettings->lowField() << m_alarmSettings->highField()
-          << m_alarmSettings->nearFullButton();
+          << m_alarmSettings->nearFullButton() << m_reconnect->switchButton();
     setBodyFocusOrder(order);
     attach();
 }
@@ -243,6 +245,8 @@ void DeviceInfo::addSideColumn(QWidget* content, QVBoxLayout* column) {
     column->addSpacing(12);
     m_alarmSettings->setParent(content);
     column->addWidget(m_alarmSettings);
+    m_reconnect->setParent(content);
+    column->addWidget(m_reconnect);
     column->addStretch();
 }
 
@@ -288,6 +292,7 @@ void DeviceInfo::rebuild() {
     m_rowLabels[4]->setText(five + s.sessionLogs() + QStringLiteral(":"));
     m_sessionFolder->retranslate();
     m_alarmSettings->refresh();
+    m_reconnect->refresh();
 
     const QString rowNames[3] = {s.powerDigital(), s.powerProgress(), s.powerChart()};
     for (int row = DigitalRow; row <= ChartRow; ++row) {
@@ -351,6 +356,7 @@ void DeviceInfo::restoreDefaults() {
     services().data.setAlarmSettings({});
     // W/mW, factor 1 and no reference, and none of them saved.
     services().data.restoreReadoutDefaults();
+    m_reconnect->restoreDefault();
     outerSetState();
     // The saved language goes too, but the language in use stays until the next start.
     services().data.removeSavedKey();

@@ -10,6 +10,7 @@ class QLabel;
 class QVBoxLayout;
 class QWidget;
 class ReadoutSettings;
+class ReconnectSetting;
 class RoundedButton;
 class SessionFolderRow;
 
@@ -44,6 +45,7 @@ public:
     [[nodiscard]] RoundedButton* restoreButton() const { return m_restore; }
     [[nodiscard]] AlarmSettingsPanel* alarmSettings() const { return m_alarmSettings; }
     [[nodiscard]] ReadoutSettings* readoutSettings() const { return m_readout; }
+    [[nodiscard]] ReconnectSetting* reconnectSetting() const { return m_reconnect; }
 
 protected:
     void rebuild() override;
@@ -81,6 +83,7 @@ private:
     SessionFolderRow* m_sessionFolder;
     AlarmSettingsPanel* m_alarmSettings;
     ReadoutSettings* m_readout;
+    ReconnectSetting* m_reconnect;
     // The settings beside or over the readout and alarm settings, as the width allows.
     QBoxLayout* m_sections = nullptr;
 };

@@ -21,8 +21,11 @@ link's ATT MTU - 3 (MTU 23: 20 bytes) is refused with org.bluez.Error.Failed. Th
 interface (org.korva.FakeBluez at /) lets the test drop the link, switch the adapter off and on,
 hold the meter's connections until it releases them, and read the writes received.
 
-Prints "ready" on stdout once it owns org.bluez. Exits when the bus goes away.
+Prints "ready" on stdout once it owns org.bluez. Exits when the bus goes away. With
+--no-adapter it plays a machine without a Bluetooth adapter (only the ObjectManager at /).
 """
+
+import sys
 
 import dbus
 import dbus.mainloop.glib
@@ -246,7 +249,7 @@ class Adapter(BluezObject):
         self.held_connects = []  # completions of Connect calls held until ReleaseConnect
 
     def show_meter(self):
-        if self.properties["Discovering"]:
+        if self.properties["Discovering"] and not self.root.hidden:
             self.root.add_meter()
         return False
 
@@ -289,11 +292,12 @@ class Adapter(BluezObject):
 class Root(dbus.service.Object):
     """The ObjectManager at / and the tests' control interface."""
 
-    def __init__(self, bus):
+    def __init__(self, bus, with_adapter=True):
         super().__init__(bus, "/")
         self.bus = bus
         self.objects = {}
-        self.adapter = self.add(Adapter(bus, self))
+        self.hidden = False  # the meter does not advertise
+        self.adapter = self.add(Adapter(bus, self)) if with_adapter else None
         self.meter = []  # device, service, characteristic, descriptor once it has appeared
 
     def add(self, obj):
@@ -330,6 +334,8 @@ class Root(dbus.service.Object):
     def drop_links(self):
         if self.meter:
             self.meter[0].drop()
+            # As BlueZ does, a lost link takes the meter's notifications with it.
+            self.meter[2].set("Notifying", dbus.Boolean(False))
 
     @dbus.service.method(OBJECT_MANAGER, out_signature="a{oa{sa{sv}}}")
     def GetManagedObjects(self):
@@ -347,6 +353,11 @@ class Root(dbus.service.Object):
     def DropLink(self):
         """The meter goes out of range: the link is lost without a Disconnect call."""
         self.drop_links()
+
+    @dbus.service.method(CONTROL, in_signature="b")
+    def SetHidden(self, hidden):
+        """A hidden meter is out of range: scans never see it."""
+        self.hidden = bool(hidden)
 
     @dbus.service.method(CONTROL, in_signature="b")
     def SetPowered(self, on):
@@ -410,6 +421,11 @@ class Root(dbus.service.Object):
 
         GLib.timeout_add(10, send)
 
+    @dbus.service.method(CONTROL, out_signature="b")
+    def Notifying(self):
+        """Whether the meter's notifications are on."""
+        return bool(self.meter and self.meter[2].notifying())
+
     @dbus.service.method(CONTROL, out_signature="u")
     def Flooded(self):
         """How many power lines the current flood has sent."""
@@ -424,7 +440,7 @@ class Root(dbus.service.Object):
 def main():
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.SystemBus()  # honours DBUS_SYSTEM_BUS_ADDRESS
-    root = Root(bus)
+    root = Root(bus, with_adapter="--no-adapter" not in sys.argv[1:])
     name = dbus.service.BusName("org.bluez", bus, do_not_queue=True)
     print("ready", flush=True)
     GLib.MainLoop().run()

@@ -1,0 +1,48 @@
+#include "headless_main.h"
+#include "headless_run.h"
+#include "instrument.h"
+#include "program_options.h"
+#include "signal_handler.h"
+#include "single_instance.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+
+Q_LOGGING_CATEGORY(lcHeadlessMain, "korva.app.headless")
+
+void describeProgram() {
+    QCoreApplication::setOrganizationName(QStringLiteral("korva"));
+    QCoreApplication::setApplicationName(QStringLiteral("laserpower"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KORVA_VERSION));
+}
+
+int runHeadless(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    describeProgram();
+    const ProgramOptions options = parseProgramOptions(app);
+
+    // A headless run records into the same files as the window would: it owns the data
+    // directory as the window does, and a window started meanwhile is told it runs.
+    const QString dataDirectory = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    SingleInstance instance(dataDirectory);
+    if (instance.claim() == SingleInstance::Claim::AnotherRuns) {
+        qCCritical(lcHeadlessMain).noquote()
+            << QStringLiteral("another korva-laserpower uses the data directory %1; a headless "
+                              "run needs it to itself")
+                   .arg(dataDirectory);
+        return exit_status::kDataDirectoryInUse;
+    }
+    QObject::connect(&instance, &SingleInstance::showRequested, &app, [] {
+        qCInfo(lcHeadlessMain) << "a later start asked for the window; this run has none";
+    });
+    SignalHandler stopRequests;
+
+    Instrument instrument(options.instrument);
+    HeadlessRun run(instrument, options.headlessRun);
+    run.start();
+    const int status = QCoreApplication::exec();
+    instrument.shutdown();
+    stopRequests.shutdownFinished();
+    return status;
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+// The program with --headless: a QCoreApplication (no display is touched), the one-program
+// guard of the data directory, the instrument and the headless run. Returns the exit status.
+int runHeadless(int argc, char** argv);
+
+// The names the settings and the data directory are found by; both kinds of run use them.
+void describeProgram();

@@ -1,0 +1,70 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <cstdio>
+#include <optional>
+#include <utility>
+
+class Instrument;
+struct ReadingEvent;
+
+// What a headless run (--headless) does: which meter, how the readings are printed and when
+// the run ends.
+struct HeadlessOptions {
+    enum class Format { Csv, Jsonl };
+    Format format = Format::Csv;
+    // Ends the run this long after the meter first connected.
+    std::optional<int> durationMs;
+    // Ends the run after this many readings.
+    std::optional<qint64> count;
+    // The meter's Bluetooth address; empty: scan for one as the connect button does.
+    QString address;
+    // Reconnect after a link loss (this run only; the saved setting stays).
+    bool reconnect = false;
+};
+
+// The exit statuses of the program; --help and README.md list them.
+namespace exit_status {
+inline constexpr int kNormal = 0;
+inline constexpr int kUsage = 1;
+inline constexpr int kNoAdapter = 2;
+// 3: a later start of the window whose running program did not answer (SingleInstance).
+inline constexpr int kMeterNotFound = 4;
+inline constexpr int kConnectFailed = 5;
+inline constexpr int kLinkLost = 6;
+inline constexpr int kDataDirectoryInUse = 7;
+} // namespace exit_status
+
+// The program without a window: connects to the meter, prints one line per reading on `out`
+// (flushed per line) while the session log records as usual, and ends the event loop with an
+// exit status and one console line when the run cannot go on. The caller shuts the instrument
+// down after the loop (the session log's run ends, the link closes).
+class HeadlessRun final : public QObject {
+    Q_OBJECT
+public:
+    HeadlessRun(Instrument& instrument, HeadlessOptions options, std::FILE* out = stdout);
+
+    // Initialises the central; connecting follows once the adapter is on.
+    void start();
+
+    [[nodiscard]] static QByteArray csvHeader();
+    [[nodiscard]] static QByteArray csvLine(const ReadingEvent& reading);
+    [[nodiscard]] static QByteArray jsonLine(const ReadingEvent& reading);
+
+private:
+    void onInitialized();
+    void connectMeter();
+    void onLinkReady(const QString& address);
+    void onLinkClosed(bool lost);
+    void onConnectFailed(const QString& error);
+    void print(const ReadingEvent& reading);
+    // Ends the event loop with `status`; `why` is the console line.
+    void finish(int status, const QString& why);
+
+    Instrument& m_instrument;
+    HeadlessOptions m_options;
+    std::FILE* m_out;
+    bool m_everConnected = false;
+    bool m_finished = false;
+    qint64 m_printed = 0;
+};

@@ -1,0 +1,158 @@
+// korva-laserpower --headless against the fake BlueZ on a private system bus: each way a run
+// cannot start ends with its own exit status and one console line, a lost link ends the run
+// unless --reconnect brings the meter back into a new session log.
+#include "fake_bluez_environment.h"
+#include "headless_support.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+namespace {
+using headless::Home;
+using headless::Program;
+using namespace fakebluez;
+
+const QString kConnected = QStringLiteral("connected to C0:FF:EE:00:00:01");
+
+// One private bus for the whole process: Qt connects to the system bus once and keeps it.
+class PrivateBusEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override { PrivateSystemBus::start(); }
+    void TearDown() override { PrivateSystemBus::stop(); }
+};
+[[maybe_unused]] const auto* const kBus =
+    ::testing::AddGlobalTestEnvironment(new PrivateBusEnvironment);
+
+// Sends power lines once the meter's notifications are on (200 ms after the link is ready).
+bool flood(unsigned perSecond, unsigned seconds) {
+    if (!QTest::qWaitFor(
+            [] {
+                const QDBusMessage reply = callFake(QStringLiteral("Notifying"));
+                return reply.arguments().value(0).toBool();
+            },
+            kEventTimeoutMs))
+        return false;
+    return callFake(QStringLiteral("Flood"), {perSecond, seconds}).type() !=
+           QDBusMessage::ErrorMessage;
+}
+
+class HeadlessOnBluez : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(PrivateSystemBus::error().isEmpty()) << PrivateSystemBus::error().toStdString();
+        ASSERT_TRUE(home.isValid());
+    }
+    void TearDown() override {
+        if (fake)
+            stopChild(*fake);
+    }
+    void startFake(const QStringList& arguments = {}) {
+        fake = startChild(QStringLiteral("/usr/bin/python3"),
+                          QStringList{QStringLiteral(KORVA_FAKE_BLUEZ)} + arguments);
+        ASSERT_EQ(readLine(*fake), QStringLiteral("ready"))
+            << fake->readAllStandardError().toStdString();
+    }
+    // The program ends when the link to the meter goes, unless it reconnects.
+    std::unique_ptr<Program> startConnected(const QStringList& arguments) {
+        auto program = std::make_unique<Program>(home.environment(), arguments);
+        EXPECT_TRUE(program->waitForConsole(kConnected)) << program->err().toStdString();
+        return program;
+    }
+
+    Home home;
+    std::unique_ptr<QProcess> fake;
+};
+
+// A run that cannot get going, and how the fake makes it so.
+struct Failure {
+    const char* name;
+    QStringList fakeArguments;
+    QString control;
+    QVariantList controlArguments;
+    int status;
+    const char* line;
+    friend void PrintTo(const Failure& failure, std::ostream* out) { *out << failure.name; }
+};
+
+class HeadlessFailures : public HeadlessOnBluez, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(HeadlessFailures, EndWithTheirStatusAndOneLine) {
+    ASSERT_NO_FATAL_FAILURE(startFake(GetParam().fakeArguments));
+    if (!GetParam().control.isEmpty()) {
+        const QDBusMessage reply = callFake(GetParam().control, GetParam().controlArguments);
+        ASSERT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
+    }
+    Program program(home.environment(), {});
+    ASSERT_TRUE(program.waitForEnd(60000)) << program.err().toStdString();
+    EXPECT_TRUE(program.endedWith(GetParam().status))
+        << program.exitCode() << program.err().toStdString();
+    EXPECT_EQ(program.err().count(QString::fromLatin1(GetParam().line)), 1)
+        << program.err().toStdString();
+    // Nothing but the csv header reached standard output.
+    EXPECT_EQ(program.lines().size(), 1) << program.out().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, HeadlessFailures,
+                         ::testing::Values(Failure{"NoAdapter",
+                                                   {QStringLiteral("--no-adapter")},
+                                                   {},
+                                                   {},
+                                                   2,
+                                                   "no Bluetooth adapter was found"},
+                                           Failure{"AdapterOff",
+                                                   {},
+                                                   QStringLiteral("SetPowered"),
+                                                   {false},
+                                                   2,
+                                                   "the Bluetooth adapter is off"},
+                                           Failure{"MeterNotFound",
+                                                   {},
+                                                   QStringLiteral("SetHidden"),
+                                                   {true},
+                                                   4,
+                                                   "no meter was found within 12 s of scanning"},
+                                           Failure{"ConnectFails",
+                                                   {},
+                                                   QStringLiteral("SetConnect"),
+                                                   {0u, QStringLiteral("org.bluez.Error.Failed")},
+                                                   5,
+                                                   "connecting to the meter failed"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HeadlessOnBluez, ALostLinkEndsTheRunWithoutReconnect) {
+    ASSERT_NO_FATAL_FAILURE(startFake());
+    const auto program = startConnected({});
+    ASSERT_FALSE(HasFailure());
+    callFake(QStringLiteral("DropLink"));
+    ASSERT_TRUE(program->waitForEnd()) << program->err().toStdString();
+    EXPECT_TRUE(program->endedWith(6)) << program->exitCode() << program->err().toStdString();
+    EXPECT_EQ(program->err().count(QStringLiteral("the link to the meter was lost")), 1)
+        << program->err().toStdString();
+}
+
+TEST_F(HeadlessOnBluez, ReconnectBringsTheMeterBackIntoANewSessionLog) {
+    ASSERT_NO_FATAL_FAILURE(startFake());
+    const auto program = startConnected({QStringLiteral("--reconnect")});
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(flood(50, 1));
+    ASSERT_TRUE(program->waitForLines(1 + 50)) << program->err().toStdString();
+    callFake(QStringLiteral("DropLink"));
+    ASSERT_TRUE(
+        program->waitForConsole(QStringLiteral("reconnecting to C0:FF:EE:00:00:01, attempt 1")))
+        << program->err().toStdString();
+    ASSERT_TRUE(program->waitForConsole(
+        QStringLiteral("reconnected to C0:FF:EE:00:00:01 after 1 attempt(s)")))
+        << program->err().toStdString();
+    ASSERT_TRUE(flood(50, 1));
+    ASSERT_TRUE(program->waitForLines(1 + 100)) << program->err().toStdString();
+    program->signal(SIGTERM);
+    ASSERT_TRUE(program->waitForEnd()) << program->err().toStdString();
+    EXPECT_TRUE(program->endedWith(0)) << program->exitCode() << program->err().toStdString();
+    const QList<QByteArray> sessions = home.sessionFiles();
+    ASSERT_EQ(sessions.size(), 2) << program->err().toStdString();
+    EXPECT_EQ(Home::rows(sessions[0]).size(), 50);
+    EXPECT_EQ(Home::rows(sessions[1]).size(), 50);
+}
+} // namespace

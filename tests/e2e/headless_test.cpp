@@ -1,0 +1,154 @@
+// korva-laserpower --headless with the built-in meter, as a script runs it: no display, the
+// readings on standard output (csv or jsonl, one line each as they come), the session log
+// written, and the end by --count, --duration or SIGTERM with every printed reading recorded.
+#include "headless_support.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+using headless::Home;
+using headless::Program;
+
+const QString kSimulate = QStringLiteral("--simulate");
+const QString kRate = QStringLiteral("--simulate-rate");
+const QRegularExpression kUtc(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$)"));
+const QByteArray
+    kCsvHeader("time_utc,elapsed_s,power_mW,range,wavelength_nm,power_raw_mW,correction_factor");
+
+// The power_mW of a reading line in either format.
+QByteArray csvPower(const QByteArray& line) {
+    const QList<QByteArray> fields = line.split(',');
+    EXPECT_EQ(fields.size(), 7) << line.toStdString();
+    EXPECT_TRUE(kUtc.match(QString::fromLatin1(fields.value(0))).hasMatch()) << line.toStdString();
+    bool ok = false;
+    fields.value(1).toDouble(&ok);
+    EXPECT_TRUE(ok) << line.toStdString();
+    fields.value(2).toDouble(&ok);
+    EXPECT_TRUE(ok) << line.toStdString();
+    EXPECT_GT(fields.value(4).toInt(), 0) << line.toStdString();
+    EXPECT_EQ(fields.value(6), "1") << line.toStdString();
+    return fields.value(2);
+}
+
+QByteArray jsonPower(const QByteArray& line) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+    const QJsonObject object = document.object();
+    for (const char* key : {"time_utc", "elapsed_s", "power_mW", "range", "wavelength_nm",
+                            "power_raw_mW", "correction_factor"})
+        EXPECT_TRUE(object.contains(QLatin1String(key))) << key << ": " << line.toStdString();
+    EXPECT_TRUE(kUtc.match(object.value(QStringLiteral("time_utc")).toString()).hasMatch());
+    EXPECT_TRUE(object.value(QStringLiteral("power_mW")).isDouble()) << line.toStdString();
+    EXPECT_GT(object.value(QStringLiteral("wavelength_nm")).toInt(), 0);
+    return QByteArray::number(object.value(QStringLiteral("power_mW")).toDouble(), 'g', 12);
+}
+
+struct Format {
+    const char* name;
+    QStringList arguments;
+    bool csv;
+    friend void PrintTo(const Format& format, std::ostream* out) { *out << format.name; }
+};
+
+class HeadlessFormats : public ::testing::TestWithParam<Format> {};
+
+TEST_P(HeadlessFormats, PrintsCountReadingsThatTheSessionLogHolds) {
+    Home home;
+    ASSERT_TRUE(home.isValid());
+    Program program(home.environment(),
+                    QStringList{kSimulate, kRate, QStringLiteral("50"), QStringLiteral("--count"),
+                                QStringLiteral("5")} +
+                        GetParam().arguments);
+    ASSERT_TRUE(program.waitForEnd()) << program.err().toStdString();
+    EXPECT_TRUE(program.endedWith(0)) << program.exitCode() << program.err().toStdString();
+
+    QList<QByteArray> lines = program.lines();
+    if (GetParam().csv) {
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.takeFirst(), kCsvHeader);
+    }
+    ASSERT_EQ(lines.size(), 5) << program.out().toStdString();
+    const QList<QByteArray> sessions = home.sessionFiles();
+    ASSERT_EQ(sessions.size(), 1) << program.err().toStdString();
+    const QList<QByteArray> rows = Home::rows(sessions.first());
+    ASSERT_EQ(rows.size(), 5) << sessions.first().toStdString();
+    for (int i = 0; i < 5; ++i) {
+        const QByteArray printed = GetParam().csv ? csvPower(lines[i]) : jsonPower(lines[i]);
+        const QByteArray recorded = rows[i].split(',').value(2);
+        EXPECT_DOUBLE_EQ(printed.toDouble(), recorded.toDouble()) << i;
+    }
+    // The console stays off standard output.
+    EXPECT_FALSE(program.out().contains("korva.")) << program.out().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Output, HeadlessFormats,
+    ::testing::Values(Format{"CsvByDefault", {}, true},
+                      Format{"Csv", {QStringLiteral("--format"), QStringLiteral("csv")}, true},
+                      Format{
+                          "Jsonl", {QStringLiteral("--format"), QStringLiteral("jsonl")}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Headless, SigtermMidRunRecordsEveryPrintedReading) {
+    Home home;
+    ASSERT_TRUE(home.isValid());
+    Program program(home.environment(), {kSimulate, kRate, QStringLiteral("100")});
+    // Lines arrive while the run goes on: each is flushed as it is printed.
+    ASSERT_TRUE(program.waitForLines(40)) << program.err().toStdString();
+    program.signal(SIGTERM);
+    ASSERT_TRUE(program.waitForEnd()) << program.err().toStdString();
+    EXPECT_TRUE(program.endedWith(0)) << program.exitCode() << program.err().toStdString();
+    EXPECT_TRUE(program.err().contains(QStringLiteral("closed the link to the meter")))
+        << program.err().toStdString();
+
+    const qsizetype printed = program.lines().size() - 1; // the header
+    const QList<QByteArray> sessions = home.sessionFiles();
+    ASSERT_EQ(sessions.size(), 1);
+    EXPECT_EQ(Home::rows(sessions.first()).size(), printed) << program.err().toStdString();
+}
+
+TEST(Headless, EachLineReachesAPipeAsItIsPrinted) {
+    Home home;
+    ASSERT_TRUE(home.isValid());
+    // At 2 readings/s a block-buffered output would hold back about 25 s of lines.
+    Program program(home.environment(), {kSimulate, kRate, QStringLiteral("2")});
+    ASSERT_TRUE(program.waitForLines(1 + 3, 10000)) << program.err().toStdString();
+    program.signal(SIGTERM);
+    ASSERT_TRUE(program.waitForEnd());
+    EXPECT_TRUE(program.endedWith(0)) << program.exitCode() << program.err().toStdString();
+}
+
+TEST(Headless, DurationEndsTheRun) {
+    Home home;
+    ASSERT_TRUE(home.isValid());
+    Program program(home.environment(), {kSimulate, kRate, QStringLiteral("20"),
+                                         QStringLiteral("--duration"), QStringLiteral("1.5")});
+    ASSERT_TRUE(program.waitForEnd()) << program.err().toStdString();
+    EXPECT_TRUE(program.endedWith(0)) << program.exitCode() << program.err().toStdString();
+    // About 30 readings in 1.5 s at 20/s; the meter's start may cost a few.
+    EXPECT_GE(program.lines().size() - 1, 15);
+    EXPECT_LE(program.lines().size() - 1, 40);
+}
+
+TEST(Headless, ASecondRunOnTheSameDataDirectoryIsRefused) {
+    Home home;
+    ASSERT_TRUE(home.isValid());
+    Program first(home.environment(), {kSimulate});
+    ASSERT_TRUE(first.waitForLines(2)) << first.err().toStdString();
+    Program second(home.environment(), {kSimulate});
+    ASSERT_TRUE(second.waitForEnd()) << second.err().toStdString();
+    EXPECT_TRUE(second.endedWith(7)) << second.exitCode() << second.err().toStdString();
+    EXPECT_TRUE(second.err().contains(QStringLiteral("another korva-laserpower uses the data")))
+        << second.err().toStdString();
+    EXPECT_TRUE(second.out().isEmpty());
+    first.signal(SIGINT);
+    ASSERT_TRUE(first.waitForEnd());
+    EXPECT_TRUE(first.endedWith(0)) << first.err().toStdString();
+}
+} // namespace
