@@ -59,8 +59,8 @@ QJsonObject reading(const ReadingEvent& event) {
         {QStringLiteral("type"), QStringLiteral("reading")},
         {QStringLiteral("sequence"), double(event.sequence)},
         {QStringLiteral("run"), double(event.run)},
-        {QStringLiteral("utc"), QDateTime::fromMSecsSinceEpoch(event.utcMs, Qt::UTC)
-                                    .toString(Qt::ISODateWithMs)},
+        {QStringLiteral("utc"),
+         QDateTime::fromMSecsSinceEpoch(event.utcMs, Qt::UTC).toString(Qt::ISODateWithMs)},
         {QStringLiteral("utcMs"), double(event.utcMs)},
         {QStringLiteral("elapsedS"), event.elapsedS},
         {QStringLiteral("powerMw"), numberOrNull(event.powerMw)},

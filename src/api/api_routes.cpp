@@ -7,6 +7,7 @@
 #include "global.h"
 #include "screen_registry.h"
 
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -31,6 +32,14 @@ struct ApiRoutes::Route {
     ApiReply (ApiRoutes::*write)(const QJsonObject&) = nullptr;
 };
 
+bool isAddressOrLocalhost(const QString& host) {
+    QString name = host;
+    if (name.startsWith(u'[') && name.endsWith(u']'))
+        name = name.mid(1, name.size() - 2);
+    return name.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 ||
+           !QHostAddress(name).isNull();
+}
+
 ApiRoutes::ApiRoutes(Data& data, BleManager& link, Commands& commands, SessionLog& log)
     : m_data(data), m_link(link), m_commands(commands), m_log(log) {}
 
@@ -44,6 +53,8 @@ ApiReply ApiRoutes::handle(const ApiRequest& request) {
         {QStringLiteral("/api/v1/wavelength"), "POST", nullptr, &ApiRoutes::wavelength},
         {QStringLiteral("/api/v1/refresh-rate"), "POST", nullptr, &ApiRoutes::refreshRate},
     };
+    if (!isAddressOrLocalhost(request.host))
+        return failure(403, QStringLiteral("the Host header must name an address or localhost"));
     for (const Route& route : routes) {
         if (route.path != request.path)
             continue;
@@ -145,5 +156,6 @@ ApiReply ApiRoutes::refreshRate(const QJsonObject& body) {
     m_data.refreshDivider = divider;
     m_data.initRefreshLabel();
     selectOuterSetState();
-    return ApiReply{200, QJsonObject{{QStringLiteral("refreshRate"), api_json::refreshRateName(divider)}}, {}};
+    return ApiReply{
+        200, QJsonObject{{QStringLiteral("refreshRate"), api_json::refreshRateName(divider)}}, {}};
 }

@@ -15,6 +15,7 @@ class SessionLog;
 // rules can be read in one place.
 struct ApiRequest {
     QByteArray method; // "GET", "POST", ...
+    QString host;      // the host name of the Host header, without the port
     QString path;
     QByteArray authorization; // the Authorization header, empty when absent
     QByteArray body;
@@ -25,6 +26,11 @@ struct ApiReply {
     QJsonObject body;
     QByteArray allow; // the Allow header of a 405
 };
+
+// True for an IP address or "localhost" (the host of a Host or Origin header). A web page whose
+// own name was made to point at this computer, or that runs on another site, names neither and
+// is turned away (403), so a browser cannot be used to read or command the meter.
+[[nodiscard]] bool isAddressOrLocalhost(const QString& host);
 
 // The endpoints of /api/v1. Reads answer from the measurement record; commands go to the meter
 // through the command helpers, as the screens send them, and need the bearer token.

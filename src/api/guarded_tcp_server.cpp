@@ -29,17 +29,23 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor) {
         delete socket;
         return;
     }
-    if (m_open >= m_maxConnections) {
-        qCWarning(lcGuard) << "closed a connection: already" << m_open << "open";
+    if (openConnections() >= m_maxConnections) {
+        qCWarning(lcGuard) << "closed a connection: already" << m_maxConnections << "open";
         socket->abort();
         socket->deleteLater();
         return;
     }
-    ++m_open;
-    connect(socket, &QObject::destroyed, this, [this] { --m_open; });
+    m_sockets.emplace_back(socket);
     // Connected before the HTTP server's own handler, so it looks first at every new piece.
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { guard(socket); });
     addPendingConnection(socket);
+}
+
+int GuardedTcpServer::openConnections() {
+    std::erase_if(m_sockets, [](const QPointer<QTcpSocket>& socket) {
+        return !socket || socket->state() == QAbstractSocket::UnconnectedState;
+    });
+    return int(m_sockets.size());
 }
 
 void GuardedTcpServer::guard(QTcpSocket* socket) {

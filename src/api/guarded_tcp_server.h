@@ -1,5 +1,8 @@
 #pragma once
+#include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <vector>
 
 // The listening socket of the API. It bounds what one client can make the program hold: at most
 // `maxConnections` open connections (more are closed at once), and at most kMaxPendingBytes of
@@ -12,7 +15,7 @@ public:
 
     static constexpr qint64 kMaxPendingBytes = 16 * 1024;
 
-    [[nodiscard]] int openConnections() const { return m_open; }
+    [[nodiscard]] int openConnections();
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -21,5 +24,7 @@ private:
     void guard(QTcpSocket* socket);
 
     int m_maxConnections;
-    int m_open = 0;
+    // Watched by pointer, not by signal: the HTTP server cuts every signal of a socket it hands
+    // on to the WebSocket server.
+    std::vector<QPointer<QTcpSocket>> m_sockets;
 };

@@ -83,7 +83,7 @@ int LocalApi::streamClients() const {
 }
 
 std::size_t LocalApi::streamWaitingMessages() const {
-    return m_stream ? m_stream->waitingMessages() : 0;
+    return m_stream ? m_stream->longestQueue() : 0;
 }
 
 quint64 LocalApi::streamDroppedMessages() const {
@@ -99,10 +99,17 @@ void LocalApi::acceptStreamClients() {
         std::unique_ptr<QWebSocket> socket = m_server->nextPendingWebSocketConnection();
         if (!socket)
             break;
+        const QUrl origin(socket->origin());
+        if (!isAddressOrLocalhost(socket->requestUrl().host()) ||
+            (!socket->origin().isEmpty() && !isAddressOrLocalhost(origin.host()))) {
+            qCWarning(lcApi).noquote() << "turned away a stream client from" << socket->origin();
+            closeAndDelete(socket.release(), QWebSocketProtocol::CloseCodePolicyViolated,
+                           QStringLiteral("only from this computer's own pages or programs"));
+            continue;
+        }
         if (socket->requestUrl().path() != kStreamPath) {
-            socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
-                          QStringLiteral("the stream is at %1").arg(kStreamPath));
-            socket.release()->deleteLater();
+            closeAndDelete(socket.release(), QWebSocketProtocol::CloseCodePolicyViolated,
+                           QStringLiteral("the stream is at %1").arg(kStreamPath));
             continue;
         }
         m_stream->add(std::move(socket));

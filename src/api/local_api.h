@@ -41,7 +41,8 @@ public:
     [[nodiscard]] bool isListening() const;
     [[nodiscard]] quint16 port() const;
     [[nodiscard]] int streamClients() const;
-    // The stream's backlog: messages waiting for lagging clients, and those dropped for them.
+    // The stream's backlog: the most messages waiting for one lagging client, and the messages
+    // dropped for lagging clients.
     [[nodiscard]] std::size_t streamWaitingMessages() const;
     [[nodiscard]] quint64 streamDroppedMessages() const;
     // Open connections of HTTP and stream clients (the guard's count).

@@ -12,6 +12,13 @@ namespace {
 constexpr qint64 kMaxIncomingBytes = 1024;
 } // namespace
 
+void closeAndDelete(QWebSocket* socket, QWebSocketProtocol::CloseCode code, const QString& why) {
+    // Deleted once the close frame went out and the client let go; until then the connection
+    // counts against the listener's limit.
+    QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    socket->close(code, why);
+}
+
 struct StreamHub::Client {
     std::unique_ptr<QWebSocket, void (*)(QWebSocket*)> socket{nullptr, nullptr};
     std::deque<QByteArray> waiting;
@@ -28,9 +35,9 @@ void StreamHub::add(std::unique_ptr<QWebSocket> socket) {
     QWebSocket* raw = socket.release();
     if (clientCount() >= m_maxClients) {
         qCWarning(lcStream) << "refused a stream client: already" << m_maxClients << "clients";
-        // 1013: try again later.
-        raw->close(QWebSocketProtocol::CloseCode(1013), QStringLiteral("too many clients"));
-        raw->deleteLater();
+        // 1008 rather than 1013 (try again later), which Qt's own clients take for an error.
+        closeAndDelete(raw, QWebSocketProtocol::CloseCodePolicyViolated,
+                       QStringLiteral("too many clients"));
         return;
     }
     auto client = std::make_unique<Client>();
@@ -77,15 +84,16 @@ void StreamHub::drain(Client& client) {
     }
 }
 
-std::size_t StreamHub::waitingMessages() const {
-    std::size_t waiting = 0;
+std::size_t StreamHub::longestQueue() const {
+    std::size_t longest = 0;
     for (const auto& client : m_clients)
-        waiting += client->waiting.size();
-    return waiting;
+        longest = std::max(longest, client->waiting.size());
+    return longest;
 }
 
 void StreamHub::remove(QWebSocket* socket) {
-    std::erase_if(m_clients, [socket](const auto& client) { return client->socket.get() == socket; });
+    std::erase_if(m_clients,
+                  [socket](const auto& client) { return client->socket.get() == socket; });
 }
 
 void StreamHub::closeAll() {

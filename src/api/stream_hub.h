@@ -5,7 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include <QWebSocketProtocol>
+
 class QWebSocket;
+
+// Closes `socket` with `code` and deletes it once the client has gone.
+void closeAndDelete(QWebSocket* socket, QWebSocketProtocol::CloseCode code, const QString& why);
 
 // The clients of /api/v1/stream. Every message goes to every client without waiting for any:
 // while a client's socket holds more than kMaxBufferedBytes unsent, its messages wait in a queue
@@ -21,14 +26,15 @@ public:
     static constexpr qint64 kMaxBufferedBytes = 64 * 1024;
     static constexpr std::size_t kMaxQueuedMessages = 1000;
 
-    // Takes the client; beyond the client limit it is closed with 1013 (try again later).
+    // Takes the client; beyond the client limit it is closed with 1008 and the reason
+    // "too many clients".
     void add(std::unique_ptr<QWebSocket> socket);
     void publish(const QByteArray& message);
     // Closes every client (the API stops).
     void closeAll();
     [[nodiscard]] int clientCount() const { return int(m_clients.size()); }
-    // Messages waiting for their clients, summed over the clients.
-    [[nodiscard]] std::size_t waitingMessages() const;
+    // The most messages waiting for any one client.
+    [[nodiscard]] std::size_t longestQueue() const;
     // Messages dropped for lagging clients since the hub started.
     [[nodiscard]] quint64 droppedMessages() const { return m_droppedTotal; }
 

@@ -150,6 +150,7 @@ struct BadCase {
     bool connected;
     int status;
     const char* allow = "";
+    const char* host = ""; // empty: the address the client connects to
 };
 
 class ApiBadRequests : public ApiFixture, public ::testing::WithParamInterface<BadCase> {};
@@ -159,7 +160,7 @@ TEST_P(ApiBadRequests, AnswerWithAJsonErrorAndTheRightStatus) {
     Global::isConnected = c.connected;
     const HttpResult result =
         request(c.method, QString::fromLatin1(c.path), c.body,
-                c.withToken ? "Bearer " + kToken.toUtf8() : QByteArray());
+                c.withToken ? "Bearer " + kToken.toUtf8() : QByteArray(), QByteArray(c.host));
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.contentType, kJson);
     EXPECT_FALSE(result.body.value(QStringLiteral("error")).toString().isEmpty());
@@ -189,8 +190,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"BodyOverLimit", "POST", "/api/v1/range", kBigBody, true, true, 413},
         BadCase{"NoToken", "POST", "/api/v1/range", R"({"range":"1"})", false, true, 401},
         BadCase{"NotConnected", "POST", "/api/v1/range", R"({"range":"1"})", true, false, 409},
-        BadCase{"ZeroNotConnected", "POST", "/api/v1/zero", "", true, false, 409}),
+        BadCase{"ZeroNotConnected", "POST", "/api/v1/zero", "", true, false, 409},
+        BadCase{"HostIsAName", "GET", "/api/v1/status", "", false, true, 403, "",
+                "rebound.example:8765"},
+        BadCase{"HostIsANameForACommand", "POST", "/api/v1/zero", "", true, true, 403, "",
+                "rebound.example"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ApiEndpoints, AddressesAndLocalhostAreAcceptedHosts) {
+    for (const char* host : {"localhost:1", "LOCALHOST", "127.0.0.1", "[::1]:80", "10.0.0.2:9"})
+        EXPECT_EQ(request("GET", QStringLiteral("/api/v1/status"), {}, {}, host).status, 200)
+            << host;
+}
 
 TEST_F(ApiEndpoints, NoTokenAtAllRefusesCommandsWith403) {
     ASSERT_TRUE(startApi(QByteArray()));
@@ -205,8 +216,7 @@ TEST_F(ApiEndpoints, AHugeRequestIsCutOffAndTheServerGoesOn) {
     // keeps none of it.
     const QByteArray huge(4 * 1024 * 1024, 'x');
     const HttpResult result = command(QStringLiteral("/api/v1/range"), huge);
-    EXPECT_TRUE(result.status == 413 || result.error != QNetworkReply::NoError)
-        << result.status;
+    EXPECT_TRUE(result.status == 413 || result.error != QNetworkReply::NoError) << result.status;
     EXPECT_TRUE(program.sentCommands().isEmpty());
     EXPECT_EQ(request("GET", QStringLiteral("/api/v1/status")).status, 200);
 }

@@ -62,8 +62,11 @@ protected:
 
     HttpResult request(const QByteArray& method, const QString& path,
                        const QByteArray& body = QByteArray(),
-                       const QByteArray& authorization = QByteArray()) {
+                       const QByteArray& authorization = QByteArray(),
+                       const QByteArray& host = QByteArray()) {
         QNetworkRequest netRequest(url(path));
+        if (!host.isEmpty())
+            netRequest.setRawHeader("Host", host);
         if (!authorization.isEmpty())
             netRequest.setRawHeader("Authorization", authorization);
         if (!body.isEmpty())
