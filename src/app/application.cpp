@@ -1,4 +1,5 @@
 #include "application.h"
+#include "api_settings.h"
 #include "ble_manage.h"
 #include "calibration_password.h"
 #include "command_helpers.h"
@@ -8,6 +9,7 @@
 #include "global.h"
 #include "home.h"
 #include "l10n.h"
+#include "local_api.h"
 #include "main_window.h"
 #include "measurement_aids.h"
 #include "qt_ble_central.h"
@@ -73,6 +75,10 @@ Application::Application(const Options& options)
     m_recordingHealth->setTell(
         [commands = &m_bleManager->commands()](const QString& text) { commands->showToast(text); });
 
+    m_localApi =
+        std::make_unique<LocalApi>(*m_data, *m_bleManager, m_bleManager->commands(), *m_sessionLog);
+    startLocalApi(options);
+
     home::data = m_data.get();
     home::dataStorage = m_dataStorage.get();
     home::bleManager = m_bleManager.get();
@@ -110,6 +116,21 @@ void Application::show() {
     m_window->showPage(HomePageIndex);
     if (m_connectOnStart)
         measurement::startConnected(*m_window, *m_bleManager, *m_connectOnStart);
+}
+
+void Application::startLocalApi(const Options& options) {
+    std::optional<LocalApiOptions> api = api_settings::startOptions(*m_store);
+    if (options.apiPort) {
+        api = api.value_or(LocalApiOptions());
+        api->port = *options.apiPort;
+        if (!options.apiBind.isEmpty())
+            api->address = QHostAddress(options.apiBind);
+        if (!options.apiTokenHash.isEmpty())
+            api->tokenHash = options.apiTokenHash;
+    }
+    // A port that is taken leaves a console line; the window works on without the API.
+    if (api)
+        m_localApi->start(*api);
 }
 
 void Application::bringToFront() {

@@ -9,6 +9,7 @@ class CalibrationPassword;
 class Data;
 class DataStorage;
 class FreedesktopNotifier;
+class LocalApi;
 class MainWindow;
 class QtTimers;
 class QObject;
@@ -30,6 +31,11 @@ public:
         int simulatedRate = 0;
         // A screen (PageIndex) to show, connected at once as the connect button does, on show().
         std::optional<int> connectOnStart = std::nullopt;
+        // The local API from the command line (--api, --api-bind, --api-token[-file]): a port
+        // starts it whatever the settings say; nullopt leaves it to the Device screen's choice.
+        std::optional<quint16> apiPort = std::nullopt;
+        QString apiBind;         // empty: 127.0.0.1
+        QByteArray apiTokenHash; // SHA-256 hex; empty: the saved token's hash, if any
     };
 
     explicit Application(const Options& options);
@@ -60,6 +66,7 @@ public:
     [[nodiscard]] BleManager& bleManager() { return *m_bleManager; }
     [[nodiscard]] BleCentral& central() { return *m_central; }
     [[nodiscard]] const Services& services() const { return *m_services; }
+    [[nodiscard]] LocalApi& localApi() { return *m_localApi; }
 
     // The first of the system's preferred languages that has texts; English otherwise.
     [[nodiscard]] static QString systemLanguage();
@@ -67,6 +74,7 @@ public:
 private:
     void reportRecording();
     void closeLink();
+    void startLocalApi(const Options& options);
 
     std::unique_ptr<QObject> m_timerContext;
     std::unique_ptr<QtTimers> m_timers;
@@ -79,6 +87,8 @@ private:
     std::unique_ptr<BleCentral> m_central;
     std::unique_ptr<FreedesktopNotifier> m_notifier;
     std::unique_ptr<BleManager> m_bleManager;
+    // Made after the link manager and gone before it.
+    std::unique_ptr<LocalApi> m_localApi;
     // What every screen is built with (references to the objects above).
     std::unique_ptr<Services> m_services;
     std::unique_ptr<MainWindow> m_window;

@@ -4,6 +4,7 @@
 #include "api_routes.h"
 
 #include <QJsonArray>
+#include <QTcpSocket>
 
 namespace {
 const QByteArray kJson = QByteArrayLiteral("application/json");
@@ -211,12 +212,22 @@ TEST_F(ApiEndpoints, NoTokenAtAllRefusesCommandsWith403) {
     EXPECT_TRUE(program.sentCommands().isEmpty());
 }
 
-TEST_F(ApiEndpoints, AHugeRequestIsCutOffAndTheServerGoesOn) {
-    // Far over the bounded request: the guard answers 413 (or the client sees the close) and
-    // keeps none of it.
-    const QByteArray huge(4 * 1024 * 1024, 'x');
-    const HttpResult result = command(QStringLiteral("/api/v1/range"), huge);
-    EXPECT_TRUE(result.status == 413 || result.error != QNetworkReply::NoError) << result.status;
+TEST_F(ApiEndpoints, AHugeRequestIsRefusedBeforeItIsWhole) {
+    // Announces 4 MiB and sends a part: the answer comes at once, without waiting for (and
+    // keeping) the rest.
+    QTcpSocket client;
+    client.connectToHost(QHostAddress(QHostAddress::LocalHost), api.port());
+    client.write("POST /api/v1/range HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4194304\r\n"
+                 "Authorization: Bearer " +
+                 kToken.toUtf8() + "\r\n\r\n" + QByteArray(64 * 1024, 'x'));
+    QByteArray answer;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            answer += client.readAll();
+            return answer.contains("\r\n\r\n{");
+        },
+        5000));
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 413 ")) << answer.left(40).constData();
     EXPECT_TRUE(program.sentCommands().isEmpty());
     EXPECT_EQ(request("GET", QStringLiteral("/api/v1/status")).status, 200);
 }

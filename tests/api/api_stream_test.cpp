@@ -106,7 +106,8 @@ TEST_F(ApiStream, ClientsBeyondTheLimitAreTurnedAway) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return std::count_if(clients.begin(), clients.end(), [](const auto& c) {
-                       return c->socket->closeCode() == QWebSocketProtocol::CloseCodePolicyViolated &&
+                       return c->socket->closeCode() ==
+                                  QWebSocketProtocol::CloseCodePolicyViolated &&
                               c->socket->closeReason() == QStringLiteral("too many clients");
                    }) == 1;
         },
