@@ -16,8 +16,8 @@
 #include <QScreen>
 
 Application::Application(const Options& options)
-    : m_instrument(std::make_unique<Instrument>(options)),
-      m_connectOnStart(options.connectOnStart), m_openFile(options.openFile) {
+    : m_instrument(std::make_unique<Instrument>(options)), m_connectOnStart(options.connectOnStart),
+      m_openFile(options.openFile) {
     Instrument& instrument = *m_instrument;
     m_services = std::make_unique<Services>(
         Services{instrument.data(), instrument.bleManager(), instrument.bleManager().commands(),

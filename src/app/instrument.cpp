@@ -1,4 +1,5 @@
 #include "instrument.h"
+#include "api_settings.h"
 #include "ble_manage.h"
 #include "calibration_password.h"
 #include "command_helpers.h"
@@ -9,6 +10,7 @@
 #include "home.h"
 #include "l10n.h"
 #include "live_series.h"
+#include "local_api.h"
 #include "qt_ble_central.h"
 #include "qt_timers.h"
 #include "reconnector.h"
@@ -20,6 +22,7 @@
 #include "simulated_meter.h"
 
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -95,10 +98,29 @@ Instrument::Instrument(const Options& options)
     home::data = m_data.get();
     home::dataStorage = m_dataStorage.get();
     home::bleManager = m_bleManager.get();
+    m_localApi =
+        std::make_unique<LocalApi>(*m_data, *m_bleManager, m_bleManager->commands(), *m_sessionLog);
+    startLocalApi(options);
+}
+
+void Instrument::startLocalApi(const Options& options) {
+    std::optional<LocalApiOptions> api = api_settings::startOptions(*m_store);
+    if (options.apiPort) {
+        api = api.value_or(LocalApiOptions());
+        api->port = *options.apiPort;
+        if (!options.apiBind.isEmpty())
+            api->address = QHostAddress(options.apiBind);
+        if (!options.apiTokenHash.isEmpty())
+            api->tokenHash = options.apiTokenHash;
+    }
+    // A port that is taken leaves a console line; the program works on without the API.
+    if (api)
+        m_localApi->start(*api);
 }
 
 Instrument::~Instrument() {
     shutdown();
+    m_localApi.reset();
     m_reconnector.reset();
     ScreenRegistry::reset();
     home::bleManager = nullptr;

@@ -8,6 +8,7 @@ class BleManager;
 class CalibrationPassword;
 class Data;
 class LiveSeries;
+class LocalApi;
 class DataStorage;
 class KeyValueStore;
 class Notifier;
@@ -36,6 +37,11 @@ public:
         bool desktopNotifications = true;
         // A session log to open in a replay window once the main window shows; empty: none.
         QString openFile;
+        // The local API from the command line (--api, --api-bind, --api-token[-file]): a port
+        // starts it whatever the settings say; nullopt leaves it to the Device screen's choice.
+        std::optional<quint16> apiPort = std::nullopt;
+        QString apiBind;         // empty: 127.0.0.1
+        QByteArray apiTokenHash; // SHA-256 hex; empty: the saved token's hash, if any
     };
 
     explicit Instrument(const Options& options);
@@ -70,6 +76,7 @@ public:
 private:
     void reportRecording();
     void closeLink();
+    void startLocalApi(const Options& options);
 
     std::unique_ptr<QObject> m_timerContext;
     std::unique_ptr<QtTimers> m_timers;
@@ -85,5 +92,7 @@ private:
     std::unique_ptr<Notifier> m_notifier;
     std::unique_ptr<BleManager> m_bleManager;
     std::unique_ptr<Reconnector> m_reconnector;
+    // Made after the link manager and gone before it.
+    std::unique_ptr<LocalApi> m_localApi;
     bool m_shutDown = false;
 };

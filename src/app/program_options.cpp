@@ -1,9 +1,11 @@
 #include "program_options.h"
+#include "api_token.h"
 #include "headless_options.h"
 #include "screen_registry.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QLoggingCategory>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +37,29 @@ int simulatedRate(const QString& text) {
     return rate;
 }
 
+quint16 apiPort(const QString& text) {
+    bool ok = false;
+    const int port = text.toInt(&ok);
+    if (!ok || port < 1 || port > 65535)
+        refuse(QStringLiteral("--api needs a port from 1 to 65535, not \"%1\".").arg(text));
+    return quint16(port);
+}
+
+QString apiBind(const QString& text) {
+    if (QHostAddress(text).isNull())
+        refuse(QStringLiteral("--api-bind needs an IP address such as 127.0.0.1, not \"%1\".")
+                   .arg(text));
+    return text;
+}
+
+QByteArray apiTokenHashFromFile(const QString& path) {
+    QString why;
+    const std::optional<QString> token = api_token::readFile(path, &why);
+    if (!token)
+        refuse(QStringLiteral("--api-token-file: %1").arg(why));
+    return api_token::hash(*token);
+}
+
 int startScreen(const QString& name) {
     QStringList names;
     for (const auto& [screenName, index] : startScreens()) {
@@ -44,6 +69,34 @@ int startScreen(const QString& name) {
     }
     refuse(QStringLiteral("--connect-on-start needs one of %1, not \"%2\".")
                .arg(names.join(QStringLiteral(", ")), name));
+}
+} // namespace
+
+namespace {
+void readApiOptions(const QCommandLineParser& parser, const QList<QCommandLineOption>& apiOptions,
+                    Application::Options& options) {
+    const QCommandLineOption& api = apiOptions[0];
+    const QCommandLineOption& bind = apiOptions[1];
+    const QCommandLineOption& token = apiOptions[2];
+    const QCommandLineOption& tokenFile = apiOptions[3];
+    const bool anyOther = parser.isSet(bind) || parser.isSet(token) || parser.isSet(tokenFile);
+    if (!parser.isSet(api)) {
+        if (anyOther)
+            refuse(QStringLiteral("--api-bind, --api-token and --api-token-file go with --api."));
+        return;
+    }
+    options.apiPort = apiPort(parser.value(api));
+    if (parser.isSet(bind))
+        options.apiBind = apiBind(parser.value(bind));
+    if (parser.isSet(token) && parser.isSet(tokenFile))
+        refuse(QStringLiteral("give either --api-token or --api-token-file, not both."));
+    if (parser.isSet(token)) {
+        if (parser.value(token).trimmed().isEmpty())
+            refuse(QStringLiteral("--api-token needs a token that is not empty."));
+        options.apiTokenHash = api_token::hash(parser.value(token).trimmed());
+    }
+    if (parser.isSet(tokenFile))
+        options.apiTokenHash = apiTokenHashFromFile(parser.value(tokenFile));
 }
 } // namespace
 
@@ -79,7 +132,27 @@ ProgramOptions parseProgramOptions(const QCoreApplication& app) {
         QStringLiteral("Open a session log in a replay window once the program shows; a file "
                        "that cannot be read is named in a message there."),
         QStringLiteral("file"));
-    parser.addOptions({simulate, rate, connect, open});
+    const QCommandLineOption api(
+        QStringLiteral("api"),
+        QStringLiteral("Start the local HTTP and WebSocket API on <port> of 127.0.0.1 "
+                       "(docs/api.md)."),
+        QStringLiteral("port"));
+    const QCommandLineOption apiBindOption(
+        QStringLiteral("api-bind"),
+        QStringLiteral("Listen on <address> instead of 127.0.0.1: other computers can then "
+                       "read the meter (a warning is printed)."),
+        QStringLiteral("address"));
+    const QCommandLineOption apiToken(
+        QStringLiteral("api-token"),
+        QStringLiteral("Allow the API's commands with this bearer token. Other users can see it "
+                       "in the process list: prefer --api-token-file."),
+        QStringLiteral("token"));
+    const QCommandLineOption apiTokenFile(
+        QStringLiteral("api-token-file"),
+        QStringLiteral("Read the bearer token from the first line of <file>, a regular file "
+                       "readable by its owner only (safer than --api-token)."),
+        QStringLiteral("file"));
+    parser.addOptions({simulate, rate, connect, open, api, apiBindOption, apiToken, apiTokenFile});
     const HeadlessCommandLine headless;
     headless.addTo(parser);
     parser.process(app);
@@ -106,5 +179,6 @@ ProgramOptions parseProgramOptions(const QCoreApplication& app) {
             refuse(QStringLiteral("--open shows a replay window: a headless run has none."));
         options.instrument.openFile = parser.value(open);
     }
+    readApiOptions(parser, {api, apiBindOption, apiToken, apiTokenFile}, options.instrument);
     return options;
 }

@@ -27,6 +27,11 @@ inline const QString kCorrectionFactor = QStringLiteral("correctionFactor");
 inline const QString kReadoutReference = QStringLiteral("readoutReference");
 // "true": after the meter went away, connect to it again (reconnector.h); absent: off.
 inline const QString kReconnect = QStringLiteral("reconnectAutomatically");
+// The local API: on when "true", its port (1024..65535; absent: 8765) and the SHA-256 (hex) of
+// its bearer token (absent: commands are refused). The token itself is never kept.
+inline const QString kApiEnabled = QStringLiteral("apiEnabled");
+inline const QString kApiPort = QStringLiteral("apiPort");
+inline const QString kApiTokenHash = QStringLiteral("apiTokenHash");
 // The calibration password's salted hash.
 inline const QString kCalibrationPassword = QStringLiteral("calibrationPassword");
 

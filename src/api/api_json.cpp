@@ -1,0 +1,115 @@
+#include "api_json.h"
+#include "ble_manage.h"
+#include "data_process.h"
+#include "global.h"
+#include "reading_event.h"
+#include "session_log.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <cmath>
+
+namespace {
+QJsonValue textOrNull(const QString& text) {
+    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+
+QJsonValue numberOrNull(double value) {
+    return std::isfinite(value) ? QJsonValue(value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonObject summary(const StabilitySummary& figures) {
+    return QJsonObject{
+        {QStringLiteral("count"), double(figures.count)},
+        {QStringLiteral("meanMw"), numberOrNull(figures.mean)},
+        {QStringLiteral("sdMw"), numberOrNull(figures.standardDeviation)},
+        {QStringLiteral("rsdPercent"),
+         figures.rsdPercent ? numberOrNull(*figures.rsdPercent) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("peakToPeakMw"), numberOrNull(figures.peakToPeak)},
+        {QStringLiteral("minMw"), numberOrNull(figures.minimum)},
+        {QStringLiteral("maxMw"), numberOrNull(figures.maximum)},
+    };
+}
+
+const std::pair<int, QString> kRefreshRates[] = {
+    {1, QStringLiteral("fast")}, {2, QStringLiteral("medium")}, {3, QStringLiteral("slow")}};
+} // namespace
+
+namespace api_json {
+
+QJsonObject status(const Data& data, const BleManager& link, const SessionLog& log) {
+    const QJsonObject meter{{QStringLiteral("model"), textOrNull(data.model)},
+                            {QStringLiteral("serialNumber"), textOrNull(data.serialNumber)},
+                            {QStringLiteral("hardwareVersion"), textOrNull(data.hwVersion)},
+                            {QStringLiteral("firmwareVersion"), textOrNull(data.fwVersion)}};
+    return QJsonObject{
+        {QStringLiteral("connected"), Global::isConnected},
+        {QStringLiteral("address"), textOrNull(link.connectedAddress.value_or(QString()))},
+        {QStringLiteral("meter"), meter},
+        {QStringLiteral("range"), textOrNull(data.rangeCode)},
+        {QStringLiteral("wavelengthNm"), Global::waveLengthIndex + 400},
+        {QStringLiteral("refreshRate"), refreshRateName(data.refreshDivider)},
+        {QStringLiteral("sessionFile"), textOrNull(log.filePath())},
+        {QStringLiteral("version"), QStringLiteral(KORVA_VERSION)},
+    };
+}
+
+QJsonObject reading(const ReadingEvent& event) {
+    return QJsonObject{
+        {QStringLiteral("type"), QStringLiteral("reading")},
+        {QStringLiteral("sequence"), double(event.sequence)},
+        {QStringLiteral("run"), double(event.run)},
+        {QStringLiteral("utc"),
+         QDateTime::fromMSecsSinceEpoch(event.utcMs, Qt::UTC).toString(Qt::ISODateWithMs)},
+        {QStringLiteral("utcMs"), double(event.utcMs)},
+        {QStringLiteral("elapsedS"), event.elapsedS},
+        {QStringLiteral("powerMw"), numberOrNull(event.powerMw)},
+        {QStringLiteral("payload"), event.payload},
+        {QStringLiteral("correctionFactor"), event.correctionFactor},
+        {QStringLiteral("range"), textOrNull(event.rangeCode)},
+        {QStringLiteral("wavelengthNm"), event.wavelengthNm},
+    };
+}
+
+QJsonObject statistics(Data& data) {
+    const bool any = data.avgCount > 0;
+    QJsonObject window = summary(data.windowStabilityNow());
+    window.insert(QStringLiteral("seconds"), int(data.stability().windowLength()));
+    return QJsonObject{
+        {QStringLiteral("count"), data.avgCount},
+        {QStringLiteral("meanMw"), any ? numberOrNull(data.avgPower) : QJsonValue()},
+        {QStringLiteral("minMw"), any ? numberOrNull(data.minPower) : QJsonValue()},
+        {QStringLiteral("maxMw"), any ? numberOrNull(data.maxPower) : QJsonValue()},
+        {QStringLiteral("run"), summary(data.stability().run())},
+        {QStringLiteral("window"), window},
+    };
+}
+
+QJsonObject error(const QString& text) {
+    return QJsonObject{{QStringLiteral("error"), text}};
+}
+
+QJsonObject dropped(quint64 count) {
+    return QJsonObject{{QStringLiteral("type"), QStringLiteral("dropped")},
+                       {QStringLiteral("count"), double(count)}};
+}
+
+QByteArray compact(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QString refreshRateName(int divider) {
+    for (const auto& [value, name] : kRefreshRates)
+        if (value == divider)
+            return name;
+    return QStringLiteral("medium");
+}
+
+int refreshDivider(const QString& name) {
+    for (const auto& [value, rateName] : kRefreshRates)
+        if (rateName == name)
+            return value;
+    return 0;
+}
+
+} // namespace api_json

@@ -1,0 +1,31 @@
+#pragma once
+#include <QByteArray>
+#include <QJsonObject>
+
+class BleManager;
+class Data;
+class SessionLog;
+struct ReadingEvent;
+
+// The JSON bodies of the API: plain numbers (mW, nm, seconds) without units in their texts.
+namespace api_json {
+
+// Link state, the meter's identity, range, wavelength, refresh rate and the session file.
+[[nodiscard]] QJsonObject status(const Data& data, const BleManager& link, const SessionLog& log);
+// One reading, as GET /api/v1/reading answers and the stream sends it.
+[[nodiscard]] QJsonObject reading(const ReadingEvent& event);
+// The statistics since the last Clear and the stability figures of the run and the window.
+[[nodiscard]] QJsonObject statistics(Data& data);
+// {"error": text}
+[[nodiscard]] QJsonObject error(const QString& text);
+// {"type":"dropped","count":n}: the stream left out n readings for a client that lagged.
+[[nodiscard]] QJsonObject dropped(quint64 count);
+
+[[nodiscard]] QByteArray compact(const QJsonObject& object);
+
+// The refresh rate's name for a divider of the chart (1 fast, 2 medium, 3 slow) and back (0 for
+// an unknown name).
+[[nodiscard]] QString refreshRateName(int divider);
+[[nodiscard]] int refreshDivider(const QString& name);
+
+} // namespace api_json

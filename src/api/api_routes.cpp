@@ -1,0 +1,161 @@
+#include "api_routes.h"
+#include "api_json.h"
+#include "api_token.h"
+#include "command_helpers.h"
+#include "commands.h"
+#include "data_process.h"
+#include "global.h"
+#include "screen_registry.h"
+
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace {
+constexpr int kFirstWavelengthNm = 400;
+constexpr int kLastWavelengthNm = 1064;
+constexpr int kWavelengthQueryDelayMs = 100;
+
+ApiReply failure(int status, const QString& text) {
+    return ApiReply{status, api_json::error(text), {}};
+}
+
+ApiReply sent(const QString& command) {
+    return ApiReply{202, QJsonObject{{QStringLiteral("sent"), command}}, {}};
+}
+} // namespace
+
+struct ApiRoutes::Route {
+    QString path;
+    QByteArray method;
+    ApiReply (ApiRoutes::*read)() = nullptr;
+    ApiReply (ApiRoutes::*write)(const QJsonObject&) = nullptr;
+};
+
+bool isAddressOrLocalhost(const QString& host) {
+    QString name = host;
+    if (name.startsWith(u'[') && name.endsWith(u']'))
+        name = name.mid(1, name.size() - 2);
+    return name.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 ||
+           !QHostAddress(name).isNull();
+}
+
+ApiRoutes::ApiRoutes(Data& data, BleManager& link, Commands& commands, SessionLog& log)
+    : m_data(data), m_link(link), m_commands(commands), m_log(log) {}
+
+ApiReply ApiRoutes::handle(const ApiRequest& request) {
+    static const Route routes[] = {
+        {QStringLiteral("/api/v1/status"), "GET", &ApiRoutes::status},
+        {QStringLiteral("/api/v1/reading"), "GET", &ApiRoutes::reading},
+        {QStringLiteral("/api/v1/statistics"), "GET", &ApiRoutes::statistics},
+        {QStringLiteral("/api/v1/zero"), "POST", nullptr, &ApiRoutes::zero},
+        {QStringLiteral("/api/v1/range"), "POST", nullptr, &ApiRoutes::range},
+        {QStringLiteral("/api/v1/wavelength"), "POST", nullptr, &ApiRoutes::wavelength},
+        {QStringLiteral("/api/v1/refresh-rate"), "POST", nullptr, &ApiRoutes::refreshRate},
+    };
+    if (!isAddressOrLocalhost(request.host))
+        return failure(403, QStringLiteral("the Host header must name an address or localhost"));
+    for (const Route& route : routes) {
+        if (route.path != request.path)
+            continue;
+        if (request.method != route.method) {
+            ApiReply reply = failure(405, QStringLiteral("use %1").arg(route.method));
+            reply.allow = route.method;
+            return reply;
+        }
+        if (request.body.size() > kMaxBodyBytes)
+            return failure(413, QStringLiteral("the body is over %1 bytes").arg(kMaxBodyBytes));
+        if (route.read)
+            return (this->*route.read)();
+        return command(route, request);
+    }
+    return failure(404, QStringLiteral("no such endpoint: %1").arg(request.path));
+}
+
+ApiReply ApiRoutes::command(const Route& route, const ApiRequest& request) {
+    if (m_tokenHash.isEmpty())
+        return failure(403, QStringLiteral("commands need a token set in the program"));
+    if (!authorised(request.authorization))
+        return failure(401, QStringLiteral("missing or wrong bearer token"));
+    QJsonObject body;
+    if (!request.body.trimmed().isEmpty()) {
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(request.body, &parseError);
+        if (parseError.error != QJsonParseError::NoError || !document.isObject())
+            return failure(400, QStringLiteral("the body is no JSON object"));
+        body = document.object();
+    }
+    return (this->*route.write)(body);
+}
+
+bool ApiRoutes::authorised(const QByteArray& authorization) const {
+    static const QByteArray kScheme = QByteArrayLiteral("Bearer ");
+    if (!authorization.startsWith(kScheme))
+        return false;
+    const QString token = QString::fromUtf8(authorization.mid(kScheme.size()).trimmed());
+    return api_token::equalInConstantTime(api_token::hash(token), m_tokenHash);
+}
+
+ApiReply ApiRoutes::status() {
+    return ApiReply{200, api_json::status(m_data, m_link, m_log), {}};
+}
+
+ApiReply ApiRoutes::reading() {
+    if (!m_lastReading)
+        return ApiReply{200, QJsonObject{{QStringLiteral("type"), QStringLiteral("none")}}, {}};
+    return ApiReply{200, api_json::reading(*m_lastReading), {}};
+}
+
+ApiReply ApiRoutes::statistics() {
+    return ApiReply{200, api_json::statistics(m_data), {}};
+}
+
+ApiReply ApiRoutes::zero(const QJsonObject&) {
+    if (!Global::isConnected)
+        return failure(409, QStringLiteral("the meter is not connected"));
+    m_commands.setZero();
+    return sent(Command::zero);
+}
+
+ApiReply ApiRoutes::range(const QJsonObject& body) {
+    const QString code = body.value(QStringLiteral("range")).toString();
+    static const QStringList kCodes{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                    QStringLiteral("3")};
+    if (!kCodes.contains(code))
+        return failure(400, QStringLiteral("\"range\" must be \"0\", \"1\", \"2\" or \"3\""));
+    if (!Global::isConnected)
+        return failure(409, QStringLiteral("the meter is not connected"));
+    const QString command = Command::setRange(code.toInt());
+    m_commands.sendString(command);
+    return sent(command);
+}
+
+ApiReply ApiRoutes::wavelength(const QJsonObject& body) {
+    const QJsonValue value = body.value(QStringLiteral("nm"));
+    const double nm = value.toDouble(-1);
+    if (!value.isDouble() || nm != int(nm) || nm < kFirstWavelengthNm || nm > kLastWavelengthNm)
+        return failure(400, QStringLiteral("\"nm\" must be a whole number from %1 to %2")
+                                .arg(kFirstWavelengthNm)
+                                .arg(kLastWavelengthNm));
+    if (!Global::isConnected)
+        return failure(409, QStringLiteral("the meter is not connected"));
+    const QString command = Command::setWavelength(int(nm));
+    m_commands.sendString(command);
+    m_commands.sendStringDelay(Command::queryWavelength, kWavelengthQueryDelayMs);
+    return sent(command);
+}
+
+ApiReply ApiRoutes::refreshRate(const QJsonObject& body) {
+    const int divider = api_json::refreshDivider(body.value(QStringLiteral("rate")).toString());
+    if (divider == 0)
+        return failure(400, QStringLiteral("\"rate\" must be \"slow\", \"medium\" or \"fast\""));
+    if (!Global::isConnected)
+        return failure(409, QStringLiteral("the meter is not connected"));
+    // The chart's refresh divider, as the refresh button cycles it; the showing screen rebuilds.
+    m_data.refreshCount = 0;
+    m_data.refreshDivider = divider;
+    m_data.initRefreshLabel();
+    selectOuterSetState();
+    return ApiReply{
+        200, QJsonObject{{QStringLiteral("refreshRate"), api_json::refreshRateName(divider)}}, {}};
+}

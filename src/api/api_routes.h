@@ -1,0 +1,66 @@
+#pragma once
+#include "reading_event.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+class BleManager;
+class Commands;
+class Data;
+class SessionLog;
+
+// One request as the routes see it: the transport (Qt HTTP Server) is left outside, so the
+// rules can be read in one place.
+struct ApiRequest {
+    QByteArray method; // "GET", "POST", ...
+    QString host;      // the host name of the Host header, without the port
+    QString path;
+    QByteArray authorization; // the Authorization header, empty when absent
+    QByteArray body;
+};
+
+struct ApiReply {
+    int status = 200;
+    QJsonObject body;
+    QByteArray allow; // the Allow header of a 405
+};
+
+// True for an IP address or "localhost" (the host of a Host or Origin header). A web page whose
+// own name was made to point at this computer, or that runs on another site, names neither and
+// is turned away (403), so a browser cannot be used to read or command the meter.
+[[nodiscard]] bool isAddressOrLocalhost(const QString& host);
+
+// The endpoints of /api/v1. Reads answer from the measurement record; commands go to the meter
+// through the command helpers, as the screens send them, and need the bearer token.
+class ApiRoutes {
+public:
+    ApiRoutes(Data& data, BleManager& link, Commands& commands, SessionLog& log);
+
+    static constexpr qsizetype kMaxBodyBytes = 4096;
+
+    [[nodiscard]] ApiReply handle(const ApiRequest& request);
+    // The SHA-256 hex of the token; empty: no token, so commands are refused (403).
+    void setTokenHash(const QByteArray& hash) { m_tokenHash = hash; }
+    void setLastReading(const ReadingEvent& event) { m_lastReading = event; }
+
+private:
+    struct Route;
+    [[nodiscard]] ApiReply command(const Route& route, const ApiRequest& request);
+    [[nodiscard]] bool authorised(const QByteArray& authorization) const;
+    [[nodiscard]] ApiReply status();
+    [[nodiscard]] ApiReply reading();
+    [[nodiscard]] ApiReply statistics();
+    [[nodiscard]] ApiReply zero(const QJsonObject& body);
+    [[nodiscard]] ApiReply range(const QJsonObject& body);
+    [[nodiscard]] ApiReply wavelength(const QJsonObject& body);
+    [[nodiscard]] ApiReply refreshRate(const QJsonObject& body);
+
+    Data& m_data;
+    BleManager& m_link;
+    Commands& m_commands;
+    SessionLog& m_log;
+    QByteArray m_tokenHash;
+    std::optional<ReadingEvent> m_lastReading;
+};

@@ -1,0 +1,117 @@
+#include "local_api.h"
+#include "api_http_server.h"
+#include "api_json.h"
+#include "api_routes.h"
+#include "data_process.h"
+#include "guarded_tcp_server.h"
+#include "stream_hub.h"
+
+#include <QLoggingCategory>
+#include <QWebSocket>
+
+Q_LOGGING_CATEGORY(lcApi, "korva.api")
+
+namespace {
+const QString kStreamPath = QStringLiteral("/api/v1/stream");
+} // namespace
+
+LocalApi::LocalApi(Data& data, BleManager& link, Commands& commands, SessionLog& log,
+                   QObject* parent)
+    : QObject(parent), m_routes(std::make_unique<ApiRoutes>(data, link, commands, log)) {
+    // The record keeps its listeners for good; this one goes quiet when the API is gone.
+    data.addReadingListener([api = QPointer<LocalApi>(this)](const ReadingEvent& event) {
+        if (!api)
+            return;
+        api->m_routes->setLastReading(event);
+        if (api->m_stream && api->m_stream->clientCount() > 0)
+            api->m_stream->publish(api_json::compact(api_json::reading(event)));
+    });
+}
+
+LocalApi::~LocalApi() {
+    stop();
+}
+
+bool LocalApi::start(const LocalApiOptions& options) {
+    stop();
+    m_routes->setTokenHash(options.tokenHash);
+    m_stream = std::make_unique<StreamHub>(options.maxStreamClients);
+    m_server = std::make_unique<ApiHttpServer>(
+        [routes = m_routes.get()](const ApiRequest& request) { return routes->handle(request); });
+    auto* listener =
+        new GuardedTcpServer(options.maxStreamClients + kExtraConnections, m_server.get());
+    if (!listener->listen(options.address, options.port)) {
+        qCWarning(lcApi).noquote() << QStringLiteral("the API cannot listen on %1 port %2: %3")
+                                          .arg(options.address.toString())
+                                          .arg(options.port)
+                                          .arg(listener->errorString());
+        stop();
+        return false;
+    }
+    m_listener = listener;
+    m_server->bind(listener);
+    connect(m_server.get(), &ApiHttpServer::newWebSocketConnection, this,
+            &LocalApi::acceptStreamClients);
+    if (!options.address.isLoopback())
+        qCWarning(lcApi).noquote()
+            << QStringLiteral("the API listens on %1, not only on this computer: anyone who "
+                              "reaches that address can read the meter")
+                   .arg(options.address.toString());
+    qCInfo(lcApi).noquote() << QStringLiteral("the API listens on http://%1:%2/api/v1/")
+                                   .arg(options.address.toString())
+                                   .arg(port());
+    return true;
+}
+
+void LocalApi::stop() {
+    if (m_stream)
+        m_stream->closeAll();
+    m_server.reset();
+    m_stream.reset();
+}
+
+bool LocalApi::isListening() const {
+    return m_listener && m_listener->isListening();
+}
+
+quint16 LocalApi::port() const {
+    return isListening() ? m_listener->serverPort() : 0;
+}
+
+int LocalApi::streamClients() const {
+    return m_stream ? m_stream->clientCount() : 0;
+}
+
+std::size_t LocalApi::streamWaitingMessages() const {
+    return m_stream ? m_stream->longestQueue() : 0;
+}
+
+quint64 LocalApi::streamDroppedMessages() const {
+    return m_stream ? m_stream->droppedMessages() : 0;
+}
+
+int LocalApi::openConnections() const {
+    return m_listener ? m_listener->openConnections() : 0;
+}
+
+void LocalApi::acceptStreamClients() {
+    while (m_server && m_server->hasPendingWebSocketConnections()) {
+        std::unique_ptr<QWebSocket> socket = m_server->nextPendingWebSocketConnection();
+        if (!socket)
+            break;
+        const QUrl origin(socket->origin());
+        if (!isAddressOrLocalhost(socket->requestUrl().host()) ||
+            (!socket->origin().isEmpty() && !isAddressOrLocalhost(origin.host()))) {
+            qCWarning(lcApi).noquote() << "turned away a stream client from" << socket->origin();
+            closeAndDelete(socket.release(), QWebSocketProtocol::CloseCodePolicyViolated,
+                           QStringLiteral("only from this computer's own pages or programs"));
+            continue;
+        }
+        if (socket->requestUrl().path() != kStreamPath) {
+            closeAndDelete(socket.release(), QWebSocketProtocol::CloseCodePolicyViolated,
+                           QStringLiteral("the stream is at %1").arg(kStreamPath));
+            continue;
+        }
+        m_stream->add(std::move(socket));
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class ApiHttpServer;
+class ApiRoutes;
+class BleManager;
+class Commands;
+class Data;
+class GuardedTcpServer;
+class SessionLog;
+class StreamHub;
+
+struct LocalApiOptions {
+    // 0: any free port (tests read port()).
+    quint16 port = 0;
+    // Loopback unless the user asked for another address.
+    QHostAddress address = QHostAddress(QHostAddress::LocalHost);
+    // SHA-256 hex of the bearer token; empty: commands are refused (403).
+    QByteArray tokenHash;
+    int maxStreamClients = 64;
+};
+
+// The local HTTP and WebSocket API: GET status, reading and statistics, POST commands with a
+// bearer token, and the stream of readings on /api/v1/stream (same port). Off until start();
+// it may be stopped and started again with other options (the device screen does).
+class LocalApi : public QObject {
+    Q_OBJECT
+public:
+    LocalApi(Data& data, BleManager& link, Commands& commands, SessionLog& log,
+             QObject* parent = nullptr);
+    ~LocalApi() override;
+
+    // Listens as `options` say; false, with a console line, when the address or port cannot be
+    // used. A running API is stopped first.
+    bool start(const LocalApiOptions& options);
+    void stop();
+    [[nodiscard]] bool isListening() const;
+    [[nodiscard]] quint16 port() const;
+    [[nodiscard]] int streamClients() const;
+    // The stream's backlog: the most messages waiting for one lagging client, and the messages
+    // dropped for lagging clients.
+    [[nodiscard]] std::size_t streamWaitingMessages() const;
+    [[nodiscard]] quint64 streamDroppedMessages() const;
+    // Open connections of HTTP and stream clients (the guard's count).
+    [[nodiscard]] int openConnections() const;
+
+    // Beyond this many stream clients a new one is turned away; other connections are bounded
+    // a little above it.
+    static constexpr int kExtraConnections = 16;
+
+private:
+    void acceptStreamClients();
+
+    std::unique_ptr<ApiRoutes> m_routes;
+    std::unique_ptr<StreamHub> m_stream;
+    std::unique_ptr<ApiHttpServer> m_server;
+    QPointer<GuardedTcpServer> m_listener;
+};

@@ -1,0 +1,235 @@
+// The HTTP endpoints over a real loopback socket: what each answers, the token rules and every
+// kind of bad request.
+#include "api_fixture.h"
+#include "api_routes.h"
+
+#include <QJsonArray>
+#include <QTcpSocket>
+
+namespace {
+const QByteArray kJson = QByteArrayLiteral("application/json");
+
+using ApiEndpoints = ApiFixture;
+
+TEST_F(ApiEndpoints, StatusTellsTheLinkTheMeterAndTheSettings) {
+    program.data->update("MORZA-10H\r\nXN123\r\nRA2\r\nWA0532\r\n");
+    Global::isConnected = true;
+    const HttpResult result = request("GET", QStringLiteral("/api/v1/status"));
+    ASSERT_EQ(result.status, 200);
+    EXPECT_EQ(result.contentType, kJson);
+    EXPECT_TRUE(result.body.value(QStringLiteral("connected")).toBool());
+    const QJsonObject meter = result.body.value(QStringLiteral("meter")).toObject();
+    EXPECT_EQ(meter.value(QStringLiteral("model")).toString(), QStringLiteral("RZA-10H"));
+    EXPECT_EQ(meter.value(QStringLiteral("serialNumber")).toString(), QStringLiteral("123"));
+    EXPECT_EQ(result.body.value(QStringLiteral("range")).toString(), program.data->rangeCode);
+    EXPECT_EQ(result.body.value(QStringLiteral("wavelengthNm")).toInt(),
+              Global::waveLengthIndex + 400);
+    EXPECT_EQ(result.body.value(QStringLiteral("refreshRate")).toString(),
+              QStringLiteral("medium"));
+}
+
+TEST_F(ApiEndpoints, ReadingIsTheLastOneWithItsTimeAndSequence) {
+    EXPECT_EQ(request("GET", QStringLiteral("/api/v1/reading")).body.value("type").toString(),
+              QStringLiteral("none"));
+    reading(QStringLiteral("12.50"));
+    reading(QStringLiteral("13.75"));
+    const HttpResult result = request("GET", QStringLiteral("/api/v1/reading"));
+    ASSERT_EQ(result.status, 200);
+    EXPECT_EQ(result.body.value(QStringLiteral("type")).toString(), QStringLiteral("reading"));
+    EXPECT_DOUBLE_EQ(result.body.value(QStringLiteral("powerMw")).toDouble(), 13.75);
+    EXPECT_EQ(result.body.value(QStringLiteral("payload")).toString(), QStringLiteral("13.75"));
+    EXPECT_EQ(result.body.value(QStringLiteral("sequence")).toInteger(), 2);
+    EXPECT_TRUE(result.body.value(QStringLiteral("utc")).toString().endsWith(u'Z'));
+    EXPECT_GT(result.body.value(QStringLiteral("utcMs")).toInteger(), 0);
+    EXPECT_TRUE(result.body.value(QStringLiteral("elapsedS")).isDouble());
+}
+
+TEST_F(ApiEndpoints, StatisticsFollowTheRecord) {
+    EXPECT_TRUE(request("GET", QStringLiteral("/api/v1/statistics")).body.value("minMw").isNull());
+    for (const char* value : {"10.00", "20.00", "30.00"})
+        reading(QString::fromLatin1(value));
+    const HttpResult result = request("GET", QStringLiteral("/api/v1/statistics"));
+    ASSERT_EQ(result.status, 200);
+    EXPECT_EQ(result.body.value(QStringLiteral("count")).toInt(), 3);
+    EXPECT_DOUBLE_EQ(result.body.value(QStringLiteral("meanMw")).toDouble(), 20.0);
+    EXPECT_DOUBLE_EQ(result.body.value(QStringLiteral("minMw")).toDouble(), 10.0);
+    EXPECT_DOUBLE_EQ(result.body.value(QStringLiteral("maxMw")).toDouble(), 30.0);
+    const QJsonObject run = result.body.value(QStringLiteral("run")).toObject();
+    EXPECT_DOUBLE_EQ(run.value(QStringLiteral("sdMw")).toDouble(), 10.0);
+    EXPECT_DOUBLE_EQ(run.value(QStringLiteral("peakToPeakMw")).toDouble(), 20.0);
+    EXPECT_EQ(result.body.value(QStringLiteral("window")).toObject().value("seconds").toInt(), 60);
+}
+
+// ---- Commands: what goes to the meter ---------------------------------------------------------
+
+struct CommandCase {
+    const char* path;
+    const char* body;
+    QStringList sent; // the command frames, without CR LF
+};
+
+class ApiCommands : public ApiFixture, public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(ApiCommands, SendsWhatTheScreensSend) {
+    Global::isConnected = true;
+    const CommandCase& c = GetParam();
+    const HttpResult result = command(QString::fromLatin1(c.path), QByteArray(c.body));
+    EXPECT_EQ(result.status, 202) << result.body.value("error").toString().toStdString();
+    program.clock.advance(1000); // the delayed queries
+    EXPECT_EQ(program.sentCommands(), c.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryCommand, ApiCommands,
+    ::testing::Values(CommandCase{"/api/v1/zero", "", {QStringLiteral("SZE")}},
+                      CommandCase{"/api/v1/range", R"({"range":"1"})", {QStringLiteral("SRA1")}},
+                      CommandCase{"/api/v1/range", R"({"range":"3"})", {QStringLiteral("SRA3")}},
+                      CommandCase{"/api/v1/wavelength",
+                                  R"({"nm":1064})",
+                                  {QStringLiteral("SWA1064"), QStringLiteral("CWA")}}));
+
+TEST_F(ApiEndpoints, RefreshRateSetsTheChartDivider) {
+    Global::isConnected = true;
+    const HttpResult result = command(QStringLiteral("/api/v1/refresh-rate"), R"({"rate":"fast"})");
+    EXPECT_EQ(result.status, 200);
+    EXPECT_EQ(program.data->refreshDivider, 1);
+    EXPECT_EQ(request("GET", QStringLiteral("/api/v1/status")).body.value("refreshRate"),
+              QStringLiteral("fast"));
+}
+
+// ---- The token rules --------------------------------------------------------------------------
+
+struct TokenCase {
+    const char* name;
+    bool tokenSet;
+    const char* authorization; // empty: no header
+    int status;
+};
+
+class ApiTokens : public ApiFixture, public ::testing::WithParamInterface<TokenCase> {};
+
+TEST_P(ApiTokens, CommandsNeedTheRightBearerToken) {
+    const TokenCase& c = GetParam();
+    ASSERT_TRUE(startApi(c.tokenSet ? api_token::hash(kToken) : QByteArray()));
+    Global::isConnected = true;
+    const HttpResult result =
+        request("POST", QStringLiteral("/api/v1/zero"), QByteArray(), QByteArray(c.authorization));
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(program.sentCommands().isEmpty(), c.status != 202);
+    // Reading needs no token.
+    EXPECT_EQ(request("GET", QStringLiteral("/api/v1/status")).status, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ApiTokens,
+    ::testing::Values(TokenCase{"Right", true, "Bearer lab-bench-7 token", 202},
+                      TokenCase{"Missing", true, "", 401},
+                      TokenCase{"Wrong", true, "Bearer lab-bench-7 tokem", 401},
+                      TokenCase{"Prefix", true, "Bearer lab-bench-7", 401},
+                      TokenCase{"OtherScheme", true, "Basic bGFiOnRva2Vu", 401},
+                      TokenCase{"NoneSetRightHeader", false, "Bearer lab-bench-7 token", 403},
+                      TokenCase{"NoneSetNoHeader", false, "", 403}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ApiToken, HashesCompareEqualOnlyWhenWhole) {
+    const QByteArray hash = api_token::hash(QStringLiteral("abc"));
+    EXPECT_TRUE(api_token::isValidHash(hash));
+    EXPECT_TRUE(api_token::equalInConstantTime(hash, api_token::hash(QStringLiteral("abc"))));
+    EXPECT_FALSE(api_token::equalInConstantTime(hash, api_token::hash(QStringLiteral("abd"))));
+    EXPECT_FALSE(api_token::equalInConstantTime(hash, hash.left(63)));
+    EXPECT_FALSE(api_token::equalInConstantTime(hash, QByteArray()));
+}
+
+// ---- Bad requests -----------------------------------------------------------------------------
+
+struct BadCase {
+    const char* name;
+    const char* method;
+    const char* path;
+    QByteArray body;
+    bool withToken;
+    bool connected;
+    int status;
+    const char* allow = "";
+    const char* host = ""; // empty: the address the client connects to
+};
+
+class ApiBadRequests : public ApiFixture, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(ApiBadRequests, AnswerWithAJsonErrorAndTheRightStatus) {
+    const BadCase& c = GetParam();
+    Global::isConnected = c.connected;
+    const HttpResult result =
+        request(c.method, QString::fromLatin1(c.path), c.body,
+                c.withToken ? "Bearer " + kToken.toUtf8() : QByteArray(), QByteArray(c.host));
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.contentType, kJson);
+    EXPECT_FALSE(result.body.value(QStringLiteral("error")).toString().isEmpty());
+    EXPECT_EQ(result.allow, QByteArray(c.allow));
+    EXPECT_TRUE(program.sentCommands().isEmpty());
+}
+
+const QByteArray kBigBody = "{\"range\":\"1\",\"pad\":\"" + QByteArray(5000, 'x') + "\"}";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ApiBadRequests,
+    ::testing::Values(
+        BadCase{"NotJson", "POST", "/api/v1/range", "{range:1", true, true, 400},
+        BadCase{"JsonArray", "POST", "/api/v1/range", "[1]", true, true, 400},
+        BadCase{"RangeOutOfSet", "POST", "/api/v1/range", R"({"range":"4"})", true, true, 400},
+        BadCase{"RangeAsNumber", "POST", "/api/v1/range", R"({"range":1})", true, true, 400},
+        BadCase{"WavelengthLow", "POST", "/api/v1/wavelength", R"({"nm":399})", true, true, 400},
+        BadCase{"WavelengthFraction", "POST", "/api/v1/wavelength", R"({"nm":532.5})", true, true,
+                400},
+        BadCase{"RateUnknown", "POST", "/api/v1/refresh-rate", R"({"rate":"warp"})", true, true,
+                400},
+        BadCase{"UnknownPath", "GET", "/api/v1/nothing", "", false, true, 404},
+        BadCase{"OutsideTheApi", "GET", "/", "", false, true, 404},
+        BadCase{"PostToARead", "POST", "/api/v1/status", "", true, true, 405, "GET"},
+        BadCase{"GetACommand", "GET", "/api/v1/zero", "", true, true, 405, "POST"},
+        BadCase{"DeleteACommand", "DELETE", "/api/v1/range", "", true, true, 405, "POST"},
+        BadCase{"BodyOverLimit", "POST", "/api/v1/range", kBigBody, true, true, 413},
+        BadCase{"NoToken", "POST", "/api/v1/range", R"({"range":"1"})", false, true, 401},
+        BadCase{"NotConnected", "POST", "/api/v1/range", R"({"range":"1"})", true, false, 409},
+        BadCase{"ZeroNotConnected", "POST", "/api/v1/zero", "", true, false, 409},
+        BadCase{"HostIsAName", "GET", "/api/v1/status", "", false, true, 403, "",
+                "rebound.example:8765"},
+        BadCase{"HostIsANameForACommand", "POST", "/api/v1/zero", "", true, true, 403, "",
+                "rebound.example"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ApiEndpoints, AddressesAndLocalhostAreAcceptedHosts) {
+    for (const char* host : {"localhost:1", "LOCALHOST", "127.0.0.1", "[::1]:80", "10.0.0.2:9"})
+        EXPECT_EQ(request("GET", QStringLiteral("/api/v1/status"), {}, {}, host).status, 200)
+            << host;
+}
+
+TEST_F(ApiEndpoints, NoTokenAtAllRefusesCommandsWith403) {
+    ASSERT_TRUE(startApi(QByteArray()));
+    Global::isConnected = true;
+    const HttpResult result = command(QStringLiteral("/api/v1/range"), R"({"range":"1"})");
+    EXPECT_EQ(result.status, 403);
+    EXPECT_TRUE(program.sentCommands().isEmpty());
+}
+
+TEST_F(ApiEndpoints, AHugeRequestIsRefusedBeforeItIsWhole) {
+    // Announces 4 MiB and sends a part: the answer comes at once, without waiting for (and
+    // keeping) the rest.
+    QTcpSocket client;
+    client.connectToHost(QHostAddress(QHostAddress::LocalHost), api.port());
+    client.write("POST /api/v1/range HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4194304\r\n"
+                 "Authorization: Bearer " +
+                 kToken.toUtf8() + "\r\n\r\n" + QByteArray(64 * 1024, 'x'));
+    QByteArray answer;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            answer += client.readAll();
+            return answer.contains("\r\n\r\n{");
+        },
+        5000));
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 413 ")) << answer.left(40).constData();
+    EXPECT_TRUE(program.sentCommands().isEmpty());
+    EXPECT_EQ(request("GET", QStringLiteral("/api/v1/status")).status, 200);
+}
+
+} // namespace
