@@ -523,5 +523,30 @@
         <comment>tuning</comment>
         <translation>Tuning</translation>
     </message>
+    <message>
+        <source>Broker</source>
+        <comment>mqttBroker</comment>
+        <translation>Broker</translation>
+    </message>
+    <message>
+        <source>Applies from the next start</source>
+        <comment>mqttNextStart</comment>
+        <translation>Applies from the next start</translation>
+    </message>
+    <message>
+        <source>Password file</source>
+        <comment>mqttPasswordFile</comment>
+        <translation>Password file</translation>
+    </message>
+    <message>
+        <source>Publish</source>
+        <comment>mqttPublish</comment>
+        <translation>Publish</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <comment>mqttUser</comment>
+        <translation>User</translation>
+    </message>
 </context>
 </TS>

@@ -10,6 +10,8 @@
 #include "l10n.h"
 #include "main_window.h"
 #include "measurement_aids.h"
+#include "mqtt_publisher.h"
+#include "mqtt_settings.h"
 #include "qt_ble_central.h"
 #include "qt_timers.h"
 #include "recording_health.h"
@@ -70,6 +72,8 @@ Application::Application(const Options& options)
             Commands::toastDocument(S::current().fileNotRegular().arg(m_store->filePath())));
     m_bleManager =
         std::make_unique<BleManager>(*m_central, *m_data, *m_dataStorage, *m_timers, *m_notifier);
+    if (const MqttOptions mqtt = mqtt_settings::choose(options.mqtt, *m_store); mqtt.enabled)
+        m_mqttPublisher = std::make_unique<MqttPublisher>(*m_data, *m_bleManager, mqtt);
     m_recordingHealth->setTell(
         [commands = &m_bleManager->commands()](const QString& text) { commands->showToast(text); });
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "mqtt_options.h"
+
 #include <QString>
 #include <memory>
 #include <optional>
@@ -10,6 +12,7 @@ class Data;
 class DataStorage;
 class FreedesktopNotifier;
 class MainWindow;
+class MqttPublisher;
 class QtTimers;
 class QObject;
 class RecordingHealth;
@@ -30,6 +33,9 @@ public:
         int simulatedRate = 0;
         // A screen (PageIndex) to show, connected at once as the connect button does, on show().
         std::optional<int> connectOnStart = std::nullopt;
+        // The broker named by --mqtt (and the other --mqtt-* options); absent: the Device
+        // screen's saved MQTT settings apply.
+        std::optional<MqttOptions> mqtt = std::nullopt;
     };
 
     explicit Application(const Options& options);
@@ -79,6 +85,8 @@ private:
     std::unique_ptr<BleCentral> m_central;
     std::unique_ptr<FreedesktopNotifier> m_notifier;
     std::unique_ptr<BleManager> m_bleManager;
+    // Publishes the readings over MQTT when switched on; goes before the link it watches.
+    std::unique_ptr<MqttPublisher> m_mqttPublisher;
     // What every screen is built with (references to the objects above).
     std::unique_ptr<Services> m_services;
     std::unique_ptr<MainWindow> m_window;

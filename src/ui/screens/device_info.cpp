@@ -5,6 +5,7 @@
 #include "main_window.h"
 #include "screens/alarm_settings.h"
 #include "screens/change_color.h"
+#include "screens/mqtt_settings.h"
 #include "screens/readout_settings.h"
 #include "screens/session_folder_row.h"
 #include "settings_keys.h"
@@ -88,7 +89,8 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
       m_restore(new RoundedButton(QString(), buttonStyle({160, 40}), this)),
       m_sessionFolder(new SessionFolderRow(services.sessionLog, services.store, this)),
       m_alarmSettings(new AlarmSettingsPanel(services.data, this)),
-      m_readout(new ReadoutSettings(services.data, this)) {
+      m_readout(new ReadoutSettings(services.data, this)),
+      m_mqttSettings(new MqttSettingsPanel(services.store, this)) {
     // Title bar: the logo and the screen's name.
     setLogoTitle(m_title);
 
@@ -131,7 +133,11 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
         order.append(m_readout->unitButton(unit));
     order << m_readout->setReferenceButton() << m_readout->factorEdit()
           << m_alarmSettings->lowField() << m_alarmSettings->highField()
-          << m_alarmSettings->nearFullButton();
+          << m_alarmSettings->nearFullButton() << m_mqttSettings->publishButton()
+          << m_mqttSettings->tlsButton();
+    for (int field = MqttSettingsPanel::HostField; field <= MqttSettingsPanel::PasswordFileField;
+         ++field)
+        order << m_mqttSettings->field(MqttSettingsPanel::Field(field));
     setBodyFocusOrder(order);
     attach();
 }
@@ -243,6 +249,8 @@ void DeviceInfo::addSideColumn(QWidget* content, QVBoxLayout* column) {
     column->addSpacing(12);
     m_alarmSettings->setParent(content);
     column->addWidget(m_alarmSettings);
+    m_mqttSettings->setParent(content);
+    column->addWidget(m_mqttSettings);
     column->addStretch();
 }
 
@@ -288,6 +296,7 @@ void DeviceInfo::rebuild() {
     m_rowLabels[4]->setText(five + s.sessionLogs() + QStringLiteral(":"));
     m_sessionFolder->retranslate();
     m_alarmSettings->refresh();
+    m_mqttSettings->refresh();
 
     const QString rowNames[3] = {s.powerDigital(), s.powerProgress(), s.powerChart()};
     for (int row = DigitalRow; row <= ChartRow; ++row) {

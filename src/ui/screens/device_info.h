@@ -5,6 +5,7 @@
 #include <array>
 
 class AlarmSettingsPanel;
+class MqttSettingsPanel;
 class QBoxLayout;
 class QLabel;
 class QVBoxLayout;
@@ -44,6 +45,7 @@ public:
     [[nodiscard]] RoundedButton* restoreButton() const { return m_restore; }
     [[nodiscard]] AlarmSettingsPanel* alarmSettings() const { return m_alarmSettings; }
     [[nodiscard]] ReadoutSettings* readoutSettings() const { return m_readout; }
+    [[nodiscard]] MqttSettingsPanel* mqttSettings() const { return m_mqttSettings; }
 
 protected:
     void rebuild() override;
@@ -81,6 +83,7 @@ private:
     SessionFolderRow* m_sessionFolder;
     AlarmSettingsPanel* m_alarmSettings;
     ReadoutSettings* m_readout;
+    MqttSettingsPanel* m_mqttSettings;
     // The settings beside or over the readout and alarm settings, as the width allows.
     QBoxLayout* m_sections = nullptr;
 };
