@@ -50,7 +50,7 @@ struct MqttCommandLine {
         QStringLiteral("mqtt"),
         QStringLiteral("Publish every reading to the MQTT broker at HOST[:PORT] (port 1883, 8883 "
                        "with --mqtt-tls) on korva/<serial>/power; overrides the Device screen's "
-                       "MQTT settings."),
+                       "MQTT settings. A bad --mqtt* value ends the program with status 1."),
         QStringLiteral("HOST[:PORT]")};
     QCommandLineOption qos{QStringLiteral("mqtt-qos"),
                            QStringLiteral("0 (default): readings may be lost when the link breaks; "
@@ -62,7 +62,8 @@ struct MqttCommandLine {
     QCommandLineOption passwordFile{
         QStringLiteral("mqtt-password-file"),
         QStringLiteral("Read the MQTT password from the first line of FILE, which only its owner "
-                       "may read (a password on the command line would show in ps)."),
+                       "may read (safer than a password on the command line, which shows in ps); "
+                       "any other file is refused with status 1."),
         QStringLiteral("FILE")};
     QCommandLineOption tls{QStringLiteral("mqtt-tls"),
                            QStringLiteral("Talk to the MQTT broker over TLS.")};

@@ -108,6 +108,29 @@ TEST_F(MqttPublisherTest, StatusIsRetainedAndFollowsTheLink) {
     EXPECT_EQ(late.messagesOn(kStatusTopic).last().payload, mqtt_messages::kOffline);
 }
 
+TEST_F(MqttPublisherTest, NewSerialMovesTheTopicsAndTheOldStatusSaysOffline) {
+    program.data->serialNumber.clear();
+    ASSERT_TRUE(broker.start());
+    TestSubscriber subscriber(broker.port(), QStringLiteral("korva/#"));
+    ASSERT_TRUE(subscriber.waitSubscribed());
+    auto publisher = makePublisher();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return publisher->brokerConnected(); }, 5000));
+    feedReadings(3);
+    ASSERT_TRUE(subscriber.waitFor(QStringLiteral("korva/unknown/power"), 3));
+
+    program.data->serialNumber = QStringLiteral("NEW/7"); // the meter answered its serial
+    feedReadings(2);
+    const QString power = QStringLiteral("korva/NEW_7/power");
+    ASSERT_TRUE(subscriber.waitFor(power, 2));
+    EXPECT_TRUE(consecutive(subscriber.messagesOn(power), 4));
+    ASSERT_TRUE(subscriber.waitFor(QStringLiteral("korva/unknown/status"), 2));
+    EXPECT_EQ(subscriber.messagesOn(QStringLiteral("korva/unknown/status")).last().payload,
+              mqtt_messages::kOffline);
+    ASSERT_TRUE(subscriber.waitFor(QStringLiteral("korva/NEW_7/status"), 1));
+    EXPECT_EQ(subscriber.messagesOn(QStringLiteral("korva/NEW_7/status")).last().payload,
+              mqtt_messages::kOnline);
+}
+
 TEST_F(MqttPublisherTest, BrokerSaysOfflineWhenThePublisherDies) {
     ASSERT_TRUE(broker.start());
     int ready[2];
