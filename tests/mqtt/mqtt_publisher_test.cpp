@@ -178,8 +178,9 @@ TEST_F(MqttPublisherTest, ReconnectsAfterTheBrokerCameBackWithoutHoldingTheWindo
 
     broker.stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !publisher->brokerConnected(); }, 5000));
-    // While the broker is away the main thread keeps its pace: a 10 ms timer ticks on time and
-    // handing over a reading takes no network time.
+    // While the broker is away the main thread keeps its pace: a 10 ms timer keeps ticking and
+    // handing over a reading takes no network time. The limits leave room for a busy machine;
+    // a wait on the broker would take a retry's second or more.
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
     qint64 slowestReading = 0;
@@ -196,8 +197,8 @@ TEST_F(MqttPublisherTest, ReconnectsAfterTheBrokerCameBackWithoutHoldingTheWindo
     ticker.start();
     QTest::qWait(2500); // two of the publisher's retries fail meanwhile
     ticker.stop();
-    EXPECT_LT(longestGap, 150);
-    EXPECT_LT(slowestReading, 20);
+    EXPECT_LT(longestGap, 500);
+    EXPECT_LT(slowestReading, 200);
     const auto waiting = qint64(publisher->waitingCount());
     EXPECT_GT(waiting, 100);
 
