@@ -227,5 +227,7 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(publisher.droppedCount()),
                 MqttPublisher::kMaxWaiting, burstReceived, burstHandOverMs,
                 double(burstReceived) / burstSeconds);
+    broker.kill();
+    broker.waitForFinished();
     return received == total ? 0 : 1;
 }
