@@ -608,5 +608,30 @@
         <comment>reconnecting</comment>
         <translation>Reconnecting to the meter (attempt %1)...</translation>
     </message>
+    <message>
+        <source>Broker</source>
+        <comment>mqttBroker</comment>
+        <translation>Broker</translation>
+    </message>
+    <message>
+        <source>Applies from the next start</source>
+        <comment>mqttNextStart</comment>
+        <translation>Applies from the next start</translation>
+    </message>
+    <message>
+        <source>Password file</source>
+        <comment>mqttPasswordFile</comment>
+        <translation>Password file</translation>
+    </message>
+    <message>
+        <source>Publish</source>
+        <comment>mqttPublish</comment>
+        <translation>Publish</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <comment>mqttUser</comment>
+        <translation>User</translation>
+    </message>
 </context>
 </TS>

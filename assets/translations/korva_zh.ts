@@ -608,5 +608,30 @@
         <comment>reconnecting</comment>
         <translation>正在重新连接功率计（第 %1 次）…</translation>
     </message>
+    <message>
+        <source>Broker</source>
+        <comment>mqttBroker</comment>
+        <translation>代理服务器</translation>
+    </message>
+    <message>
+        <source>Applies from the next start</source>
+        <comment>mqttNextStart</comment>
+        <translation>下次启动时生效</translation>
+    </message>
+    <message>
+        <source>Password file</source>
+        <comment>mqttPasswordFile</comment>
+        <translation>密码文件</translation>
+    </message>
+    <message>
+        <source>Publish</source>
+        <comment>mqttPublish</comment>
+        <translation>发布</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <comment>mqttUser</comment>
+        <translation>用户名</translation>
+    </message>
 </context>
 </TS>

@@ -11,6 +11,8 @@
 #include "l10n.h"
 #include "live_series.h"
 #include "local_api.h"
+#include "mqtt_publisher.h"
+#include "mqtt_settings.h"
 #include "qt_ble_central.h"
 #include "qt_timers.h"
 #include "reconnector.h"
@@ -101,6 +103,8 @@ Instrument::Instrument(const Options& options)
     m_localApi =
         std::make_unique<LocalApi>(*m_data, *m_bleManager, m_bleManager->commands(), *m_sessionLog);
     startLocalApi(options);
+    if (const MqttOptions mqtt = mqtt_settings::choose(options.mqtt, *m_store); mqtt.enabled)
+        m_mqttPublisher = std::make_unique<MqttPublisher>(*m_data, *m_bleManager, mqtt);
 }
 
 void Instrument::startLocalApi(const Options& options) {
@@ -120,6 +124,7 @@ void Instrument::startLocalApi(const Options& options) {
 
 Instrument::~Instrument() {
     shutdown();
+    m_mqttPublisher.reset();
     m_localApi.reset();
     m_reconnector.reset();
     ScreenRegistry::reset();

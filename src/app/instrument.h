@@ -1,4 +1,5 @@
 #pragma once
+#include "mqtt_options.h"
 #include <QString>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@ class CalibrationPassword;
 class Data;
 class LiveSeries;
 class LocalApi;
+class MqttPublisher;
 class DataStorage;
 class KeyValueStore;
 class Notifier;
@@ -42,6 +44,9 @@ public:
         std::optional<quint16> apiPort = std::nullopt;
         QString apiBind;         // empty: 127.0.0.1
         QByteArray apiTokenHash; // SHA-256 hex; empty: the saved token's hash, if any
+        // The broker named by --mqtt (and the other --mqtt-* options); absent: the Device
+        // screen's saved MQTT settings apply.
+        std::optional<MqttOptions> mqtt = std::nullopt;
     };
 
     explicit Instrument(const Options& options);
@@ -94,5 +99,7 @@ private:
     std::unique_ptr<Reconnector> m_reconnector;
     // Made after the link manager and gone before it.
     std::unique_ptr<LocalApi> m_localApi;
+    // Publishes the readings over MQTT when switched on; goes before the link it watches.
+    std::unique_ptr<MqttPublisher> m_mqttPublisher;
     bool m_shutDown = false;
 };

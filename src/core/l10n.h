@@ -66,6 +66,11 @@
     X(hold, "Hold")                                                                                \
     X(language, "Language")                                                                        \
     X(laserPowerMeter, "KORVA Laser Power Meter")                                                  \
+    X(mqttBroker, "Broker")                                                                        \
+    X(mqttNextStart, "Applies from the next start")                                                \
+    X(mqttPasswordFile, "Password file")                                                           \
+    X(mqttPublish, "Publish")                                                                      \
+    X(mqttUser, "User")                                                                            \
     X(noReadingForReference, "No reading to take as the reference.")                               \
     X(noReference, "none")                                                                         \
     X(notConnected, "NoConn")                                                                      \

@@ -32,6 +32,15 @@ inline const QString kReconnect = QStringLiteral("reconnectAutomatically");
 inline const QString kApiEnabled = QStringLiteral("apiEnabled");
 inline const QString kApiPort = QStringLiteral("apiPort");
 inline const QString kApiTokenHash = QStringLiteral("apiTokenHash");
+// MQTT publishing (src/mqtt): "true" to publish; the broker's host, port (absent: 1883, 8883
+// with TLS), user name, TLS "true", and the owner-only file holding the password (never the
+// password itself); absent: off, no user, plain TCP.
+inline const QString kMqttEnabled = QStringLiteral("mqttEnabled");
+inline const QString kMqttHost = QStringLiteral("mqttHost");
+inline const QString kMqttPort = QStringLiteral("mqttPort");
+inline const QString kMqttUser = QStringLiteral("mqttUser");
+inline const QString kMqttTls = QStringLiteral("mqttTls");
+inline const QString kMqttPasswordFile = QStringLiteral("mqttPasswordFile");
 // The calibration password's salted hash.
 inline const QString kCalibrationPassword = QStringLiteral("calibrationPassword");
 

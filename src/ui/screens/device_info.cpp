@@ -5,6 +5,7 @@
 #include "main_window.h"
 #include "screens/alarm_settings.h"
 #include "screens/change_color.h"
+#include "screens/mqtt_settings.h"
 #include "screens/readout_settings.h"
 #include "screens/reconnect_setting.h"
 #include "screens/session_folder_row.h"
@@ -90,7 +91,8 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
       m_sessionFolder(new SessionFolderRow(services.sessionLog, services.store, this)),
       m_alarmSettings(new AlarmSettingsPanel(services.data, this)),
       m_readout(new ReadoutSettings(services.data, this)),
-      m_reconnect(new ReconnectSetting(services.store, this)) {
+      m_reconnect(new ReconnectSetting(services.store, this)),
+      m_mqttSettings(new MqttSettingsPanel(services.store, this)) {
     // Title bar: the logo and the screen's name.
     setLogoTitle(m_title);
 
@@ -133,7 +135,11 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
         order.append(m_readout->unitButton(unit));
     order << m_readout->setReferenceButton() << m_readout->factorEdit()
           << m_alarmSettings->lowField() << m_alarmSettings->highField()
-          << m_alarmSettings->nearFullButton() << m_reconnect->switchButton();
+          << m_alarmSettings->nearFullButton() << m_reconnect->switchButton()
+          << m_mqttSettings->publishButton() << m_mqttSettings->tlsButton();
+    for (int field = MqttSettingsPanel::HostField; field <= MqttSettingsPanel::PasswordFileField;
+         ++field)
+        order << m_mqttSettings->field(MqttSettingsPanel::Field(field));
     setBodyFocusOrder(order);
     attach();
 }
@@ -247,6 +253,8 @@ void DeviceInfo::addSideColumn(QWidget* content, QVBoxLayout* column) {
     column->addWidget(m_alarmSettings);
     m_reconnect->setParent(content);
     column->addWidget(m_reconnect);
+    m_mqttSettings->setParent(content);
+    column->addWidget(m_mqttSettings);
     column->addStretch();
 }
 
@@ -293,6 +301,7 @@ void DeviceInfo::rebuild() {
     m_sessionFolder->retranslate();
     m_alarmSettings->refresh();
     m_reconnect->refresh();
+    m_mqttSettings->refresh();
 
     const QString rowNames[3] = {s.powerDigital(), s.powerProgress(), s.powerChart()};
     for (int row = DigitalRow; row <= ChartRow; ++row) {

@@ -5,6 +5,7 @@
 #include <array>
 
 class AlarmSettingsPanel;
+class MqttSettingsPanel;
 class QBoxLayout;
 class QLabel;
 class QVBoxLayout;
@@ -46,6 +47,7 @@ public:
     [[nodiscard]] AlarmSettingsPanel* alarmSettings() const { return m_alarmSettings; }
     [[nodiscard]] ReadoutSettings* readoutSettings() const { return m_readout; }
     [[nodiscard]] ReconnectSetting* reconnectSetting() const { return m_reconnect; }
+    [[nodiscard]] MqttSettingsPanel* mqttSettings() const { return m_mqttSettings; }
 
 protected:
     void rebuild() override;
@@ -84,6 +86,7 @@ private:
     AlarmSettingsPanel* m_alarmSettings;
     ReadoutSettings* m_readout;
     ReconnectSetting* m_reconnect;
+    MqttSettingsPanel* m_mqttSettings;
     // The settings beside or over the readout and alarm settings, as the width allows.
     QBoxLayout* m_sections = nullptr;
 };

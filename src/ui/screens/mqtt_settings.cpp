@@ -1,0 +1,145 @@
+#include "screens/mqtt_settings.h"
+#include "key_value_store.h"
+#include "l10n.h"
+#include "settings_keys.h"
+#include "theme.h"
+#include "widgets/labels.h"
+#include "widgets/rounded_button.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcMqttPanel, "korva.ui.mqtt")
+
+namespace {
+const QString& keyOf(MqttSettingsPanel::Field which) {
+    static const std::array<QString, 4> keys{settings::kMqttHost, settings::kMqttPort,
+                                             settings::kMqttUser, settings::kMqttPasswordFile};
+    return keys.at(which);
+}
+} // namespace
+
+MqttSettingsPanel::MqttSettingsPanel(KeyValueStore& store, QWidget* parent)
+    : QWidget(parent), m_store(store), m_heading(plainLabel(Theme::font(16), Theme::primary, this)),
+      m_note(plainLabel(Theme::font(12), Theme::white70, this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 20, 0, 0);
+    column->setSpacing(0);
+    m_heading->setIndent(20);
+    m_heading->setText(QStringLiteral("MQTT"));
+    column->addWidget(m_heading);
+    column->addSpacing(8);
+
+    m_publish = new RoundedButton(QString(), RoundedButton::settingsStyle(), this);
+    m_tls = new RoundedButton(QStringLiteral("TLS"), RoundedButton::settingsStyle(), this);
+    for (RoundedButton* button : {m_publish, m_tls})
+        button->setCheckable(true);
+    connect(m_publish, &QAbstractButton::clicked, this, [this] { toggle(settings::kMqttEnabled); });
+    connect(m_tls, &QAbstractButton::clicked, this, [this] { toggle(settings::kMqttTls); });
+    addRow(PublishRow, {m_publish, m_tls}, column);
+    addRow(BrokerRow, {addField(HostField, 150), addField(PortField, 70)}, column);
+    addRow(UserRow, {addField(UserField, 150)}, column);
+    addRow(PasswordFileRow, {addField(PasswordFileField, 232)}, column);
+    m_fields[PortField]->setValidator(new QIntValidator(1, 65535, m_fields[PortField]));
+    m_note->setIndent(20);
+    column->addWidget(m_note);
+    column->addStretch();
+    refresh();
+}
+
+QLineEdit* MqttSettingsPanel::addField(Field which, int width) {
+    auto* field = new QLineEdit(this);
+    field->setFixedSize(width, 40);
+    field->setFont(Theme::font(14));
+    field->setMaxLength(which == PasswordFileField ? 4096 : 255);
+    // Enter and leaving the field save it; the filter sees both before the field does.
+    field->installEventFilter(this);
+    m_fields[which] = field;
+    return field;
+}
+
+// A row as the settings rows are: a 140-wide label, then the controls.
+void MqttSettingsPanel::addRow(Row row, const QList<QWidget*>& controls, QVBoxLayout* column) {
+    auto* line = new QHBoxLayout;
+    line->setSpacing(12);
+    m_labels[row] = plainLabel(Theme::font(13), Theme::white70, this);
+    m_labels[row]->setFixedWidth(140);
+    line->addWidget(m_labels[row]);
+    for (QWidget* control : controls)
+        line->addWidget(control);
+    line->addStretch();
+    column->addLayout(line);
+    column->addSpacing(10);
+}
+
+void MqttSettingsPanel::refresh() {
+    const S& s = S::current();
+    const QString five = QStringLiteral("     ");
+    const QString names[4] = {s.mqttPublish(), s.mqttBroker(), s.mqttUser(), s.mqttPasswordFile()};
+    for (int row = PublishRow; row <= PasswordFileRow; ++row)
+        setLabelText(m_labels[row], five + names[row] + QLatin1Char(':'));
+    m_fields[HostField]->setPlaceholderText(QStringLiteral("127.0.0.1"));
+    m_fields[PortField]->setPlaceholderText(QStringLiteral("1883"));
+    m_fields[PasswordFileField]->setPlaceholderText(
+        QStringLiteral("~/.config/korva/mqtt-password"));
+    const QString fieldNames[4] = {
+        QStringLiteral("MQTT ") + s.mqttBroker(), QStringLiteral("MQTT port"),
+        QStringLiteral("MQTT ") + s.mqttUser(), QStringLiteral("MQTT ") + s.mqttPasswordFile()};
+    for (int which = HostField; which <= PasswordFileField; ++which) {
+        QLineEdit* field = m_fields[which];
+        field->setAccessibleName(fieldNames[which]);
+        const QString saved = m_store.read(keyOf(Field(which))).value_or(QString());
+        if (!field->hasFocus() && field->text() != saved)
+            field->setText(saved);
+    }
+    showSwitch(m_publish, settings::kMqttEnabled);
+    showSwitch(m_tls, settings::kMqttTls);
+    m_publish->setAccessibleName(QStringLiteral("MQTT ") + s.mqttPublish());
+    m_tls->setAccessibleName(QStringLiteral("MQTT TLS"));
+    setLabelText(m_note, s.mqttNextStart());
+}
+
+void MqttSettingsPanel::showSwitch(RoundedButton* button, const QString& key) {
+    const S& s = S::current();
+    const bool on = m_store.read(key).value_or(QString()) == QStringLiteral("true");
+    button->setChecked(on);
+    button->setBackground(on ? Theme::secondaryContainer : Theme::white24);
+    if (button == m_publish)
+        button->setLabel(on ? s.alarmOn() : s.alarmOff());
+}
+
+bool MqttSettingsPanel::eventFilter(QObject* watched, QEvent* event) {
+    for (int which = HostField; which <= PasswordFileField; ++which) {
+        if (watched != m_fields[which])
+            continue;
+        const bool enter = event->type() == QEvent::KeyPress &&
+                           (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+        if (enter || event->type() == QEvent::FocusOut)
+            save(Field(which));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MqttSettingsPanel::save(Field which) {
+    const QString text = m_fields[which]->text().trimmed();
+    const QString& key = keyOf(which);
+    if (text == m_store.read(key).value_or(QString()))
+        return;
+    const bool saved = text.isEmpty() ? m_store.remove(key) : m_store.write(key, text);
+    if (!saved)
+        qCWarning(lcMqttPanel).noquote() << "could not save the MQTT setting" << key;
+}
+
+void MqttSettingsPanel::toggle(const QString& key) {
+    const bool on = m_store.read(key).value_or(QString()) == QStringLiteral("true");
+    if (!(on ? m_store.remove(key) : m_store.write(key, QStringLiteral("true"))))
+        qCWarning(lcMqttPanel).noquote() << "could not save the MQTT setting" << key;
+    refresh();
+}

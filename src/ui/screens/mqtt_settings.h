@@ -1,0 +1,47 @@
+#pragma once
+#include <QWidget>
+#include <array>
+
+class KeyValueStore;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+class RoundedButton;
+
+// The device screen's MQTT settings, a column of its own: "MQTT", the publish switch, the
+// broker's host and port, the user name, the owner-only file holding the password (never the
+// password itself), TLS, and a note that they apply from the next start (`--mqtt` on the
+// command line wins over them). A field is saved on Enter or when it loses the focus.
+class MqttSettingsPanel final : public QWidget {
+    Q_OBJECT
+public:
+    explicit MqttSettingsPanel(KeyValueStore& store, QWidget* parent = nullptr);
+
+    enum Row { PublishRow = 0, BrokerRow = 1, UserRow = 2, PasswordFileRow = 3 };
+    enum Field { HostField = 0, PortField = 1, UserField = 2, PasswordFileField = 3 };
+
+    // Texts in the current language and the saved values (a field being edited keeps its text).
+    void refresh();
+
+    [[nodiscard]] RoundedButton* publishButton() const { return m_publish; }
+    [[nodiscard]] RoundedButton* tlsButton() const { return m_tls; }
+    [[nodiscard]] QLineEdit* field(Field which) const { return m_fields.at(which); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* addField(Field which, int width);
+    void addRow(Row row, const QList<QWidget*>& controls, QVBoxLayout* column);
+    void save(Field which);
+    void toggle(const QString& key);
+    void showSwitch(RoundedButton* button, const QString& key);
+
+    KeyValueStore& m_store;
+    QLabel* m_heading;
+    QLabel* m_note;
+    std::array<QLabel*, 4> m_labels{};
+    std::array<QLineEdit*, 4> m_fields{};
+    RoundedButton* m_publish = nullptr;
+    RoundedButton* m_tls = nullptr;
+};
