@@ -38,12 +38,12 @@ public:
         // Notifications as desktop notifications; off (a headless run): console lines.
         bool desktopNotifications = true;
         // A session log to open in a replay window once the main window shows; empty: none.
-        QString openFile;
+        QString openFile{};
         // The local API from the command line (--api, --api-bind, --api-token[-file]): a port
         // starts it whatever the settings say; nullopt leaves it to the Device screen's choice.
         std::optional<quint16> apiPort = std::nullopt;
-        QString apiBind;         // empty: 127.0.0.1
-        QByteArray apiTokenHash; // SHA-256 hex; empty: the saved token's hash, if any
+        QString apiBind{};         // empty: 127.0.0.1
+        QByteArray apiTokenHash{}; // SHA-256 hex; empty: the saved token's hash, if any
         // The broker named by --mqtt (and the other --mqtt-* options); absent: the Device
         // screen's saved MQTT settings apply.
         std::optional<MqttOptions> mqtt = std::nullopt;

@@ -15,7 +15,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 Q_LOGGING_CATEGORY(lcReplay, "korva.ui.replay")
 
@@ -97,7 +96,6 @@ ReplayWindow::ReplayWindow(const QString& path, QWidget* parent)
         m_cancelFlag->store(true);
         close();
     });
-    connect(&m_watcher, &QFutureWatcher<LoadedSession>::finished, this, &ReplayWindow::showLoaded);
     connect(m_explorer, &ChartExplorer::visibleSpanChanged, this,
             &ReplayWindow::showSpanStatistics);
     connect(m_explorer, &ChartExplorer::returnRequested, this, [this] {
@@ -113,27 +111,35 @@ ReplayWindow::ReplayWindow(const QString& path, QWidget* parent)
 
 ReplayWindow::~ReplayWindow() {
     m_cancelFlag->store(true);
-    m_watcher.waitForFinished();
+    if (m_worker)
+        m_worker->wait();
 }
 
 void ReplayWindow::startLoading() {
     const Loader loader = loaderHook() ? loaderHook() : Loader(&readSessionLog);
-    // The bar outlives the worker (the destructor waits for it); a late update is dropped.
+    // The bar and this window outlive the worker (the destructor waits for it); a result or an
+    // update that arrives after the window is gone is dropped with it.
     QProgressBar* bar = m_progress;
-    m_watcher.setFuture(QtConcurrent::run([path = m_path, loader, cancel = m_cancelFlag, bar] {
-        return loader(path, cancel.get(), [bar](double fraction) {
-            const int value = int(fraction * kProgressSteps);
-            QMetaObject::invokeMethod(
-                bar, [bar, value] { bar->setValue(value); }, Qt::QueuedConnection);
-        });
+    m_loading = true;
+    m_worker.reset(QThread::create([this, path = m_path, loader, cancel = m_cancelFlag, bar] {
+        auto session =
+            std::make_shared<LoadedSession>(loader(path, cancel.get(), [bar](double fraction) {
+                const int value = int(fraction * kProgressSteps);
+                QMetaObject::invokeMethod(
+                    bar, [bar, value] { bar->setValue(value); }, Qt::QueuedConnection);
+            }));
+        QMetaObject::invokeMethod(
+            this, [this, session] { showLoaded(session); }, Qt::QueuedConnection);
     }));
+    m_worker->start();
 }
 
-void ReplayWindow::showLoaded() {
+void ReplayWindow::showLoaded(std::shared_ptr<LoadedSession> session) {
+    m_loading = false;
     m_loadingRow->hide();
-    if (m_cancelFlag->load() || m_watcher.future().resultCount() == 0)
+    if (m_cancelFlag->load())
         return;
-    m_session = std::make_unique<LoadedSession>(m_watcher.future().takeResult());
+    m_session = std::make_unique<LoadedSession>(std::move(*session));
     if (m_session->firstProblem)
         showProblem();
     if (m_session->usable)

@@ -1,7 +1,7 @@
 #pragma once
 #include "session_log_reader.h"
 
-#include <QFutureWatcher>
+#include <QThread>
 #include <QWidget>
 #include <atomic>
 #include <functional>
@@ -34,7 +34,7 @@ public:
     ~ReplayWindow() override;
 
     [[nodiscard]] QString path() const { return m_path; }
-    [[nodiscard]] bool isLoading() const { return m_watcher.isRunning(); }
+    [[nodiscard]] bool isLoading() const { return m_loading; }
     // The loaded file; nullptr while loading.
     [[nodiscard]] const LoadedSession* session() const { return m_session.get(); }
     [[nodiscard]] QProgressBar* progressBar() const { return m_progress; }
@@ -51,14 +51,16 @@ signals:
 
 private:
     void startLoading();
-    void showLoaded();
+    void showLoaded(std::shared_ptr<LoadedSession> session);
     void showProblem();
     void showSession();
     void showSpanStatistics();
 
     QString m_path;
     std::shared_ptr<std::atomic_bool> m_cancelFlag = std::make_shared<std::atomic_bool>(false);
-    QFutureWatcher<LoadedSession> m_watcher;
+    // The reading runs on a thread of its own: a busy shared pool never holds a window up.
+    std::unique_ptr<QThread> m_worker;
+    bool m_loading = false;
     std::unique_ptr<LoadedSession> m_session;
     QLabel* m_meter;
     QLabel* m_message;

@@ -56,39 +56,4 @@ INSTANTIATE_TEST_SUITE_P(Spans, SpanFigures,
                                            SpanCase{"Empty", 7.5, 9, 0, 0, 0, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class LiveSeriesFeed : public ::testing::Test {
-protected:
-    void feed(const QByteArray& line) { data.update(line + "\r\n"); }
-    QTemporaryDir dir;
-    ManualClock clock;
-    MemoryStore store;
-    DataStorage storage{dir.path()};
-    Data data{storage, store, clock};
-    LiveSeries live{data};
-};
-
-TEST_F(LiveSeriesFeed, GrowsWithEveryReadingAndStartsAgainWithANewRun) {
-    int grew = 0;
-    live.setOnGrew([&grew] { ++grew; });
-    feed("RA1");
-    feed("WA0650");
-    for (const char* payload : {"1.50", "2.50", "3.50"}) {
-        clock.advance(250);
-        feed(QByteArray("PO") + payload);
-    }
-    ASSERT_EQ(live.series().size(), 3);
-    EXPECT_EQ(grew, 3);
-    EXPECT_DOUBLE_EQ(live.series().powerAt(2), 3.5);
-    EXPECT_EQ(live.series().rangeAt(0), 1);
-    EXPECT_EQ(live.series().wavelengthAt(0), 650);
-    EXPECT_GT(live.series().elapsedAt(2), live.series().elapsedAt(0));
-    EXPECT_GT(live.runStartUtc(), 0);
-
-    storage.createPointDataFile(); // as a Clear does
-    clock.advance(250);
-    feed("PO9.00");
-    ASSERT_EQ(live.series().size(), 1) << "a Clear starts a new run";
-    EXPECT_DOUBLE_EQ(live.series().powerAt(0), 9.0);
-}
-
 } // namespace

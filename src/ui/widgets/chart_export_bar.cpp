@@ -11,7 +11,7 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
-Q_LOGGING_CATEGORY(lcChartExport, "korva.ui.export")
+Q_LOGGING_CATEGORY(lcExportBar, "korva.ui.export")
 
 namespace {
 ChartExportBar::SaveNameHook& saveNameHook() {
@@ -99,7 +99,7 @@ void ChartExportBar::save(const QString& extension,
     QString error;
     if (write(path, &error))
         return;
-    qCWarning(lcChartExport).noquote() << "could not save" << path << ":" << error;
+    qCWarning(lcExportBar).noquote() << "could not save" << path << ":" << error;
     emit failed(
         S::current().exportFailed().arg(path + QStringLiteral(" (") + error + QLatin1Char(')')));
 }
