@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace uitest {
 namespace {
@@ -45,7 +47,13 @@ TEST_F(DeviceInfoScreen, ShowsTheMetersIdentityAsPlainText) {
 
 TEST_F(DeviceInfoScreen, PanelIsTheWindowLess25WideAndAThirdOfItsHeight) {
     DeviceInfo& info = showDeviceInfo();
-    EXPECT_EQ(info.panel()->size(), QSize(1152 - 25, 864 / 3));
+    // The automation settings make the screen taller than the window: its scroll bar takes
+    // its width from the panel.
+    const auto* scroll = info.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const int bar = scroll->width() - scroll->viewport()->width();
+    EXPECT_NEAR(info.panel()->width(), 1152 - 25 - bar, 1);
+    EXPECT_EQ(info.panel()->height(), 864 / 3);
 }
 
 TEST_F(DeviceInfoScreen, SettingsRowLabelsKeepTheirPadding) {

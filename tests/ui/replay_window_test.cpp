@@ -90,16 +90,20 @@ TEST_P(ReplayShows, TheRunOrTheFirstBadLine) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.session() != nullptr; }, 5000));
     EXPECT_FALSE(window.progressBar()->isVisible());
     EXPECT_EQ(window.message()->isVisible(), *c.message != '\0');
-    EXPECT_TRUE(window.message()->text().startsWith(QLatin1String(c.message)))
-        << window.message()->text().toStdString();
+    if (*c.message != '\0') {
+        EXPECT_TRUE(window.message()->text().startsWith(QLatin1String(c.message)))
+            << window.message()->text().toStdString();
+    }
     EXPECT_EQ(window.explorer()->isVisible(), c.chart);
     EXPECT_EQ(window.exportBar()->isVisible(), c.chart);
     if (!c.chart)
         return;
     EXPECT_TRUE(window.meterLine()->text().contains(QLatin1String("LPM-20")));
     EXPECT_TRUE(window.meterLine()->text().contains(QLatin1String("K0042")));
-    // The whole run in view: its four rows, 10 to 13 mW.
-    EXPECT_DOUBLE_EQ(window.explorer()->visibleToS(), 1.5);
+    // The whole run in view (a run shorter than the narrowest span sits in its middle): its
+    // four rows, 10 to 13 mW.
+    EXPECT_LE(window.explorer()->visibleFromS(), 0.0);
+    EXPECT_GE(window.explorer()->visibleToS(), 1.5);
     EXPECT_TRUE(window.spanLine()->text().contains(QLatin1String("N 4")))
         << window.spanLine()->text().toStdString();
     EXPECT_TRUE(window.spanLine()->text().contains(QLatin1String("Max 13.00mW")))

@@ -131,11 +131,14 @@ void ChartExplorer::setRunStartUtc(qint64 utcMs) {
 }
 
 void ChartExplorer::showAll() {
+    // The series may have grown unseen while the explorer was hidden.
+    refreshLimits();
     m->span.showAll();
     update();
 }
 
 void ChartExplorer::setTimeSpan(double fromS, double toS) {
+    refreshLimits();
     m->span.setTimeSpan(fromS, toS);
     update();
 }

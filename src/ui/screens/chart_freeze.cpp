@@ -15,6 +15,7 @@
 #include "widgets/material_icons.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QFileDialog>
 #include <QPointer>
 #include <algorithm>
@@ -43,6 +44,10 @@ ChartFreeze::ChartFreeze(const Services& services, QWidget& slot, QWidget& canva
       m_freeze(ChartExportBar::cornerButton(MaterialIcon::pause, &slot)) {
     m_explorer->hide();
     m_exportBar->hide();
+    m_slot.installEventFilter(this);
+    // The chart slot decides the size: a small window leaves the explorer less than its own
+    // minimum.
+    m_explorer->setMinimumSize(0, 0);
     m_explorer->setSeries(&m_services.liveSeries.series());
     // Readings arrive on the window's thread; the explorer repaints at most once a frame. The
     // next chart screen sets its own callback; this one outlives its explorer harmlessly.
@@ -74,6 +79,7 @@ void ChartFreeze::setFrozen(bool frozen) {
         }
     }
     m_canvas.setVisible(!frozen);
+    fitExplorer();
     m_explorer->setVisible(frozen);
     m_exportBar->setVisible(frozen);
     refresh();
@@ -110,8 +116,19 @@ void ChartFreeze::place(const QRect& chartArea) {
     }
     m_exportBar->adjustSize();
     m_exportBar->move(right - m_exportBar->width(), top);
-    m_explorer->setGeometry(0, top + kRowHeight, m_slot.width(),
-                            std::max(0, m_slot.height() - top - kRowHeight));
+    m_explorer->move(0, top + kRowHeight);
+    fitExplorer();
+}
+
+void ChartFreeze::fitExplorer() {
+    const int y = std::clamp(m_explorer->y(), 0, m_slot.height());
+    m_explorer->setGeometry(0, y, m_slot.width(), m_slot.height() - y);
+}
+
+bool ChartFreeze::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &m_slot && event->type() == QEvent::Resize)
+        fitExplorer();
+    return QObject::eventFilter(watched, event);
 }
 
 void ChartFreeze::openSessionLog() {

@@ -39,7 +39,12 @@ public:
     // The controls in the row above `chartArea`'s right end, the explorer below that row.
     void place(const QRect& chartArea);
 
+protected:
+    // Keeps the explorer inside the slot when the slot's size changes without a new place().
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void fitExplorer();
     void openSessionLog();
     [[nodiscard]] QString exportName() const;
 
