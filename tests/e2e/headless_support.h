@@ -1,6 +1,8 @@
 #pragma once
 // A headless korva-laserpower started as a script starts it: standard output (the readings) and
 // standard error (the console) collected apart, in a home of its own.
+#include "session_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -95,14 +97,8 @@ public:
     }
     // The session logs' contents, oldest first.
     [[nodiscard]] QList<QByteArray> sessionFiles() const {
-        QList<QByteArray> contents;
-        const QDir folder(m_home.filePath(QStringLiteral("data/korva/laserpower/sessions")));
-        for (const QString& name :
-             folder.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name)) {
-            QFile file(folder.filePath(name));
-            contents << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
-        }
-        return contents;
+        return sessionFileContents(
+            m_home.filePath(QStringLiteral("data/korva/laserpower/sessions")));
     }
     // The reading rows of a session log (no comment, no header).
     [[nodiscard]] static QList<QByteArray> rows(const QByteArray& content) {

@@ -2,6 +2,8 @@
 // running program (or, when that does not answer, ends on its own) without touching any file, a
 // lock left by a crash is taken over, and SIGTERM, SIGINT and SIGHUP end it through the
 // shutdown with every reading in the recording file.
+#include "session_files.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -129,14 +131,7 @@ protected:
     }
     // The session logs' contents, oldest first.
     [[nodiscard]] QList<QByteArray> sessionFiles() const {
-        QList<QByteArray> contents;
-        const QDir folder(dataDirectory() + QStringLiteral("/sessions"));
-        for (const QString& name :
-             folder.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name)) {
-            QFile file(folder.filePath(name));
-            contents << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
-        }
-        return contents;
+        return sessionFileContents(dataDirectory() + QStringLiteral("/sessions"));
     }
     // The power_mW column of a session log's whole rows.
     [[nodiscard]] static QList<QByteArray> sessionPayloads(const QByteArray& content) {
