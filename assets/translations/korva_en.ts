@@ -633,5 +633,60 @@
         <comment>mqttUser</comment>
         <translation>User</translation>
     </message>
+    <message>
+        <source>Clear</source>
+        <comment>apiClearToken</comment>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Commands refused: no token</source>
+        <comment>apiCommandsRefused</comment>
+        <translation>Commands refused: no token</translation>
+    </message>
+    <message>
+        <source>Commands need the token</source>
+        <comment>apiCommandsWithToken</comment>
+        <translation>Commands need the token</translation>
+    </message>
+    <message>
+        <source>Port %1 cannot be used</source>
+        <comment>apiFailed</comment>
+        <translation>Port %1 cannot be used</translation>
+    </message>
+    <message>
+        <source>Local API</source>
+        <comment>apiHeading</comment>
+        <translation>Local API</translation>
+    </message>
+    <message>
+        <source>Listen</source>
+        <comment>apiListen</comment>
+        <translation>Listen</translation>
+    </message>
+    <message>
+        <source>Listening on %1</source>
+        <comment>apiListening</comment>
+        <translation>Listening on %1</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <comment>apiPort</comment>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Token</source>
+        <comment>apiToken</comment>
+        <translation>Token</translation>
+    </message>
+    <message>
+        <source>No token</source>
+        <comment>apiTokenNone</comment>
+        <translation>No token</translation>
+    </message>
+    <message>
+        <source>Saved; type to replace</source>
+        <comment>apiTokenSaved</comment>
+        <translation>Saved; type to replace</translation>
+    </message>
 </context>
 </TS>

@@ -633,5 +633,60 @@
         <comment>mqttUser</comment>
         <translation>用户名</translation>
     </message>
+    <message>
+        <source>Clear</source>
+        <comment>apiClearToken</comment>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>Commands refused: no token</source>
+        <comment>apiCommandsRefused</comment>
+        <translation>拒绝命令：未设置令牌</translation>
+    </message>
+    <message>
+        <source>Commands need the token</source>
+        <comment>apiCommandsWithToken</comment>
+        <translation>命令需要令牌</translation>
+    </message>
+    <message>
+        <source>Port %1 cannot be used</source>
+        <comment>apiFailed</comment>
+        <translation>无法使用端口 %1</translation>
+    </message>
+    <message>
+        <source>Local API</source>
+        <comment>apiHeading</comment>
+        <translation>本地 API</translation>
+    </message>
+    <message>
+        <source>Listen</source>
+        <comment>apiListen</comment>
+        <translation>监听</translation>
+    </message>
+    <message>
+        <source>Listening on %1</source>
+        <comment>apiListening</comment>
+        <translation>正在监听 %1</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <comment>apiPort</comment>
+        <translation>端口</translation>
+    </message>
+    <message>
+        <source>Token</source>
+        <comment>apiToken</comment>
+        <translation>令牌</translation>
+    </message>
+    <message>
+        <source>No token</source>
+        <comment>apiTokenNone</comment>
+        <translation>未设置令牌</translation>
+    </message>
+    <message>
+        <source>Saved; type to replace</source>
+        <comment>apiTokenSaved</comment>
+        <translation>已保存，输入可更换</translation>
+    </message>
 </context>
 </TS>

@@ -70,6 +70,10 @@ void LocalApi::stop() {
     m_stream.reset();
 }
 
+void LocalApi::setTokenHash(const QByteArray& tokenHash) {
+    m_routes->setTokenHash(tokenHash);
+}
+
 bool LocalApi::isListening() const {
     return m_listener && m_listener->isListening();
 }

@@ -38,6 +38,8 @@ public:
     // used. A running API is stopped first.
     bool start(const LocalApiOptions& options);
     void stop();
+    // The hash commands are checked against from now on (empty: commands are refused).
+    void setTokenHash(const QByteArray& tokenHash);
     [[nodiscard]] bool isListening() const;
     [[nodiscard]] quint16 port() const;
     [[nodiscard]] int streamClients() const;

@@ -22,7 +22,7 @@ Application::Application(const Options& options)
     m_services = std::make_unique<Services>(
         Services{instrument.data(), instrument.bleManager(), instrument.bleManager().commands(),
                  instrument.store(), instrument.timers(), instrument.passwordChecker(),
-                 instrument.sessionLog(), instrument.liveSeries()});
+                 instrument.sessionLog(), instrument.liveSeries(), instrument.apiSwitch()});
     m_window =
         std::make_unique<MainWindow>([services = *m_services](int pageIndex, QWidget* parent) {
             return makeScreen(pageIndex, services, parent);

@@ -1,5 +1,4 @@
 #include "instrument.h"
-#include "api_settings.h"
 #include "ble_manage.h"
 #include "calibration_password.h"
 #include "command_helpers.h"
@@ -11,6 +10,7 @@
 #include "l10n.h"
 #include "live_series.h"
 #include "local_api.h"
+#include "local_api_switch.h"
 #include "mqtt_publisher.h"
 #include "mqtt_settings.h"
 #include "qt_ble_central.h"
@@ -102,29 +102,21 @@ Instrument::Instrument(const Options& options)
     home::bleManager = m_bleManager.get();
     m_localApi =
         std::make_unique<LocalApi>(*m_data, *m_bleManager, m_bleManager->commands(), *m_sessionLog);
-    startLocalApi(options);
+    LocalApiSwitch::CommandLine apiCommandLine;
+    apiCommandLine.port = options.apiPort;
+    if (!options.apiBind.isEmpty())
+        apiCommandLine.address = QHostAddress(options.apiBind);
+    apiCommandLine.tokenHash = options.apiTokenHash;
+    m_apiSwitch = std::make_unique<LocalApiSwitch>(*m_localApi, *m_store, apiCommandLine);
+    m_apiSwitch->startAtLaunch();
     if (const MqttOptions mqtt = mqtt_settings::choose(options.mqtt, *m_store); mqtt.enabled)
         m_mqttPublisher = std::make_unique<MqttPublisher>(*m_data, *m_bleManager, mqtt);
-}
-
-void Instrument::startLocalApi(const Options& options) {
-    std::optional<LocalApiOptions> api = api_settings::startOptions(*m_store);
-    if (options.apiPort) {
-        api = api.value_or(LocalApiOptions());
-        api->port = *options.apiPort;
-        if (!options.apiBind.isEmpty())
-            api->address = QHostAddress(options.apiBind);
-        if (!options.apiTokenHash.isEmpty())
-            api->tokenHash = options.apiTokenHash;
-    }
-    // A port that is taken leaves a console line; the program works on without the API.
-    if (api)
-        m_localApi->start(*api);
 }
 
 Instrument::~Instrument() {
     shutdown();
     m_mqttPublisher.reset();
+    m_apiSwitch.reset();
     m_localApi.reset();
     m_reconnector.reset();
     ScreenRegistry::reset();
@@ -135,6 +127,10 @@ Instrument::~Instrument() {
 
 KeyValueStore& Instrument::store() {
     return *m_store;
+}
+
+ApiSwitch& Instrument::apiSwitch() {
+    return *m_apiSwitch;
 }
 
 void Instrument::shutdown() {
@@ -178,7 +174,7 @@ void Instrument::closeLink() {
     auto outcome = std::make_shared<Outcome>();
     QEventLoop loop;
     outcome->loop = &loop;
-    m_bleManager->disconnectDevice([outcome](const QString& error) {
+    m_bleManager->closeForExit([outcome](const QString& error) {
         outcome->done = true;
         outcome->error = error;
         if (outcome->loop)

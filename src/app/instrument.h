@@ -9,7 +9,9 @@ class BleManager;
 class CalibrationPassword;
 class Data;
 class LiveSeries;
+class ApiSwitch;
 class LocalApi;
+class LocalApiSwitch;
 class MqttPublisher;
 class DataStorage;
 class KeyValueStore;
@@ -74,6 +76,7 @@ public:
     [[nodiscard]] BleManager& bleManager() { return *m_bleManager; }
     [[nodiscard]] BleCentral& central() { return *m_central; }
     [[nodiscard]] Reconnector& reconnector() { return *m_reconnector; }
+    [[nodiscard]] ApiSwitch& apiSwitch();
 
     // The first of the system's preferred languages that has texts; English otherwise.
     [[nodiscard]] static QString systemLanguage();
@@ -81,7 +84,6 @@ public:
 private:
     void reportRecording();
     void closeLink();
-    void startLocalApi(const Options& options);
 
     std::unique_ptr<QObject> m_timerContext;
     std::unique_ptr<QtTimers> m_timers;
@@ -99,6 +101,7 @@ private:
     std::unique_ptr<Reconnector> m_reconnector;
     // Made after the link manager and gone before it.
     std::unique_ptr<LocalApi> m_localApi;
+    std::unique_ptr<LocalApiSwitch> m_apiSwitch;
     // Publishes the readings over MQTT when switched on; goes before the link it watches.
     std::unique_ptr<MqttPublisher> m_mqttPublisher;
     bool m_shutDown = false;

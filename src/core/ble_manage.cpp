@@ -128,6 +128,11 @@ void BleManager::disconnectOnPress(quint64 press) {
                         guarded([this, press] { onDisconnectLabelDue(press); }));
 }
 
+void BleManager::closeForExit(BleCentral::Done done) {
+    Global::isManualDisconnect = true;
+    disconnectDevice(std::move(done));
+}
+
 void BleManager::onDisconnectLabelDue(quint64 press) {
     // A press in the meantime (a quick reconnect) owns the label now.
     if (press == m_pressGeneration)

@@ -59,6 +59,9 @@ public:
     void onConnectionStateChange();
     // Closes the link to connectedAddress; `done` gets the error text (empty on success).
     void disconnectDevice(BleCentral::Done done = {});
+    // The program's own close as it ends: like the user's disconnect, not a lost meter, so
+    // nothing reconnects and listeners hear linkClosed(false).
+    void closeForExit(BleCentral::Done done);
     void cancelCharacteristicSubscription();
     // Writes bytes to the meter's characteristic without response. A write longer than the
     // link's payload (ATT MTU - 3) goes out as consecutive pieces, each after the central

@@ -21,6 +21,17 @@
     X(alarmOn, "On")                                                                               \
     X(alarmOverflowNotice, "Power over the range (OverFlow): %1")                                  \
     X(alarms, "Alarms")                                                                            \
+    X(apiClearToken, "Clear")                                                                      \
+    X(apiCommandsRefused, "Commands refused: no token")                                            \
+    X(apiCommandsWithToken, "Commands need the token")                                             \
+    X(apiFailed, "Port %1 cannot be used")                                                         \
+    X(apiHeading, "Local API")                                                                     \
+    X(apiListen, "Listen")                                                                         \
+    X(apiListening, "Listening on %1")                                                             \
+    X(apiPort, "Port")                                                                             \
+    X(apiToken, "Token")                                                                           \
+    X(apiTokenNone, "No token")                                                                    \
+    X(apiTokenSaved, "Saved; type to replace")                                                     \
     X(appTitle, "KORVA Laser Power Meter")                                                         \
     X(appVersion, "App Version:")                                                                  \
     X(auto_, "Auto")                                                                               \

@@ -1,5 +1,6 @@
 #pragma once
 
+class ApiSwitch;
 class BleManager;
 class Commands;
 class Data;
@@ -27,4 +28,6 @@ struct Services {
     SessionLog& sessionLog;
     // The current run's readings as a series, for the chart to explore.
     LiveSeries& liveSeries;
+    // The local API's switch, port and token, which the device screen changes.
+    ApiSwitch& apiSwitch;
 };

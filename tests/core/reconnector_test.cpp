@@ -107,7 +107,7 @@ TEST_F(Reconnection, ThisRunAloneSwitchesItOnWithoutSaving) {
 struct NoReconnection {
     const char* name;
     bool settingOn;
-    bool userDisconnects;
+    enum Close { MeterDrops, UserPresses, ProgramEnds } close;
     friend void PrintTo(const NoReconnection& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -118,21 +118,35 @@ TEST_P(LinkStaysDown, NoAttemptIsMade) {
         ASSERT_TRUE(Reconnector::saveSetting(store, true));
     }
     connectMeter();
+    std::vector<bool> closes;
+    QObject::connect(manager.get(), &BleManager::linkClosed,
+                     [&closes](bool lost) { closes.push_back(lost); });
     const qsizetype connects = central.connectCalls.size();
-    if (GetParam().userDisconnects)
+    switch (GetParam().close) {
+    case NoReconnection::UserPresses:
         EXPECT_FALSE(manager->autoConnectBle()); // the press disconnects
-    else
+        break;
+    case NoReconnection::ProgramEnds:
+        manager->closeForExit([](const QString&) {});
+        break;
+    case NoReconnection::MeterDrops:
         central.dropLink(kMeterAddress);
+        break;
+    }
     runUntil(clock.now() + 120000);
+    // Only the meter dropping the link is a lost meter.
+    EXPECT_EQ(closes, std::vector<bool>{GetParam().close == NoReconnection::MeterDrops});
     EXPECT_FALSE(Global::isConnected);
     EXPECT_FALSE(reconnector->isReconnecting());
     EXPECT_TRUE(attemptTimes.empty());
     EXPECT_EQ(central.connectCalls.size(), connects);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LinkStaysDown,
-                         ::testing::Values(NoReconnection{"SettingOff", false, false},
-                                           NoReconnection{"UserDisconnect", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkStaysDown,
+    ::testing::Values(NoReconnection{"SettingOff", false, NoReconnection::MeterDrops},
+                      NoReconnection{"UserDisconnect", true, NoReconnection::UserPresses},
+                      NoReconnection{"ProgramEnds", true, NoReconnection::ProgramEnds}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

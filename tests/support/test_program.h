@@ -7,6 +7,7 @@
 #include "ble_manage.h"
 #include "command_helpers.h"
 #include "data_process.h"
+#include "fake_api_switch.h"
 #include "fake_central.h"
 #include "files.h"
 #include "live_series.h"
@@ -67,6 +68,7 @@ public:
     RecordingNotifier notifier;
     FakeCentral central{clock};
     ClearTextPasswordChecker checker;
+    FakeApiSwitch apiSwitch;
     std::unique_ptr<DataStorage> storage;
     std::unique_ptr<Data> data;
     std::unique_ptr<SessionLog> sessionLog;

@@ -6,5 +6,5 @@
 [[nodiscard]] inline Services servicesOf(TestProgram& program) {
     return Services{*program.data,       *program.bleManager, *program.commands,
                     program.store,       program.clock,       *program.passwordChecker,
-                    *program.sessionLog, *program.liveSeries};
+                    *program.sessionLog, *program.liveSeries, program.apiSwitch};
 }

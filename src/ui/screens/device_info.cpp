@@ -5,6 +5,7 @@
 #include "main_window.h"
 #include "screens/alarm_settings.h"
 #include "screens/change_color.h"
+#include "screens/local_api_settings.h"
 #include "screens/mqtt_settings.h"
 #include "screens/readout_settings.h"
 #include "screens/reconnect_setting.h"
@@ -92,6 +93,7 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
       m_alarmSettings(new AlarmSettingsPanel(services.data, this)),
       m_readout(new ReadoutSettings(services.data, this)),
       m_reconnect(new ReconnectSetting(services.store, this)),
+      m_apiSettings(new LocalApiSettingsPanel(services.apiSwitch, this)),
       m_mqttSettings(new MqttSettingsPanel(services.store, this)) {
     // Title bar: the logo and the screen's name.
     setLogoTitle(m_title);
@@ -136,6 +138,8 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
     order << m_readout->setReferenceButton() << m_readout->factorEdit()
           << m_alarmSettings->lowField() << m_alarmSettings->highField()
           << m_alarmSettings->nearFullButton() << m_reconnect->switchButton()
+          << m_apiSettings->listenButton() << m_apiSettings->portField()
+          << m_apiSettings->tokenField() << m_apiSettings->clearTokenButton()
           << m_mqttSettings->publishButton() << m_mqttSettings->tlsButton();
     for (int field = MqttSettingsPanel::HostField; field <= MqttSettingsPanel::PasswordFileField;
          ++field)
@@ -253,6 +257,8 @@ void DeviceInfo::addSideColumn(QWidget* content, QVBoxLayout* column) {
     column->addWidget(m_alarmSettings);
     m_reconnect->setParent(content);
     column->addWidget(m_reconnect);
+    m_apiSettings->setParent(content);
+    column->addWidget(m_apiSettings);
     m_mqttSettings->setParent(content);
     column->addWidget(m_mqttSettings);
     column->addStretch();
@@ -301,6 +307,7 @@ void DeviceInfo::rebuild() {
     m_sessionFolder->retranslate();
     m_alarmSettings->refresh();
     m_reconnect->refresh();
+    m_apiSettings->refresh();
     m_mqttSettings->refresh();
 
     const QString rowNames[3] = {s.powerDigital(), s.powerProgress(), s.powerChart()};

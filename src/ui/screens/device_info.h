@@ -5,6 +5,7 @@
 #include <array>
 
 class AlarmSettingsPanel;
+class LocalApiSettingsPanel;
 class MqttSettingsPanel;
 class QBoxLayout;
 class QLabel;
@@ -47,6 +48,7 @@ public:
     [[nodiscard]] AlarmSettingsPanel* alarmSettings() const { return m_alarmSettings; }
     [[nodiscard]] ReadoutSettings* readoutSettings() const { return m_readout; }
     [[nodiscard]] ReconnectSetting* reconnectSetting() const { return m_reconnect; }
+    [[nodiscard]] LocalApiSettingsPanel* apiSettings() const { return m_apiSettings; }
     [[nodiscard]] MqttSettingsPanel* mqttSettings() const { return m_mqttSettings; }
 
 protected:
@@ -86,6 +88,7 @@ private:
     AlarmSettingsPanel* m_alarmSettings;
     ReadoutSettings* m_readout;
     ReconnectSetting* m_reconnect;
+    LocalApiSettingsPanel* m_apiSettings;
     MqttSettingsPanel* m_mqttSettings;
     // The settings beside or over the readout and alarm settings, as the width allows.
     QBoxLayout* m_sections = nullptr;

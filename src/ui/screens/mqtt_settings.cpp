@@ -1,15 +1,13 @@
 #include "screens/mqtt_settings.h"
 #include "key_value_store.h"
 #include "l10n.h"
+#include "screens/settings_form.h"
 #include "settings_keys.h"
 #include "theme.h"
 #include "widgets/labels.h"
 #include "widgets/rounded_button.h"
 
-#include <QEvent>
-#include <QHBoxLayout>
 #include <QIntValidator>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -54,28 +52,13 @@ MqttSettingsPanel::MqttSettingsPanel(KeyValueStore& store, QWidget* parent)
 }
 
 QLineEdit* MqttSettingsPanel::addField(Field which, int width) {
-    auto* field = new QLineEdit(this);
-    field->setFixedSize(width, 40);
-    field->setFont(Theme::font(14));
-    field->setMaxLength(which == PasswordFileField ? 4096 : 255);
-    // Enter and leaving the field save it; the filter sees both before the field does.
-    field->installEventFilter(this);
-    m_fields[which] = field;
-    return field;
+    m_fields[which] =
+        settings_form::addField(this, width, which == PasswordFileField ? 4096 : 255, this);
+    return m_fields[which];
 }
 
-// A row as the settings rows are: a 140-wide label, then the controls.
 void MqttSettingsPanel::addRow(Row row, const QList<QWidget*>& controls, QVBoxLayout* column) {
-    auto* line = new QHBoxLayout;
-    line->setSpacing(12);
-    m_labels[row] = plainLabel(Theme::font(13), Theme::white70, this);
-    m_labels[row]->setFixedWidth(140);
-    line->addWidget(m_labels[row]);
-    for (QWidget* control : controls)
-        line->addWidget(control);
-    line->addStretch();
-    column->addLayout(line);
-    column->addSpacing(10);
+    m_labels[row] = settings_form::addRow(this, controls, column);
 }
 
 void MqttSettingsPanel::refresh() {
@@ -106,22 +89,13 @@ void MqttSettingsPanel::refresh() {
 }
 
 void MqttSettingsPanel::showSwitch(RoundedButton* button, const QString& key) {
-    const S& s = S::current();
     const bool on = m_store.read(key).value_or(QString()) == QStringLiteral("true");
-    button->setChecked(on);
-    button->setBackground(on ? Theme::secondaryContainer : Theme::white24);
-    if (button == m_publish)
-        button->setLabel(on ? s.alarmOn() : s.alarmOff());
+    settings_form::showSwitch(button, on, /*labelled=*/button == m_publish);
 }
 
 bool MqttSettingsPanel::eventFilter(QObject* watched, QEvent* event) {
     for (int which = HostField; which <= PasswordFileField; ++which) {
-        if (watched != m_fields[which])
-            continue;
-        const bool enter = event->type() == QEvent::KeyPress &&
-                           (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
-                            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
-        if (enter || event->type() == QEvent::FocusOut)
+        if (watched == m_fields[which] && settings_form::commitsField(event))
             save(Field(which));
     }
     return QWidget::eventFilter(watched, event);

@@ -1,0 +1,55 @@
+#include "screens/settings_form.h"
+#include "l10n.h"
+#include "theme.h"
+#include "widgets/labels.h"
+#include "widgets/rounded_button.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace settings_form {
+
+QLabel* addRow(QWidget* parent, const QList<QWidget*>& controls, QVBoxLayout* column) {
+    auto* line = new QHBoxLayout;
+    line->setSpacing(12);
+    QLabel* label = plainLabel(Theme::font(13), Theme::white70, parent);
+    label->setFixedWidth(140);
+    line->addWidget(label);
+    for (QWidget* control : controls)
+        line->addWidget(control);
+    line->addStretch();
+    column->addLayout(line);
+    column->addSpacing(10);
+    return label;
+}
+
+QLineEdit* addField(QWidget* parent, int width, int maxLength, QObject* filter) {
+    auto* field = new QLineEdit(parent);
+    field->setFixedSize(width, 40);
+    field->setFont(Theme::font(14));
+    field->setMaxLength(maxLength);
+    // The filter sees Enter and the focus leaving before the field does.
+    field->installEventFilter(filter);
+    return field;
+}
+
+bool commitsField(const QEvent* event) {
+    if (event->type() == QEvent::FocusOut)
+        return true;
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+void showSwitch(RoundedButton* button, bool on, bool labelled) {
+    button->setChecked(on);
+    button->setBackground(on ? Theme::secondaryContainer : Theme::white24);
+    if (labelled)
+        button->setLabel(on ? S::current().alarmOn() : S::current().alarmOff());
+}
+
+} // namespace settings_form

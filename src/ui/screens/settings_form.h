@@ -1,0 +1,24 @@
+#pragma once
+#include <QList>
+
+class QEvent;
+class QLabel;
+class QLineEdit;
+class QObject;
+class QVBoxLayout;
+class QWidget;
+class RoundedButton;
+
+// The pieces the device screen's settings sections are made of, so they look and behave alike.
+namespace settings_form {
+
+// A row as the settings rows are: a 140-wide label, then `controls`; returns the label.
+QLabel* addRow(QWidget* parent, const QList<QWidget*>& controls, QVBoxLayout* column);
+// A 40-high text field that hands its events to `filter` first (see commitsField).
+QLineEdit* addField(QWidget* parent, int width, int maxLength, QObject* filter);
+// Enter in a field, or the field losing the focus: the moments a typed value is saved.
+[[nodiscard]] bool commitsField(const QEvent* event);
+// An On/Off switch: checked and highlighted when on; `labelled` also writes "On" or "Off".
+void showSwitch(RoundedButton* button, bool on, bool labelled = true);
+
+} // namespace settings_form
