@@ -679,14 +679,14 @@
         <translation>Token</translation>
     </message>
     <message>
-        <source>No token</source>
+        <source>None</source>
         <comment>apiTokenNone</comment>
-        <translation>No token</translation>
+        <translation>None</translation>
     </message>
     <message>
-        <source>Saved; type to replace</source>
+        <source>Saved</source>
         <comment>apiTokenSaved</comment>
-        <translation>Saved; type to replace</translation>
+        <translation>Saved</translation>
     </message>
 </context>
 </TS>

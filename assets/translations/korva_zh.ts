@@ -679,14 +679,14 @@
         <translation>令牌</translation>
     </message>
     <message>
-        <source>No token</source>
+        <source>None</source>
         <comment>apiTokenNone</comment>
-        <translation>未设置令牌</translation>
+        <translation>未设置</translation>
     </message>
     <message>
-        <source>Saved; type to replace</source>
+        <source>Saved</source>
         <comment>apiTokenSaved</comment>
-        <translation>已保存，输入可更换</translation>
+        <translation>已保存</translation>
     </message>
 </context>
 </TS>

@@ -30,8 +30,8 @@
     X(apiListening, "Listening on %1")                                                             \
     X(apiPort, "Port")                                                                             \
     X(apiToken, "Token")                                                                           \
-    X(apiTokenNone, "No token")                                                                    \
-    X(apiTokenSaved, "Saved; type to replace")                                                     \
+    X(apiTokenNone, "None")                                                                        \
+    X(apiTokenSaved, "Saved")                                                                      \
     X(appTitle, "KORVA Laser Power Meter")                                                         \
     X(appVersion, "App Version:")                                                                  \
     X(auto_, "Auto")                                                                               \

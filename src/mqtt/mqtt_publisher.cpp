@@ -117,8 +117,10 @@ void MqttPublisher::onDisconnected(quint64 generation, bool expected) {
     if (generation != m_generation)
         return;
     if (!expected && m_brokerUp)
-        qCWarning(lcMqtt) << "lost the MQTT broker; retrying, readings wait (at most" << kMaxWaiting
-                          << ") and are in the session log";
+        qCWarning(lcMqtt).noquote()
+            << QStringLiteral("lost the MQTT broker; retrying, readings wait (at most %1) and "
+                              "are in the session log")
+                   .arg(kMaxWaiting);
     m_brokerUp = false;
     // Messages the client had not sent at QoS 0 are gone with the connection; at QoS 1 the
     // client sends them again after reconnecting.

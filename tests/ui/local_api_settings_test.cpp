@@ -38,7 +38,7 @@ TEST_F(LocalApiSettingsScreen, TheSwitchStartsAndStopsTheApiOnTheTypedPort) {
     LocalApiSettingsPanel& section = panel();
     EXPECT_EQ(section.listenButton()->text(), QStringLiteral("Off"));
     EXPECT_EQ(section.portField()->text(), QStringLiteral("8765"));
-    EXPECT_TRUE(section.statusLabel()->text().isEmpty());
+    EXPECT_TRUE(section.statusLabel()->isHidden());
 
     type(section.portField(), QStringLiteral("9001"));
     ASSERT_EQ(api.enabledCalls.size(), 1);
@@ -58,7 +58,7 @@ TEST_F(LocalApiSettingsScreen, TheSwitchStartsAndStopsTheApiOnTheTypedPort) {
     section.listenButton()->click();
     EXPECT_EQ(api.enabledCalls.last(), std::make_pair(false, quint16(9002)));
     EXPECT_EQ(section.listenButton()->text(), QStringLiteral("Off"));
-    EXPECT_TRUE(section.statusLabel()->text().isEmpty());
+    EXPECT_TRUE(section.statusLabel()->isHidden());
 }
 
 TEST_F(LocalApiSettingsScreen, APortBelow1024IsNotTakenAndATakenPortIsSaid) {
@@ -83,14 +83,14 @@ TEST_F(LocalApiSettingsScreen, APortBelow1024IsNotTakenAndATakenPortIsSaid) {
 TEST_F(LocalApiSettingsScreen, TheTokenIsHandedOverOnceAndNeverShown) {
     const QString token = QStringLiteral("bench-7-secret");
     LocalApiSettingsPanel& section = panel();
-    EXPECT_EQ(section.tokenField()->placeholderText(), QStringLiteral("No token"));
+    EXPECT_EQ(section.tokenField()->placeholderText(), QStringLiteral("None"));
     EXPECT_FALSE(section.clearTokenButton()->isEnabled());
     section.listenButton()->click();
 
     type(section.tokenField(), token);
     EXPECT_EQ(api.tokens, QStringList{token});
     EXPECT_TRUE(section.tokenField()->text().isEmpty());
-    EXPECT_EQ(section.tokenField()->placeholderText(), QStringLiteral("Saved; type to replace"));
+    EXPECT_EQ(section.tokenField()->placeholderText(), QStringLiteral("Saved"));
     EXPECT_TRUE(section.statusLabel()->text().endsWith(QStringLiteral("Commands need the token")));
     EXPECT_TRUE(section.clearTokenButton()->isEnabled());
 
@@ -106,7 +106,7 @@ TEST_F(LocalApiSettingsScreen, TheTokenIsHandedOverOnceAndNeverShown) {
 
     section.clearTokenButton()->click();
     EXPECT_EQ(api.tokens.last(), QString());
-    EXPECT_EQ(section.tokenField()->placeholderText(), QStringLiteral("No token"));
+    EXPECT_EQ(section.tokenField()->placeholderText(), QStringLiteral("None"));
     EXPECT_TRUE(section.statusLabel()->text().endsWith(QStringLiteral("no token")));
 }
 
@@ -117,7 +117,7 @@ TEST_F(LocalApiSettingsScreen, TextsFollowTheLanguage) {
     section.refresh();
     EXPECT_EQ(section.listenButton()->text(), QStringLiteral("开"));
     EXPECT_TRUE(section.statusLabel()->text().startsWith(QStringLiteral("正在监听 http://")));
-    EXPECT_EQ(section.tokenField()->placeholderText(), QStringLiteral("未设置令牌"));
+    EXPECT_EQ(section.tokenField()->placeholderText(), QStringLiteral("未设置"));
 }
 
 } // namespace

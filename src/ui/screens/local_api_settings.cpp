@@ -78,6 +78,7 @@ void LocalApiSettingsPanel::refresh() {
     else if (state.failed)
         status = s.apiFailed().arg(state.port);
     setLabelText(m_status, status);
+    m_status->setVisible(!status.isEmpty());
 }
 
 bool LocalApiSettingsPanel::eventFilter(QObject* watched, QEvent* event) {
