@@ -614,11 +614,6 @@
         <translation>Broker</translation>
     </message>
     <message>
-        <source>Applies from the next start</source>
-        <comment>mqttNextStart</comment>
-        <translation>Applies from the next start</translation>
-    </message>
-    <message>
         <source>Password file</source>
         <comment>mqttPasswordFile</comment>
         <translation>Password file</translation>
@@ -687,6 +682,16 @@
         <source>Saved</source>
         <comment>apiTokenSaved</comment>
         <translation>Saved</translation>
+    </message>
+    <message>
+        <source>Connecting to %1...</source>
+        <comment>mqttConnectingTo</comment>
+        <translation>Connecting to %1...</translation>
+    </message>
+    <message>
+        <source>Publishing to %1</source>
+        <comment>mqttPublishingTo</comment>
+        <translation>Publishing to %1</translation>
     </message>
 </context>
 </TS>

@@ -614,11 +614,6 @@
         <translation>代理服务器</translation>
     </message>
     <message>
-        <source>Applies from the next start</source>
-        <comment>mqttNextStart</comment>
-        <translation>下次启动时生效</translation>
-    </message>
-    <message>
         <source>Password file</source>
         <comment>mqttPasswordFile</comment>
         <translation>密码文件</translation>
@@ -687,6 +682,16 @@
         <source>Saved</source>
         <comment>apiTokenSaved</comment>
         <translation>已保存</translation>
+    </message>
+    <message>
+        <source>Connecting to %1...</source>
+        <comment>mqttConnectingTo</comment>
+        <translation>正在连接 %1…</translation>
+    </message>
+    <message>
+        <source>Publishing to %1</source>
+        <comment>mqttPublishingTo</comment>
+        <translation>正在发布到 %1</translation>
     </message>
 </context>
 </TS>

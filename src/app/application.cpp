@@ -22,7 +22,8 @@ Application::Application(const Options& options)
     m_services = std::make_unique<Services>(
         Services{instrument.data(), instrument.bleManager(), instrument.bleManager().commands(),
                  instrument.store(), instrument.timers(), instrument.passwordChecker(),
-                 instrument.sessionLog(), instrument.liveSeries(), instrument.apiSwitch()});
+                 instrument.sessionLog(), instrument.liveSeries(), instrument.apiSwitch(),
+                 instrument.mqttSwitch()});
     m_window =
         std::make_unique<MainWindow>([services = *m_services](int pageIndex, QWidget* parent) {
             return makeScreen(pageIndex, services, parent);

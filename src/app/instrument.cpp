@@ -11,8 +11,7 @@
 #include "live_series.h"
 #include "local_api.h"
 #include "local_api_switch.h"
-#include "mqtt_publisher.h"
-#include "mqtt_settings.h"
+#include "mqtt_publishing.h"
 #include "qt_ble_central.h"
 #include "qt_timers.h"
 #include "reconnector.h"
@@ -109,13 +108,13 @@ Instrument::Instrument(const Options& options)
     apiCommandLine.tokenHash = options.apiTokenHash;
     m_apiSwitch = std::make_unique<LocalApiSwitch>(*m_localApi, *m_store, apiCommandLine);
     m_apiSwitch->startAtLaunch();
-    if (const MqttOptions mqtt = mqtt_settings::choose(options.mqtt, *m_store); mqtt.enabled)
-        m_mqttPublisher = std::make_unique<MqttPublisher>(*m_data, *m_bleManager, mqtt);
+    m_mqttPublishing =
+        std::make_unique<MqttPublishing>(*m_data, *m_bleManager, *m_store, options.mqtt);
 }
 
 Instrument::~Instrument() {
     shutdown();
-    m_mqttPublisher.reset();
+    m_mqttPublishing.reset();
     m_apiSwitch.reset();
     m_localApi.reset();
     m_reconnector.reset();
@@ -131,6 +130,10 @@ KeyValueStore& Instrument::store() {
 
 ApiSwitch& Instrument::apiSwitch() {
     return *m_apiSwitch;
+}
+
+MqttSwitch& Instrument::mqttSwitch() {
+    return *m_mqttPublishing;
 }
 
 void Instrument::shutdown() {

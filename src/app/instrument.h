@@ -12,7 +12,8 @@ class LiveSeries;
 class ApiSwitch;
 class LocalApi;
 class LocalApiSwitch;
-class MqttPublisher;
+class MqttPublishing;
+class MqttSwitch;
 class DataStorage;
 class KeyValueStore;
 class Notifier;
@@ -77,6 +78,7 @@ public:
     [[nodiscard]] BleCentral& central() { return *m_central; }
     [[nodiscard]] Reconnector& reconnector() { return *m_reconnector; }
     [[nodiscard]] ApiSwitch& apiSwitch();
+    [[nodiscard]] MqttSwitch& mqttSwitch();
 
     // The first of the system's preferred languages that has texts; English otherwise.
     [[nodiscard]] static QString systemLanguage();
@@ -103,6 +105,6 @@ private:
     std::unique_ptr<LocalApi> m_localApi;
     std::unique_ptr<LocalApiSwitch> m_apiSwitch;
     // Publishes the readings over MQTT when switched on; goes before the link it watches.
-    std::unique_ptr<MqttPublisher> m_mqttPublisher;
+    std::unique_ptr<MqttPublishing> m_mqttPublishing;
     bool m_shutDown = false;
 };

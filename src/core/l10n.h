@@ -78,9 +78,10 @@
     X(language, "Language")                                                                        \
     X(laserPowerMeter, "KORVA Laser Power Meter")                                                  \
     X(mqttBroker, "Broker")                                                                        \
-    X(mqttNextStart, "Applies from the next start")                                                \
+    X(mqttConnectingTo, "Connecting to %1...")                                                     \
     X(mqttPasswordFile, "Password file")                                                           \
     X(mqttPublish, "Publish")                                                                      \
+    X(mqttPublishingTo, "Publishing to %1")                                                        \
     X(mqttUser, "User")                                                                            \
     X(noReadingForReference, "No reading to take as the reference.")                               \
     X(noReference, "none")                                                                         \

@@ -75,9 +75,31 @@ void MqttPublisher::retireConnection() {
     m_inFlight.clear();
 }
 
+void MqttPublisher::reconfigure(const MqttOptions& options) {
+    const bool wasUp = m_brokerUp;
+    retireConnection();
+    m_options = options;
+    if (m_options.enabled) {
+        qCInfo(lcMqtt).noquote() << QStringLiteral("publishing readings to %1:%2 from now on")
+                                        .arg(m_options.host)
+                                        .arg(m_options.effectivePort());
+        m_serial = mqtt_messages::topicLevel(m_data.serialNumber);
+        openConnection();
+    } else {
+        qCInfo(lcMqtt) << "publishing switched off";
+        if (!m_waiting.empty())
+            qCInfo(lcMqtt) << m_waiting.size()
+                           << "readings that waited for the broker are in the session log only";
+        m_waiting.clear();
+        m_droppedUnreported = 0;
+    }
+    if (wasUp)
+        emit brokerDown();
+}
+
 void MqttPublisher::followSerial() {
     const QString serial = mqtt_messages::topicLevel(m_data.serialNumber);
-    if (serial == m_serial)
+    if (serial == m_serial || !m_options.enabled)
         return;
     qCInfo(lcMqtt).noquote() << "the meter's serial is" << serial << "- publishing under"
                              << mqtt_messages::powerTopic(serial);
@@ -87,6 +109,8 @@ void MqttPublisher::followSerial() {
 }
 
 void MqttPublisher::onReading(const ReadingEvent& reading) {
+    if (!m_options.enabled)
+        return;
     followSerial();
     if (m_waiting.size() >= kMaxWaiting) {
         m_waiting.pop_front();

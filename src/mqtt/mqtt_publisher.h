@@ -35,6 +35,12 @@ public:
     // session log) and the console says how many once the broker takes readings again.
     static constexpr std::size_t kMaxWaiting = 10000;
 
+    // Publishes as `options` say from now on: the current client says "offline" and is let go
+    // (off this thread), and a new one connects; readings still waiting go to the new broker.
+    // With options.enabled false nothing is published and the waiting readings are dropped.
+    void reconfigure(const MqttOptions& options);
+    [[nodiscard]] const MqttOptions& options() const { return m_options; }
+
     [[nodiscard]] bool brokerConnected() const { return m_brokerUp; }
     // Readings the client sent (QoS 0) or the broker confirmed (QoS 1).
     [[nodiscard]] quint64 deliveredCount() const { return m_delivered; }

@@ -6,6 +6,7 @@ class Commands;
 class Data;
 class KeyValueStore;
 class LiveSeries;
+class MqttSwitch;
 class PasswordChecker;
 class SessionLog;
 class Timers;
@@ -30,4 +31,6 @@ struct Services {
     LiveSeries& liveSeries;
     // The local API's switch, port and token, which the device screen changes.
     ApiSwitch& apiSwitch;
+    // MQTT publishing, which follows the device screen's saved settings at once.
+    MqttSwitch& mqttSwitch;
 };

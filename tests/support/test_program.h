@@ -9,6 +9,7 @@
 #include "data_process.h"
 #include "fake_api_switch.h"
 #include "fake_central.h"
+#include "fake_mqtt_switch.h"
 #include "files.h"
 #include "live_series.h"
 #include "manual_clock.h"
@@ -69,6 +70,7 @@ public:
     FakeCentral central{clock};
     ClearTextPasswordChecker checker;
     FakeApiSwitch apiSwitch;
+    FakeMqttSwitch mqttSwitch;
     std::unique_ptr<DataStorage> storage;
     std::unique_ptr<Data> data;
     std::unique_ptr<SessionLog> sessionLog;

@@ -6,5 +6,6 @@
 [[nodiscard]] inline Services servicesOf(TestProgram& program) {
     return Services{*program.data,       *program.bleManager, *program.commands,
                     program.store,       program.clock,       *program.passwordChecker,
-                    *program.sessionLog, *program.liveSeries, program.apiSwitch};
+                    *program.sessionLog, *program.liveSeries, program.apiSwitch,
+                    program.mqttSwitch};
 }

@@ -1,6 +1,7 @@
 #include "screens/mqtt_settings.h"
 #include "key_value_store.h"
 #include "l10n.h"
+#include "mqtt_switch.h"
 #include "screens/settings_form.h"
 #include "settings_keys.h"
 #include "theme.h"
@@ -23,9 +24,10 @@ const QString& keyOf(MqttSettingsPanel::Field which) {
 }
 } // namespace
 
-MqttSettingsPanel::MqttSettingsPanel(KeyValueStore& store, QWidget* parent)
-    : QWidget(parent), m_store(store), m_heading(plainLabel(Theme::font(16), Theme::primary, this)),
-      m_note(plainLabel(Theme::font(12), Theme::white70, this)) {
+MqttSettingsPanel::MqttSettingsPanel(KeyValueStore& store, MqttSwitch& publishing, QWidget* parent)
+    : QWidget(parent), m_store(store), m_publishing(publishing),
+      m_heading(plainLabel(Theme::font(16), Theme::primary, this)),
+      m_status(plainLabel(Theme::font(12), Theme::white70, this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 20, 0, 0);
     column->setSpacing(0);
@@ -45,9 +47,11 @@ MqttSettingsPanel::MqttSettingsPanel(KeyValueStore& store, QWidget* parent)
     addRow(UserRow, {addField(UserField, 150)}, column);
     addRow(PasswordFileRow, {addField(PasswordFileField, 232)}, column);
     m_fields[PortField]->setValidator(new QIntValidator(1, 65535, m_fields[PortField]));
-    m_note->setIndent(20);
-    column->addWidget(m_note);
+    m_status->setIndent(20);
+    column->addWidget(m_status);
     column->addStretch();
+    // The broker's news (connected, lost) comes while the screen shows.
+    connect(&m_publishing, &MqttSwitch::changed, this, &MqttSettingsPanel::showStatus);
     refresh();
 }
 
@@ -85,7 +89,17 @@ void MqttSettingsPanel::refresh() {
     showSwitch(m_tls, settings::kMqttTls);
     m_publish->setAccessibleName(QStringLiteral("MQTT ") + s.mqttPublish());
     m_tls->setAccessibleName(QStringLiteral("MQTT TLS"));
-    setLabelText(m_note, s.mqttNextStart());
+    showStatus();
+}
+
+void MqttSettingsPanel::showStatus() {
+    const S& s = S::current();
+    const MqttSwitch::State state = m_publishing.state();
+    QString status;
+    if (state.publishing)
+        status = (state.brokerUp ? s.mqttPublishingTo() : s.mqttConnectingTo()).arg(state.broker);
+    setLabelText(m_status, status);
+    m_status->setVisible(!status.isEmpty());
 }
 
 void MqttSettingsPanel::showSwitch(RoundedButton* button, const QString& key) {
@@ -109,11 +123,13 @@ void MqttSettingsPanel::save(Field which) {
     const bool saved = text.isEmpty() ? m_store.remove(key) : m_store.write(key, text);
     if (!saved)
         qCWarning(lcMqttPanel).noquote() << "could not save the MQTT setting" << key;
+    m_publishing.applySaved();
 }
 
 void MqttSettingsPanel::toggle(const QString& key) {
     const bool on = m_store.read(key).value_or(QString()) == QStringLiteral("true");
     if (!(on ? m_store.remove(key) : m_store.write(key, QStringLiteral("true"))))
         qCWarning(lcMqttPanel).noquote() << "could not save the MQTT setting" << key;
+    m_publishing.applySaved();
     refresh();
 }

@@ -3,6 +3,7 @@
 #include <array>
 
 class KeyValueStore;
+class MqttSwitch;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -10,12 +11,12 @@ class RoundedButton;
 
 // The device screen's MQTT settings, a column of its own: "MQTT", the publish switch, the
 // broker's host and port, the user name, the owner-only file holding the password (never the
-// password itself), TLS, and a note that they apply from the next start (`--mqtt` on the
-// command line wins over them). A field is saved on Enter or when it loses the focus.
+// password itself), TLS, and a line saying where the readings go. A field is saved on Enter or
+// when it loses the focus, and publishing follows at once (replacing a `--mqtt` broker).
 class MqttSettingsPanel final : public QWidget {
     Q_OBJECT
 public:
-    explicit MqttSettingsPanel(KeyValueStore& store, QWidget* parent = nullptr);
+    MqttSettingsPanel(KeyValueStore& store, MqttSwitch& publishing, QWidget* parent = nullptr);
 
     enum Row { PublishRow = 0, BrokerRow = 1, UserRow = 2, PasswordFileRow = 3 };
     enum Field { HostField = 0, PortField = 1, UserField = 2, PasswordFileField = 3 };
@@ -26,6 +27,7 @@ public:
     [[nodiscard]] RoundedButton* publishButton() const { return m_publish; }
     [[nodiscard]] RoundedButton* tlsButton() const { return m_tls; }
     [[nodiscard]] QLineEdit* field(Field which) const { return m_fields.at(which); }
+    [[nodiscard]] QLabel* statusLabel() const { return m_status; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,9 +39,12 @@ private:
     void toggle(const QString& key);
     void showSwitch(RoundedButton* button, const QString& key);
 
+    void showStatus();
+
     KeyValueStore& m_store;
+    MqttSwitch& m_publishing;
     QLabel* m_heading;
-    QLabel* m_note;
+    QLabel* m_status;
     std::array<QLabel*, 4> m_labels{};
     std::array<QLineEdit*, 4> m_fields{};
     RoundedButton* m_publish = nullptr;

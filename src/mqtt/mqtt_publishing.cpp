@@ -1,0 +1,43 @@
+#include "mqtt_publishing.h"
+#include "mqtt_publisher.h"
+#include "mqtt_settings.h"
+
+MqttPublishing::MqttPublishing(Data& data, BleManager& bleManager, KeyValueStore& store,
+                               const std::optional<MqttOptions>& commandLine)
+    : m_data(data), m_bleManager(bleManager), m_store(store) {
+    apply(mqtt_settings::choose(commandLine, store));
+}
+
+MqttPublishing::~MqttPublishing() = default;
+
+MqttSwitch::State MqttPublishing::state() const {
+    State state;
+    if (!m_publisher || !m_publisher->options().enabled)
+        return state;
+    const MqttOptions& options = m_publisher->options();
+    state.publishing = true;
+    state.brokerUp = m_publisher->brokerConnected();
+    const QString host = options.host.contains(QLatin1Char(':'))
+                             ? QStringLiteral("[%1]").arg(options.host)
+                             : options.host;
+    state.broker = QStringLiteral("%1:%2").arg(host).arg(options.effectivePort());
+    return state;
+}
+
+void MqttPublishing::applySaved() {
+    apply(mqtt_settings::load(m_store));
+}
+
+void MqttPublishing::apply(const MqttOptions& options) {
+    const bool publishing = m_publisher && m_publisher->options().enabled;
+    if (!options.enabled && !publishing)
+        return;
+    if (m_publisher) {
+        m_publisher->reconfigure(options);
+    } else if (options.enabled) {
+        m_publisher = std::make_unique<MqttPublisher>(m_data, m_bleManager, options);
+        connect(m_publisher.get(), &MqttPublisher::brokerUp, this, &MqttSwitch::changed);
+        connect(m_publisher.get(), &MqttPublisher::brokerDown, this, &MqttSwitch::changed);
+    }
+    emit changed();
+}

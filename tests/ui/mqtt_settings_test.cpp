@@ -1,0 +1,54 @@
+// The device screen's MQTT section: each saved change applies at once, and the line under the
+// fields follows the broker's news.
+#include "screens/device_info.h"
+#include "screens/mqtt_settings.h"
+#include "settings_keys.h"
+#include "settings_screens_fixture.h"
+#include "widgets/rounded_button.h"
+
+#include <QLineEdit>
+
+namespace uitest {
+namespace {
+
+class MqttSettingsScreen : public SettingsScreensFixture {
+protected:
+    MqttSettingsPanel& panel() { return *showDeviceInfo().mqttSettings(); }
+    FakeMqttSwitch& publishing = program.mqttSwitch;
+};
+
+TEST_F(MqttSettingsScreen, SavedChangesApplyAtOnce) {
+    MqttSettingsPanel& section = panel();
+    section.publishButton()->click();
+    EXPECT_EQ(program.store.read(settings::kMqttEnabled), QStringLiteral("true"));
+    EXPECT_EQ(publishing.applied, 1);
+
+    QLineEdit* host = section.field(MqttSettingsPanel::HostField);
+    host->setFocus();
+    QTest::keyClicks(host, QStringLiteral("broker.lab"));
+    QTest::keyClick(host, Qt::Key_Return);
+    EXPECT_EQ(program.store.read(settings::kMqttHost), QStringLiteral("broker.lab"));
+    EXPECT_EQ(publishing.applied, 2);
+    // Enter again, or leaving the field, with nothing changed: nothing to apply.
+    QTest::keyClick(host, Qt::Key_Return);
+    section.tlsButton()->setFocus();
+    EXPECT_EQ(publishing.applied, 2);
+}
+
+TEST_F(MqttSettingsScreen, TheLineFollowsTheBroker) {
+    MqttSettingsPanel& section = panel();
+    EXPECT_TRUE(section.statusLabel()->isHidden());
+    publishing.show({.publishing = true, .brokerUp = false, .broker = QStringLiteral("h:1883")});
+    EXPECT_EQ(section.statusLabel()->text(), QStringLiteral("Connecting to h:1883..."));
+    EXPECT_FALSE(section.statusLabel()->isHidden());
+    publishing.show({.publishing = true, .brokerUp = true, .broker = QStringLiteral("h:1883")});
+    EXPECT_EQ(section.statusLabel()->text(), QStringLiteral("Publishing to h:1883"));
+    S::load(QStringLiteral("zh"));
+    section.refresh();
+    EXPECT_EQ(section.statusLabel()->text(), QStringLiteral("正在发布到 h:1883"));
+    publishing.show({});
+    EXPECT_TRUE(section.statusLabel()->isHidden());
+}
+
+} // namespace
+} // namespace uitest
