@@ -58,13 +58,15 @@ int main(int argc, char** argv) {
     // Decided before any file is touched: a later start hands over to the running program.
     SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     if (instance.claim() == SingleInstance::Claim::AnotherRuns)
-        return instance.askRunningProgramToShow();
+        return instance.askRunningProgramToShow(options.openFile);
     SignalHandler stopRequests;
 
     Theme::apply(app);
     Application application(options);
     QObject::connect(&instance, &SingleInstance::showRequested, &app,
                      [&application] { application.bringToFront(); });
+    QObject::connect(&instance, &SingleInstance::openRequested, &app,
+                     [&application](const QString& path) { application.openReplay(path); });
     saveWithTheSession(app, application);
     measurement::reportFirstFrame(application.window(), sinceStart);
     application.show();

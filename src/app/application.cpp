@@ -63,6 +63,11 @@ void Application::bringToFront() {
     m_window->activateWindow();
 }
 
+void Application::openReplay(const QString& path) {
+    bringToFront();
+    ReplayWindow::open(path);
+}
+
 void Application::shutdown() {
     m_instrument->shutdown();
 }

@@ -35,6 +35,9 @@ public:
 
     // Brings the window to the front, un-minimised and active (a later start asked for it).
     void bringToFront();
+    // Brings the window to the front and opens `path` in a replay window of its own (a later
+    // start was given --open).
+    void openReplay(const QString& path);
     // Writes every reading received so far to both recording files and syncs the session log;
     // the program runs on (the desktop session may end it at any moment after this).
     void flushRecordings();

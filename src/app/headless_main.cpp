@@ -33,9 +33,11 @@ int runHeadless(int argc, char** argv) {
                    .arg(dataDirectory);
         return exit_status::kDataDirectoryInUse;
     }
-    QObject::connect(&instance, &SingleInstance::showRequested, &app, [] {
+    const auto noWindow = [] {
         qCInfo(lcHeadlessMain) << "a later start asked for the window; this run has none";
-    });
+    };
+    QObject::connect(&instance, &SingleInstance::showRequested, &app, noWindow);
+    QObject::connect(&instance, &SingleInstance::openRequested, &app, noWindow);
     SignalHandler stopRequests;
 
     Instrument instrument(options.instrument);

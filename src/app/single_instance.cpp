@@ -15,7 +15,8 @@
 Q_LOGGING_CATEGORY(lcInstance, "korva.app.instance")
 
 namespace {
-const QByteArray kRequest(SingleInstance::kShowRequest);
+const QByteArray kShow(SingleInstance::kShowRequest);
+const QByteArray kOpen(SingleInstance::kOpenRequest);
 const QByteArray kAnswer(SingleInstance::kShownAnswer);
 constexpr int kConnectRetryMs = 50;
 
@@ -39,8 +40,9 @@ bool connectWithin(QLocalSocket& socket, const QString& path, const QDeadlineTim
     return false;
 }
 
-bool exchangeWithin(QLocalSocket& socket, const QDeadlineTimer& deadline) {
-    socket.write(kRequest);
+bool exchangeWithin(QLocalSocket& socket, const QByteArray& request,
+                    const QDeadlineTimer& deadline) {
+    socket.write(request);
     if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
         return false;
     QByteArray answer;
@@ -136,8 +138,8 @@ void SingleInstance::acceptConnections() {
             continue;
         }
         ++m_connections;
-        // Qt stops reading from the system once the request's size is buffered.
-        socket->setReadBufferSize(kRequest.size());
+        // Qt stops reading from the system once this much is buffered.
+        socket->setReadBufferSize(kMaxRequestBytes);
         connect(socket, &QObject::destroyed, this, [this] { --m_connections; });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
@@ -150,20 +152,48 @@ void SingleInstance::acceptConnections() {
     }
 }
 
+QByteArray SingleInstance::requestFor(const QString& openFile) {
+    if (openFile.isEmpty())
+        return kShow;
+    return kOpen + openFile.toUtf8().toPercentEncoding() + '\n';
+}
+
+std::optional<QString> SingleInstance::fileOfRequest(const QByteArray& line) {
+    if (line == kShow)
+        return QString();
+    if (!line.startsWith(kOpen) || !line.endsWith('\n'))
+        return std::nullopt;
+    const QByteArray encoded = line.mid(kOpen.size(), line.size() - kOpen.size() - 1);
+    const QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(encoded));
+    if (path.isEmpty() || !QDir::isAbsolutePath(path) || path.contains(QChar(0)))
+        return std::nullopt;
+    return path;
+}
+
 void SingleInstance::readRequest(QLocalSocket* socket) {
-    if (socket->bytesAvailable() < kRequest.size())
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() >= kMaxRequestBytes) {
+            qCWarning(lcInstance) << "ignored an overlong message on the program's socket";
+            drop(socket);
+        }
         return;
-    const QByteArray request = socket->read(kRequest.size());
-    if (request != kRequest) {
+    }
+    const std::optional<QString> file = fileOfRequest(socket->readLine(kMaxRequestBytes + 1));
+    if (!file) {
         qCWarning(lcInstance) << "ignored an unknown message on the program's socket";
         drop(socket);
         return;
     }
-    qCInfo(lcInstance) << "a later start asked to show the window";
     QObject::disconnect(socket, &QLocalSocket::readyRead, this, nullptr); // one request each
     socket->write(kAnswer);
     socket->disconnectFromServer(); // after the answer is written
-    emit showRequested();
+    if (file->isEmpty()) {
+        qCInfo(lcInstance) << "a later start asked to show the window";
+        emit showRequested();
+    } else {
+        qCInfo(lcInstance) << "a later start asked to open" << *file;
+        emit openRequested(*file);
+    }
 }
 
 void SingleInstance::drop(QLocalSocket* socket) {
@@ -171,17 +201,22 @@ void SingleInstance::drop(QLocalSocket* socket) {
     socket->deleteLater();
 }
 
-int SingleInstance::askRunningProgramToShow() {
+int SingleInstance::askRunningProgramToShow(const QString& openFile) {
     const QString path = socketPath(m_directory);
     const QDeadlineTimer deadline(kAnswerLimitMs);
     QLocalSocket socket;
+    const QString absoluteFile =
+        openFile.isEmpty() ? QString() : QFileInfo(openFile).absoluteFilePath();
     if (path.isEmpty() || !connectWithin(socket, path, deadline) ||
-        !exchangeWithin(socket, deadline)) {
+        !exchangeWithin(socket, requestFor(absoluteFile), deadline)) {
         qCWarning(lcInstance) << "another program holds" << m_lock.fileName()
                               << "but did not answer on" << path << "within" << kAnswerLimitMs
                               << "ms; this start ends without touching any file";
         return kExitOtherSilent;
     }
-    qCInfo(lcInstance) << "the program is already running; asked it to show its window";
+    if (absoluteFile.isEmpty())
+        qCInfo(lcInstance) << "the program is already running; asked it to show its window";
+    else
+        qCInfo(lcInstance) << "the program is already running; asked it to open" << absoluteFile;
     return kExitShownOther;
 }

@@ -156,6 +156,7 @@ struct SecondStart {
     bool socketRemoved;
     int status;
     const char* consoleLine;
+    bool withOpen = false; // --open FILE: the running program is asked to open it
     friend void PrintTo(const SecondStart& start, std::ostream* out) { *out << start.name; }
 };
 
@@ -177,12 +178,19 @@ TEST_P(SecondStarts, EndWithoutTouchingAnyFile) {
     }
     const auto before = files();
 
-    Program second(environment(), arguments(false));
+    const QString openFile = home.filePath(QStringLiteral("earlier run.csv"));
+    Program second(environment(),
+                   arguments(false) + (GetParam().withOpen
+                                           ? QStringList{QStringLiteral("--open"), openFile}
+                                           : QStringList{}));
     ASSERT_TRUE(second.waitForEnd()) << second.console().toStdString();
     EXPECT_TRUE(second.endedNormallyWith(GetParam().status)) << second.console().toStdString();
     EXPECT_TRUE(second.console().contains(QLatin1String(GetParam().consoleLine)));
     if (!GetParam().socketRemoved) {
-        EXPECT_TRUE(first.waitForLine(kAskedToShow, kEndLimitMs)) << first.console().toStdString();
+        const QString asked =
+            GetParam().withOpen ? QStringLiteral("a later start asked to open \"%1\"").arg(openFile)
+                                : kAskedToShow;
+        EXPECT_TRUE(first.waitForLine(asked, kEndLimitMs)) << first.console().toStdString();
     }
     EXPECT_EQ(files(), before);
     EXPECT_TRUE(recording().endsWith("12.5,"));
@@ -191,7 +199,9 @@ TEST_P(SecondStarts, EndWithoutTouchingAnyFile) {
 
 INSTANTIATE_TEST_SUITE_P(WhileRunning, SecondStarts,
                          ::testing::Values(SecondStart{"Answered", false, 0, "already running"},
-                                           SecondStart{"NotAnswered", true, 3, "did not answer"}),
+                                           SecondStart{"NotAnswered", true, 3, "did not answer"},
+                                           SecondStart{"OpenHandedOver", false, 0,
+                                                       "asked it to open", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramRuns, ALockLeftByACrashIsTakenOverByTheNextStart) {

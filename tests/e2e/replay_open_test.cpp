@@ -1,10 +1,12 @@
 // `--open FILE`: the program shows its window and then the file in a replay window of its own;
-// a file that cannot be read is opened anyway and its window says why, without blocking.
+// a file that cannot be read is opened anyway and its window says why, without blocking. A
+// later start with --open hands the file to the running program in one request line.
 #include "application.h"
 #include "chart/chart_explorer.h"
 #include "global.h"
 #include "main_window.h"
 #include "replay_window.h"
+#include "single_instance.h"
 #include "theme.h"
 
 #include <QApplication>
@@ -61,6 +63,38 @@ TEST_F(OpenOption, AMissingFileOpensAWindowThatSaysWhy) {
     EXPECT_TRUE(window->message()->text().startsWith(QLatin1String("Line ")))
         << window->message()->text().toStdString();
     EXPECT_FALSE(window->explorer()->isVisible());
+}
+
+TEST_F(OpenOption, ALaterStartsFileOpensBesideTheRunningWindow) {
+    Application::Options options;
+    options.simulate = true;
+    options.dataDirectory = dir.path();
+    app = std::make_unique<Application>(options);
+    app->show();
+    ASSERT_EQ(replayWindow(), nullptr);
+    const QString path = dir.filePath(QStringLiteral("run 2.csv"));
+    app->openReplay(path);
+    ReplayWindow* window = replayWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->path(), path);
+}
+
+// Paths as a later start sends them, and lines that are no request.
+TEST(LaterStartRequests, CarryAnyAbsolutePathAndNothingElse) {
+    for (const QString& path :
+         {QStringLiteral("/home/lab/run.csv"), QStringLiteral("/tmp/a b/100%\nline.csv"),
+          QStringLiteral("/数据/运行 1.csv"), QStringLiteral("/tmp/two\nlines.csv")}) {
+        const QByteArray line = SingleInstance::requestFor(path);
+        EXPECT_EQ(line.count('\n'), 1) << line.constData();
+        EXPECT_TRUE(line.endsWith('\n'));
+        EXPECT_EQ(SingleInstance::fileOfRequest(line), path) << line.constData();
+    }
+    EXPECT_EQ(SingleInstance::requestFor(QString()), QByteArray(SingleInstance::kShowRequest));
+    EXPECT_EQ(SingleInstance::fileOfRequest(SingleInstance::kShowRequest), QString());
+    for (const char* line : {"korva-laserpower open run.csv\n", "korva-laserpower open \n",
+                             "korva-laserpower open /tmp/run.csv", "korva-laserpower open %00\n",
+                             "korva-laserpower show", "hello\n", ""})
+        EXPECT_EQ(SingleInstance::fileOfRequest(line), std::nullopt) << line;
 }
 
 } // namespace
