@@ -8,6 +8,7 @@
 #include "widgets/chart_export_bar.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,12 +61,11 @@ ReplayWindow* ReplayWindow::open(const QString& path) {
 ReplayWindow::ReplayWindow(const QString& path, QWidget* parent)
     : QWidget(parent, Qt::Window), m_path(path), m_meter(lineLabel(this, Theme::white70)),
       m_message(lineLabel(this, Theme::refreshAmber)), m_loadingRow(new QWidget(this)),
-      m_progress(new QProgressBar(m_loadingRow)),
-      m_cancel(new QPushButton(S::current().cancel(), m_loadingRow)),
-      m_explorer(new ChartExplorer(this)), m_span(lineLabel(this, Theme::statisticsGreen)),
+      m_loadingLabel(new QLabel(m_loadingRow)), m_progress(new QProgressBar(m_loadingRow)),
+      m_cancel(new QPushButton(m_loadingRow)), m_explorer(new ChartExplorer(this)),
+      m_span(lineLabel(this, Theme::statisticsGreen)),
       m_exportBar(new ChartExportBar(
           *m_explorer, [this] { return QFileInfo(m_path).completeBaseName(); }, this)) {
-    setWindowTitle(S::current().replayTitle().arg(QFileInfo(path).fileName()));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Theme::color(Theme::background));
@@ -74,8 +74,7 @@ ReplayWindow::ReplayWindow(const QString& path, QWidget* parent)
     resize(kInitialSize);
 
     auto* loadingRow = new QHBoxLayout(m_loadingRow);
-    loadingRow->addWidget(
-        new QLabel(S::current().replayLoading().arg(QFileInfo(path).fileName()), m_loadingRow));
+    loadingRow->addWidget(m_loadingLabel);
     loadingRow->addWidget(m_progress, 1);
     loadingRow->addWidget(m_cancel);
     m_progress->setRange(0, kProgressSteps);
@@ -106,7 +105,31 @@ ReplayWindow::ReplayWindow(const QString& path, QWidget* parent)
         m_message->setText(text);
         m_message->show();
     });
+    retranslate();
     startLoading();
+}
+
+void ReplayWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void ReplayWindow::retranslate() {
+    const S& s = S::current();
+    const QString name = QFileInfo(m_path).fileName();
+    setWindowTitle(s.replayTitle().arg(name));
+    m_loadingLabel->setText(s.replayLoading().arg(name));
+    m_cancel->setText(s.cancel());
+    m_exportBar->refresh();
+    if (m_session && m_session->firstProblem)
+        m_message->setText(problemText());
+    if (m_session && m_session->usable) {
+        showMeterLine();
+        showSpanStatistics();
+    }
+    // The axis titles are drawn in the current language.
+    m_explorer->update();
 }
 
 ReplayWindow::~ReplayWindow() {
@@ -151,15 +174,21 @@ void ReplayWindow::showProblem() {
     const SessionLogProblem& problem = *m_session->firstProblem;
     qCWarning(lcReplay).noquote() << m_path << "line" << problem.lineNumber << ":"
                                   << problem.reason;
-    const S& s = S::current();
-    m_message->setText(
-        m_session->usable
-            ? s.replayBadRows().arg(problem.lineNumber).arg(problem.reason).arg(m_session->badRows)
-            : s.replayNotLog().arg(problem.lineNumber).arg(problem.reason));
+    m_message->setText(problemText());
     m_message->show();
 }
 
-void ReplayWindow::showSession() {
+QString ReplayWindow::problemText() const {
+    const SessionLogProblem& problem = *m_session->firstProblem;
+    const S& s = S::current();
+    return m_session->usable ? s.replayBadRows()
+                                   .arg(problem.lineNumber)
+                                   .arg(problem.reason)
+                                   .arg(m_session->badRows)
+                             : s.replayNotLog().arg(problem.lineNumber).arg(problem.reason);
+}
+
+void ReplayWindow::showMeterLine() {
     const SessionLogHeader& header = m_session->header;
     const QString started = header.startedUtcMs > 0
                                 ? QDateTime::fromMSecsSinceEpoch(header.startedUtcMs)
@@ -170,6 +199,11 @@ void ReplayWindow::showSession() {
         header.identity.serialNumber.isEmpty() ? readout::kPlaceholder
                                                : header.identity.serialNumber,
         started));
+}
+
+void ReplayWindow::showSession() {
+    const SessionLogHeader& header = m_session->header;
+    showMeterLine();
     m_meter->show();
     m_explorer->setPowerText(&powerText);
     m_explorer->setRunStartUtc(header.startedUtcMs);

@@ -49,7 +49,14 @@ signals:
     // The file has been read and its window filled (or its message shown).
     void loaded();
 
+protected:
+    // A language switch (QEvent::LanguageChange) shows every text in the new language.
+    void changeEvent(QEvent* event) override;
+
 private:
+    void retranslate();
+    [[nodiscard]] QString problemText() const;
+    void showMeterLine();
     void startLoading();
     void showLoaded(std::shared_ptr<LoadedSession> session);
     void showProblem();
@@ -65,6 +72,7 @@ private:
     QLabel* m_meter;
     QLabel* m_message;
     QWidget* m_loadingRow;
+    QLabel* m_loadingLabel;
     QProgressBar* m_progress;
     QPushButton* m_cancel;
     ChartExplorer* m_explorer;

@@ -4,9 +4,11 @@
 #include "chart/chart_explorer.h"
 #include "replay_window.h"
 #include "screens/chart_freeze.h"
+#include "screens/device_info.h"
 #include "ui_fixture.h"
 #include "widgets/chart_export_bar.h"
 #include "widgets/icon_button.h"
+#include "widgets/rounded_button.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -118,6 +120,28 @@ INSTANTIATE_TEST_SUITE_P(
                       ShownCase{"OtherLayout", Outcome::OtherLayout,
                                 "Line 1: no session log header row. This file cannot", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReplayFixture, FollowsTheDeviceScreensLanguageSwitch) {
+    loadAs(Outcome::BadRows);
+    ReplayWindow* window = ReplayWindow::open(QStringLiteral("/logs/run.csv"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->session() != nullptr; }, 5000));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Replay: run.csv"));
+
+    auto* info = qobject_cast<DeviceInfo*>(&showPage(DeviceInfoPageIndex));
+    ASSERT_NE(info, nullptr);
+    info->chineseButton()->click();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("回放：run.csv"));
+    EXPECT_TRUE(window->meterLine()->text().startsWith(QStringLiteral("仪表 LPM-20")))
+        << window->meterLine()->text().toStdString();
+    EXPECT_TRUE(window->spanLine()->text().startsWith(QStringLiteral("视图内：N 4")))
+        << window->spanLine()->text().toStdString();
+    EXPECT_EQ(window->message()->text(), S::current()
+                                             .replayBadRows()
+                                             .arg(1234)
+                                             .arg(QStringLiteral("power_mW is not a number"))
+                                             .arg(2));
+    EXPECT_FALSE(window->message()->text().startsWith(QLatin1String("Line")));
+}
 
 TEST_F(ReplayFixture, TheWindowStaysResponsiveWhileTheFileLoads) {
     release = false;

@@ -15,6 +15,7 @@
 #include "widgets/labels.h"
 #include "widgets/rounded_button.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -347,6 +348,13 @@ void DeviceInfo::switchLanguage(const QString& language, const QString& country)
     services().data.setLanguage(language);
     services().data.initRefreshLabel();
     outerSetState();
+    // Windows of their own (replay windows) follow through Qt's language-change event.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == window())
+            continue;
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(top, &change);
+    }
 }
 
 void DeviceInfo::openColorPage(ColorRow row) {
