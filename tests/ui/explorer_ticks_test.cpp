@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 struct LabelCase {
@@ -40,6 +41,39 @@ const LabelCase kLabels[] = {
 
 INSTANTIATE_TEST_SUITE_P(Time, ExplorerTimeLabel, ::testing::ValuesIn(kLabels),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct WattCase {
+    const char* name;
+    std::vector<double> ticksMw;
+    double stepMw;
+    std::vector<const char*> labels;
+    friend void PrintTo(const WattCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ExplorerWattLabels : public ::testing::TestWithParam<WattCase> {};
+
+TEST_P(ExplorerWattLabels, OneUnitAndTheDecimalsOfTheStep) {
+    const WattCase& c = GetParam();
+    const std::vector<QString> labels = explorerticks::wattLabels({c.ticksMw, c.stepMw});
+    ASSERT_EQ(labels.size(), c.labels.size());
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        EXPECT_EQ(labels[i].toStdString(), c.labels[i]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Power, ExplorerWattLabels,
+    ::testing::Values(
+        // Across the readout's 2 W band: "2.000W" and "2.50W" before.
+        WattCase{"AcrossTwoWatts", {1500, 2000, 2500, 3000}, 500, {"1.5W", "2.0W", "2.5W", "3.0W"}},
+        WattCase{"FromZeroToWatts", {0, 500, 1000}, 500, {"0.0W", "0.5W", "1.0W"}},
+        WattCase{"FineWattSteps", {1000, 1050, 1100}, 50, {"1.00W", "1.05W", "1.10W"}},
+        WattCase{"BelowAWatt",
+                 {0, 200, 400, 600, 800},
+                 200,
+                 {"0mW", "200mW", "400mW", "600mW", "800mW"}},
+        WattCase{"SmallMilliwatts", {0.02, 0.04, 0.06}, 0.02, {"0.02mW", "0.04mW", "0.06mW"}},
+        WattCase{"BelowZeroAfterZeroing", {-10, -1e-15, 10}, 10, {"-10mW", "0mW", "10mW"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExplorerTicks, StepsReadWellAndStayInTheSpan) {
     const auto seconds = explorerticks::timeTicks(3.3, 17.9, 10);

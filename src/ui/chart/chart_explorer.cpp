@@ -121,6 +121,11 @@ void ChartExplorer::setPowerText(std::function<QString(double)> text) {
     update();
 }
 
+void ChartExplorer::setWattAxis(bool wattAxis) {
+    m->wattAxis = wattAxis;
+    update();
+}
+
 void ChartExplorer::setCurveColor(QColor color) {
     m->curveColor = color;
     update();
@@ -210,6 +215,7 @@ void ChartExplorer::paintChart(QPainter& painter, QSizeF size, qreal scale) cons
     m->powerAxis(curve, scene.powerLowMw, scene.powerHighMw);
     scene.curveColor = m->curveColor;
     scene.powerText = m->powerText;
+    scene.wattAxis = m->wattAxis;
     m->painter.paint(painter, size, scene, curve);
 }
 

@@ -31,6 +31,9 @@ public:
     // The value texts of the crosshair and the power axis, from a power in mW ("12.50mW",
     // "-3.2dBm"); W/mW when not set.
     void setPowerText(std::function<QString(double powerMw)> text);
+    // The power axis in W/mW with aligned decimals (the default), or, off, labelled with the
+    // power text (dBm, dB, %).
+    void setWattAxis(bool wattAxis);
     void setCurveColor(QColor color);
     // The run's start (ms since the epoch, UTC): time_utc of the exported rows.
     void setRunStartUtc(qint64 utcMs);

@@ -18,6 +18,7 @@ struct ChartExplorer::State {
     Timers* timers = nullptr;
     ExplorerSpan span;
     std::function<QString(double)> powerText;
+    bool wattAxis = true;
     QColor curveColor;
     qint64 runStartUtcMs = 0;
 

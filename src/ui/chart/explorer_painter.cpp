@@ -76,10 +76,13 @@ void ExplorerPainter::drawGridAndLabels(QPainter& canvas, QSizeF area, const Exp
         const QSizeF size = m_text.layout(text, label);
         m_text.draw(canvas, text, QPointF(x - size.width() / 2.0, height + 5.0));
     }
-    for (const double p : powerTicks.values) {
+    const std::vector<QString> wattTexts =
+        scene.wattAxis ? explorerticks::wattLabels(powerTicks) : std::vector<QString>();
+    for (std::size_t i = 0; i < powerTicks.values.size(); ++i) {
+        const double p = powerTicks.values[i];
         const double y = height - (p - scene.powerLowMw) / powerSpan * height;
         lines.append(QLineF(0.0, y, width, y));
-        const QString text = scene.powerText(p);
+        const QString text = scene.wattAxis ? wattTexts[i] : scene.powerText(p);
         const QSizeF size = m_text.layout(text, label);
         m_text.draw(canvas, text, QPointF(-6.0 - size.width(), y - size.height() / 2.0));
     }

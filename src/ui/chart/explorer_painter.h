@@ -24,6 +24,8 @@ struct ExplorerScene {
     double powerHighMw = 1.0;
     QColor curveColor;
     std::function<QString(double)> powerText;
+    // The power axis labelled in W/mW (explorerticks::wattLabels); otherwise with powerText.
+    bool wattAxis = true;
 };
 
 // A crosshair at one row: where it is in the chart area and its label.

@@ -83,6 +83,24 @@ QString timeLabel(double seconds, double stepS, double spanS) {
     return QString::number(seconds, 'f', decimalsFor(stepS));
 }
 
+std::vector<QString> wattLabels(const Ticks& ticks) {
+    double largest = 0.0;
+    for (const double mw : ticks.values)
+        largest = std::max(largest, std::abs(mw));
+    const bool watts = largest >= 1000.0;
+    const double scale = watts ? 0.001 : 1.0;
+    const int decimals = decimalsFor(ticks.step * scale);
+    const QString unit = watts ? QStringLiteral("W") : QStringLiteral("mW");
+    std::vector<QString> labels;
+    labels.reserve(ticks.values.size());
+    for (const double mw : ticks.values) {
+        // A tick at zero reached by adding steps may be a hair below it: no "-0.0".
+        const double value = std::abs(mw * scale) < 1e-12 ? 0.0 : mw * scale;
+        labels.push_back(QString::number(value, 'f', decimals) + unit);
+    }
+    return labels;
+}
+
 QString timeUnit(double spanS) {
     return spanS >= kMinutesFromS ? QStringLiteral("min:s") : QStringLiteral("s");
 }

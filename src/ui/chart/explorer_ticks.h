@@ -24,6 +24,10 @@ inline constexpr double kMinutesFromS = 120.0;
 [[nodiscard]] QString timeLabel(double seconds, double stepS, double spanS);
 // The title's unit for that span: "s" or "min:s".
 [[nodiscard]] QString timeUnit(double spanS);
+// The power labels of `ticks` in W/mW: one unit for the whole axis (W once the largest tick
+// is 1 W or more, mW below) and the decimals its step needs, so the labels line up ("1.5W",
+// "2.0W", "2.5W") instead of following the readout's bands ("2.000W", "2.50W").
+[[nodiscard]] std::vector<QString> wattLabels(const Ticks& ticks);
 // A time to the millisecond for the crosshair: "12.345 s" or "3:05.250".
 [[nodiscard]] QString preciseTime(double seconds, double spanS);
 

@@ -105,6 +105,7 @@ void ChartFreeze::refresh() {
         const ReadoutText text = readout::text(milliwatts, choice.unit, choice.referenceMw, {});
         return text.number + text.unit;
     });
+    m_explorer->setWattAxis(choice.unit == ReadoutUnit::Watt);
 }
 
 void ChartFreeze::place(const QRect& chartArea) {
