@@ -2,6 +2,7 @@
 #include "data_process.h"
 #include "l10n.h"
 #include "power_alarm_settings.h"
+#include "screens/settings_form.h"
 #include "theme.h"
 #include "widgets/labels.h"
 #include "widgets/rounded_button.h"
@@ -32,13 +33,8 @@ QString milliwattText(double watts) {
 
 AlarmSettingsPanel::AlarmSettingsPanel(Data& data, QWidget* parent)
     : QWidget(parent), m_data(data), m_heading(plainLabel(Theme::font(16), Theme::primary, this)) {
-    auto* column = new QVBoxLayout(this);
     // The same gap above the heading as the settings beside it.
-    column->setContentsMargins(0, 20, 0, 0);
-    column->setSpacing(0);
-    m_heading->setIndent(20);
-    column->addWidget(m_heading);
-    column->addSpacing(8);
+    QVBoxLayout* column = settings_form::addSectionColumn(this, m_heading);
     addThresholdRow(LowRow, column);
     addThresholdRow(HighRow, column);
     addNearFullRow(column);

@@ -28,12 +28,7 @@ LocalApiSettingsPanel::LocalApiSettingsPanel(ApiSwitch& api, QWidget* parent)
       m_port(settings_form::addField(this, 70, 5, this)),
       m_token(settings_form::addField(this, 150, kMaxTokenLength, this)),
       m_clearToken(new RoundedButton(QString(), RoundedButton::settingsStyle(), this)) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 20, 0, 0);
-    column->setSpacing(0);
-    m_heading->setIndent(20);
-    column->addWidget(m_heading);
-    column->addSpacing(8);
+    QVBoxLayout* column = settings_form::addSectionColumn(this, m_heading);
 
     m_listen->setCheckable(true);
     connect(m_listen, &QAbstractButton::clicked, this, &LocalApiSettingsPanel::toggle);

@@ -28,13 +28,8 @@ MqttSettingsPanel::MqttSettingsPanel(KeyValueStore& store, MqttSwitch& publishin
     : QWidget(parent), m_store(store), m_publishing(publishing),
       m_heading(plainLabel(Theme::font(16), Theme::primary, this)),
       m_status(plainLabel(Theme::font(12), Theme::white70, this)) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 20, 0, 0);
-    column->setSpacing(0);
-    m_heading->setIndent(20);
     m_heading->setText(QStringLiteral("MQTT"));
-    column->addWidget(m_heading);
-    column->addSpacing(8);
+    QVBoxLayout* column = settings_form::addSectionColumn(this, m_heading);
 
     m_publish = new RoundedButton(QString(), RoundedButton::settingsStyle(), this);
     m_tls = new RoundedButton(QStringLiteral("TLS"), RoundedButton::settingsStyle(), this);

@@ -2,6 +2,7 @@
 #include "data_process.h"
 #include "global.h"
 #include "l10n.h"
+#include "screens/settings_form.h"
 #include "theme.h"
 #include "widgets/labels.h"
 #include "widgets/rounded_button.h"
@@ -27,12 +28,8 @@ ReadoutSettings::ReadoutSettings(Data& data, QWidget* parent)
       m_reference(plainLabel(Theme::font(13), Theme::primary, this)),
       m_setReference(new RoundedButton(QString(), buttonStyle({130, 40}), this)),
       m_factor(new QLineEdit(this)), m_message(plainLabel(Theme::font(12), kMessageColor, this)) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_heading->setIndent(20);
-    column->addWidget(m_heading);
-    column->addSpacing(8);
+    // Level with the settings heading: the device screen puts the gap above it.
+    QVBoxLayout* column = settings_form::addSectionColumn(this, m_heading, /*topGap=*/0);
 
     QList<QWidget*> unitButtons;
     for (const ReadoutUnit unit : kReadoutUnits) {

@@ -12,6 +12,16 @@
 
 namespace settings_form {
 
+QVBoxLayout* addSectionColumn(QWidget* section, QLabel* heading, int topGap) {
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, topGap, 0, 0);
+    column->setSpacing(0);
+    heading->setIndent(20);
+    column->addWidget(heading);
+    column->addSpacing(8);
+    return column;
+}
+
 QLabel* addRow(QWidget* parent, const QList<QWidget*>& controls, QVBoxLayout* column) {
     auto* line = new QHBoxLayout;
     line->setSpacing(12);

@@ -12,6 +12,9 @@ class RoundedButton;
 // The pieces the device screen's settings sections are made of, so they look and behave alike.
 namespace settings_form {
 
+// The column of a settings section on `section`: `heading` indented as the rows, then the rows
+// go below it. `topGap` is the room above the heading (20 where a section follows another).
+QVBoxLayout* addSectionColumn(QWidget* section, QLabel* heading, int topGap = 20);
 // A row as the settings rows are: a 140-wide label, then `controls`; returns the label.
 QLabel* addRow(QWidget* parent, const QList<QWidget*>& controls, QVBoxLayout* column);
 // A 40-high text field that hands its events to `filter` first (see commitsField).
