@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     qputenv("QT_LOGGING_RULES", "korva.*.info=false;korva.*.debug=false");
     TestProgram program;
-    LocalApi api(*program.data, *program.bleManager, *program.commands, *program.sessionLog);
+    LocalApi api(*program.data, *program.bleManager, *program.controls, *program.sessionLog);
     if (!api.start(LocalApiOptions()))
         return 1;
     QThread clientThread;

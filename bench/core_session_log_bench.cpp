@@ -27,13 +27,21 @@ void SessionLogRows(benchmark::State& state) {
     qint64 utc = 1797330030250;
     log.setWallClock([&utc] { return ++utc; });
     log.startRun({QStringLiteral("RZA-20H"), QStringLiteral("SN42"), {}, {}}, 1064);
-    const QString payloads[] = {QStringLiteral("12.50"), QStringLiteral("187.3"),
-                                QStringLiteral("1543.2"), QStringLiteral("0.75")};
-    const QString range = QStringLiteral("3");
+    Reading readings[4];
+    const char* payloads[] = {"12.50", "187.3", "1543.2", "0.75"};
+    for (int i = 0; i < 4; ++i) {
+        readings[i].payload = QString::fromLatin1(payloads[i]);
+        readings[i].rawMw = readings[i].powerMw = readings[i].payload.toDouble();
+        readings[i].rangeCode = QStringLiteral("3");
+        readings[i].wavelengthNm = 1064;
+    }
     const qint64 rowsPerSync = state.range(0);
     qint64 rows = 0;
     for (auto _ : state) {
-        log.addReading(payloads[rows & 3], range, 1064);
+        Reading& reading = readings[rows & 3];
+        reading.utcMs = ++utc;
+        reading.elapsedMs = clock.now();
+        log.addReading(reading);
         if (++rows % rowsPerSync == 0)
             log.flush();
     }

@@ -19,15 +19,18 @@ async def print_stream(url: str) -> None:
     # Python's websockets sends no Origin header, which the program accepts.
     async with websockets.connect(url) as stream:
         expected = None
+        run = None
         async for text in stream:
             message = json.loads(text)
             if message.get("type") == "dropped":
                 print(f"# the program left out {message['count']} readings (this client lagged)")
                 continue
+            if message["run"] != run:  # a new run counts from 1 again
+                run, expected = message["run"], None
             if expected is not None and message["sequence"] != expected:
                 print(f"# gap: expected reading {expected}, got {message['sequence']}")
             expected = message["sequence"] + 1
-            print(f"{message['utc']}  {message['powerMw']:>12.4f} mW  "
+            print(f"{message['time_utc']}  {message['power_mW']:>12.4f} mW  "
                   f"run {message['run']}  #{message['sequence']}")
 
 

@@ -1,6 +1,7 @@
 // The program's entry: options, the one-program guard, the application object, the window;
 // or, with --headless, the run without a window (headless_main.h).
 #include "application.h"
+#include "console_output.h"
 #include "headless_main.h"
 #include "measurement_aids.h"
 #include "program_options.h"
@@ -53,7 +54,9 @@ int main(int argc, char** argv) {
     useOffscreenForInfoOptions(argc, argv);
     QApplication app(argc, argv);
     describeWindowedProgram();
-    const Application::Options options = parseProgramOptions(app).instrument;
+    const ProgramOptions programOptions = parseProgramOptions(app);
+    installConsole(programOptions.console);
+    const Application::Options& options = programOptions.instrument;
 
     // Decided before any file is touched: a later start hands over to the running program.
     SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
@@ -73,5 +76,6 @@ int main(int argc, char** argv) {
     const int status = QApplication::exec();
     application.shutdown();
     stopRequests.shutdownFinished();
+    flushConsole();
     return status;
 }

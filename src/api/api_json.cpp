@@ -2,7 +2,8 @@
 #include "ble_manage.h"
 #include "data_process.h"
 #include "global.h"
-#include "reading_event.h"
+#include "reading.h"
+#include "reading_schema.h"
 #include "session_log.h"
 
 #include <QDateTime>
@@ -19,6 +20,17 @@ QJsonValue numberOrNull(double value) {
 }
 
 QJsonObject summary(const StabilitySummary& figures) {
+    // No reading yet: no figure is known.
+    if (figures.count == 0)
+        return QJsonObject{
+            {QStringLiteral("count"), 0},
+            {QStringLiteral("meanMw"), QJsonValue()},
+            {QStringLiteral("sdMw"), QJsonValue()},
+            {QStringLiteral("rsdPercent"), QJsonValue()},
+            {QStringLiteral("peakToPeakMw"), QJsonValue()},
+            {QStringLiteral("minMw"), QJsonValue()},
+            {QStringLiteral("maxMw"), QJsonValue()},
+        };
     return QJsonObject{
         {QStringLiteral("count"), double(figures.count)},
         {QStringLiteral("meanMw"), numberOrNull(figures.mean)},
@@ -54,21 +66,10 @@ QJsonObject status(const Data& data, const BleManager& link, const SessionLog& l
     };
 }
 
-QJsonObject reading(const ReadingEvent& event) {
-    return QJsonObject{
-        {QStringLiteral("type"), QStringLiteral("reading")},
-        {QStringLiteral("sequence"), double(event.sequence)},
-        {QStringLiteral("run"), double(event.run)},
-        {QStringLiteral("utc"),
-         QDateTime::fromMSecsSinceEpoch(event.utcMs, Qt::UTC).toString(Qt::ISODateWithMs)},
-        {QStringLiteral("utcMs"), double(event.utcMs)},
-        {QStringLiteral("elapsedS"), event.elapsedS},
-        {QStringLiteral("powerMw"), numberOrNull(event.powerMw)},
-        {QStringLiteral("payload"), event.payload},
-        {QStringLiteral("correctionFactor"), event.correctionFactor},
-        {QStringLiteral("range"), textOrNull(event.rangeCode)},
-        {QStringLiteral("wavelengthNm"), event.wavelengthNm},
-    };
+QJsonObject reading(const Reading& event) {
+    QJsonObject object = reading_schema::json(event);
+    object.insert(QStringLiteral("type"), QStringLiteral("reading"));
+    return object;
 }
 
 QJsonObject statistics(Data& data) {

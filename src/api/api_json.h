@@ -5,7 +5,7 @@
 class BleManager;
 class Data;
 class SessionLog;
-struct ReadingEvent;
+struct Reading;
 
 // The JSON bodies of the API: plain numbers (mW, nm, seconds) without units in their texts.
 namespace api_json {
@@ -13,7 +13,7 @@ namespace api_json {
 // Link state, the meter's identity, range, wavelength, refresh rate and the session file.
 [[nodiscard]] QJsonObject status(const Data& data, const BleManager& link, const SessionLog& log);
 // One reading, as GET /api/v1/reading answers and the stream sends it.
-[[nodiscard]] QJsonObject reading(const ReadingEvent& event);
+[[nodiscard]] QJsonObject reading(const Reading& event);
 // The statistics since the last Clear and the stability figures of the run and the window.
 [[nodiscard]] QJsonObject statistics(Data& data);
 // {"error": text}

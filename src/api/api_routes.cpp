@@ -1,20 +1,14 @@
 #include "api_routes.h"
 #include "api_json.h"
 #include "api_token.h"
-#include "command_helpers.h"
-#include "commands.h"
+#include "controls.h"
 #include "data_process.h"
-#include "global.h"
-#include "screen_registry.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
 namespace {
-constexpr int kFirstWavelengthNm = 400;
-constexpr int kLastWavelengthNm = 1064;
-constexpr int kWavelengthQueryDelayMs = 100;
 
 ApiReply failure(int status, const QString& text) {
     return ApiReply{status, api_json::error(text), {}};
@@ -22,6 +16,13 @@ ApiReply failure(int status, const QString& text) {
 
 ApiReply sent(const QString& command) {
     return ApiReply{202, QJsonObject{{QStringLiteral("sent"), command}}, {}};
+}
+
+// The reply to a meter command that the controls did not send for want of a link.
+ApiReply sentOrNotConnected(const Controls::Result& result) {
+    if (result.outcome == Controls::Outcome::NotConnected)
+        return failure(409, QStringLiteral("the meter is not connected"));
+    return sent(result.command);
 }
 } // namespace
 
@@ -40,8 +41,8 @@ bool isAddressOrLocalhost(const QString& host) {
            !QHostAddress(name).isNull();
 }
 
-ApiRoutes::ApiRoutes(Data& data, BleManager& link, Commands& commands, SessionLog& log)
-    : m_data(data), m_link(link), m_commands(commands), m_log(log) {}
+ApiRoutes::ApiRoutes(Data& data, BleManager& link, Controls& controls, SessionLog& log)
+    : m_data(data), m_link(link), m_controls(controls), m_log(log) {}
 
 ApiReply ApiRoutes::handle(const ApiRequest& request) {
     static const Route routes[] = {
@@ -111,10 +112,8 @@ ApiReply ApiRoutes::statistics() {
 }
 
 ApiReply ApiRoutes::zero(const QJsonObject&) {
-    if (!Global::isConnected)
-        return failure(409, QStringLiteral("the meter is not connected"));
-    m_commands.setZero();
-    return sent(Command::zero);
+    // Asked of a meter that is not connected, the window also tells its user.
+    return sentOrNotConnected(m_controls.zero());
 }
 
 ApiReply ApiRoutes::range(const QJsonObject& body) {
@@ -123,39 +122,26 @@ ApiReply ApiRoutes::range(const QJsonObject& body) {
                                     QStringLiteral("3")};
     if (!kCodes.contains(code))
         return failure(400, QStringLiteral("\"range\" must be \"0\", \"1\", \"2\" or \"3\""));
-    if (!Global::isConnected)
-        return failure(409, QStringLiteral("the meter is not connected"));
-    const QString command = Command::setRange(code.toInt());
-    m_commands.sendString(command);
-    return sent(command);
+    return sentOrNotConnected(m_controls.setRange(code.toInt()));
 }
 
 ApiReply ApiRoutes::wavelength(const QJsonObject& body) {
     const QJsonValue value = body.value(QStringLiteral("nm"));
     const double nm = value.toDouble(-1);
-    if (!value.isDouble() || nm != int(nm) || nm < kFirstWavelengthNm || nm > kLastWavelengthNm)
+    if (!value.isDouble() || nm != int(nm) || nm < Controls::kFirstWavelengthNm ||
+        nm > Controls::kLastWavelengthNm)
         return failure(400, QStringLiteral("\"nm\" must be a whole number from %1 to %2")
-                                .arg(kFirstWavelengthNm)
-                                .arg(kLastWavelengthNm));
-    if (!Global::isConnected)
-        return failure(409, QStringLiteral("the meter is not connected"));
-    const QString command = Command::setWavelength(int(nm));
-    m_commands.sendString(command);
-    m_commands.sendStringDelay(Command::queryWavelength, kWavelengthQueryDelayMs);
-    return sent(command);
+                                .arg(Controls::kFirstWavelengthNm)
+                                .arg(Controls::kLastWavelengthNm));
+    return sentOrNotConnected(m_controls.setWavelength(int(nm)));
 }
 
 ApiReply ApiRoutes::refreshRate(const QJsonObject& body) {
     const int divider = api_json::refreshDivider(body.value(QStringLiteral("rate")).toString());
     if (divider == 0)
         return failure(400, QStringLiteral("\"rate\" must be \"slow\", \"medium\" or \"fast\""));
-    if (!Global::isConnected)
-        return failure(409, QStringLiteral("the meter is not connected"));
-    // The chart's refresh divider, as the refresh button cycles it; the showing screen rebuilds.
-    m_data.refreshCount = 0;
-    m_data.refreshDivider = divider;
-    m_data.initRefreshLabel();
-    selectOuterSetState();
+    // The readout's own setting: it needs no link, as the refresh button does not.
+    m_controls.setRefreshDivider(divider);
     return ApiReply{
         200, QJsonObject{{QStringLiteral("refreshRate"), api_json::refreshRateName(divider)}}, {}};
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "reading_event.h"
+#include "reading.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -7,7 +7,7 @@
 #include <optional>
 
 class BleManager;
-class Commands;
+class Controls;
 class Data;
 class SessionLog;
 
@@ -32,18 +32,18 @@ struct ApiReply {
 // is turned away (403), so a browser cannot be used to read or command the meter.
 [[nodiscard]] bool isAddressOrLocalhost(const QString& host);
 
-// The endpoints of /api/v1. Reads answer from the measurement record; commands go to the meter
-// through the command helpers, as the screens send them, and need the bearer token.
+// The endpoints of /api/v1. Reads answer from the measurement record; commands are the screens'
+// own actions (Controls) and need the bearer token.
 class ApiRoutes {
 public:
-    ApiRoutes(Data& data, BleManager& link, Commands& commands, SessionLog& log);
+    ApiRoutes(Data& data, BleManager& link, Controls& controls, SessionLog& log);
 
     static constexpr qsizetype kMaxBodyBytes = 4096;
 
     [[nodiscard]] ApiReply handle(const ApiRequest& request);
     // The SHA-256 hex of the token; empty: no token, so commands are refused (403).
     void setTokenHash(const QByteArray& hash) { m_tokenHash = hash; }
-    void setLastReading(const ReadingEvent& event) { m_lastReading = event; }
+    void setLastReading(const Reading& event) { m_lastReading = event; }
 
 private:
     struct Route;
@@ -59,8 +59,8 @@ private:
 
     Data& m_data;
     BleManager& m_link;
-    Commands& m_commands;
+    Controls& m_controls;
     SessionLog& m_log;
     QByteArray m_tokenHash;
-    std::optional<ReadingEvent> m_lastReading;
+    std::optional<Reading> m_lastReading;
 };

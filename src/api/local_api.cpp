@@ -15,16 +15,13 @@ namespace {
 const QString kStreamPath = QStringLiteral("/api/v1/stream");
 } // namespace
 
-LocalApi::LocalApi(Data& data, BleManager& link, Commands& commands, SessionLog& log,
+LocalApi::LocalApi(Data& data, BleManager& link, Controls& controls, SessionLog& log,
                    QObject* parent)
-    : QObject(parent), m_routes(std::make_unique<ApiRoutes>(data, link, commands, log)) {
-    // The record keeps its listeners for good; this one goes quiet when the API is gone.
-    data.addReadingListener([api = QPointer<LocalApi>(this)](const ReadingEvent& event) {
-        if (!api)
-            return;
-        api->m_routes->setLastReading(event);
-        if (api->m_stream && api->m_stream->clientCount() > 0)
-            api->m_stream->publish(api_json::compact(api_json::reading(event)));
+    : QObject(parent), m_routes(std::make_unique<ApiRoutes>(data, link, controls, log)) {
+    m_readings = data.readings().subscribe([this](const Reading& event) {
+        m_routes->setLastReading(event);
+        if (m_stream && m_stream->clientCount() > 0)
+            m_stream->publish(api_json::compact(api_json::reading(event)));
     });
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "reading_feed.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
@@ -8,7 +10,7 @@
 class ApiHttpServer;
 class ApiRoutes;
 class BleManager;
-class Commands;
+class Controls;
 class Data;
 class GuardedTcpServer;
 class SessionLog;
@@ -30,7 +32,7 @@ struct LocalApiOptions {
 class LocalApi : public QObject {
     Q_OBJECT
 public:
-    LocalApi(Data& data, BleManager& link, Commands& commands, SessionLog& log,
+    LocalApi(Data& data, BleManager& link, Controls& controls, SessionLog& log,
              QObject* parent = nullptr);
     ~LocalApi() override;
 
@@ -61,4 +63,6 @@ private:
     std::unique_ptr<StreamHub> m_stream;
     std::unique_ptr<ApiHttpServer> m_server;
     QPointer<GuardedTcpServer> m_listener;
+    // Last: it ends before the routes and the stream it feeds go.
+    ReadingFeed::Subscription m_readings;
 };

@@ -1,4 +1,5 @@
 #include "headless_main.h"
+#include "console_output.h"
 #include "headless_run.h"
 #include "instrument.h"
 #include "program_options.h"
@@ -21,6 +22,7 @@ int runHeadless(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     describeProgram();
     const ProgramOptions options = parseProgramOptions(app);
+    installConsole(options.console);
 
     // A headless run records into the same files as the window would: it owns the data
     // directory as the window does, and a window started meanwhile is told it runs.
@@ -46,5 +48,6 @@ int runHeadless(int argc, char** argv) {
     const int status = QCoreApplication::exec();
     instrument.shutdown();
     stopRequests.shutdownFinished();
+    flushConsole();
     return status;
 }

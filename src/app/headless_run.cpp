@@ -3,29 +3,16 @@
 #include "data_process.h"
 #include "instrument.h"
 #include "qt_timers.h"
-#include "reading_event.h"
+#include "reading.h"
+#include "reading_schema.h"
 #include "reconnector.h"
-#include "session_log_format.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QPointer>
-#include <cmath>
 
 Q_LOGGING_CATEGORY(lcHeadless, "korva.app.headless")
-
-namespace fmt = session_log_format;
-
-namespace {
-// The payload as a number when it is one (it is for every accepted reading), else its text.
-QJsonValue rawPower(const QString& payload) {
-    bool ok = false;
-    const double value = payload.toDouble(&ok);
-    return ok ? QJsonValue(value) : QJsonValue(payload);
-}
-} // namespace
 
 HeadlessRun::HeadlessRun(Instrument& instrument, HeadlessOptions options, std::FILE* out)
     : m_instrument(instrument), m_options(std::move(options)), m_out(out) {
@@ -53,11 +40,8 @@ HeadlessRun::HeadlessRun(Instrument& instrument, HeadlessOptions options, std::F
             });
     if (m_options.reconnect)
         instrument.reconnector().enableForThisRun();
-    instrument.data().addReadingListener(
-        [self = QPointer<HeadlessRun>(this)](const ReadingEvent& reading) {
-            if (self)
-                self->print(reading);
-        });
+    m_readings =
+        instrument.data().readings().subscribe([this](const Reading& reading) { print(reading); });
 }
 
 void HeadlessRun::start() {
@@ -123,7 +107,7 @@ void HeadlessRun::onConnectFailed(const QString& error) {
            QStringLiteral("connecting to %1 failed: %2").arg(target, error));
 }
 
-void HeadlessRun::print(const ReadingEvent& reading) {
+void HeadlessRun::print(const Reading& reading) {
     if (m_finished)
         return;
     const QByteArray line =
@@ -146,46 +130,16 @@ void HeadlessRun::finish(int status, const QString& why) {
 }
 
 QByteArray HeadlessRun::csvHeader() {
-    return QByteArrayLiteral(
-        "time_utc,elapsed_s,power_mW,range,wavelength_nm,power_raw_mW,correction_factor\n");
+    return reading_schema::csvHeader(reading_schema::correctedColumns());
 }
 
-QByteArray HeadlessRun::csvLine(const ReadingEvent& reading) {
-    QByteArray line = fmt::utcSecondText(reading.utcMs);
-    fmt::appendMillisecondsZ(line, reading.utcMs);
-    line += ',';
-    fmt::appendSeconds(line, std::llround(reading.elapsedS * 1000.0));
-    line += ',';
-    // As the session log: the payload as sent, or the corrected power.
-    if (reading.correctionFactor == 1.0)
-        fmt::appendField(line, reading.payload);
-    else
-        line += QByteArray::number(reading.powerMw, 'g', 12);
-    line += ',';
-    fmt::appendField(line, reading.rangeCode);
-    line += ',';
-    line += QByteArray::number(reading.wavelengthNm);
-    line += ',';
-    fmt::appendField(line, reading.payload);
-    line += ',';
-    line += QByteArray::number(reading.correctionFactor, 'g', 12);
-    line += '\n';
+QByteArray HeadlessRun::csvLine(const Reading& reading) {
+    // The session log's columns, with the raw power and the factor always there.
+    QByteArray line;
+    reading_schema::appendCsvRow(line, reading, reading_schema::correctedColumns());
     return line;
 }
 
-QByteArray HeadlessRun::jsonLine(const ReadingEvent& reading) {
-    QByteArray utc = fmt::utcSecondText(reading.utcMs);
-    fmt::appendMillisecondsZ(utc, reading.utcMs);
-    const QJsonObject object{
-        {QStringLiteral("time_utc"), QString::fromLatin1(utc)},
-        {QStringLiteral("elapsed_s"), std::llround(reading.elapsedS * 1000.0) / 1000.0},
-        {QStringLiteral("power_mW"), reading.powerMw},
-        {QStringLiteral("range"), reading.rangeCode},
-        {QStringLiteral("wavelength_nm"), reading.wavelengthNm},
-        {QStringLiteral("power_raw_mW"), rawPower(reading.payload)},
-        {QStringLiteral("correction_factor"), reading.correctionFactor},
-        {QStringLiteral("run"), qint64(reading.run)},
-        {QStringLiteral("sequence"), qint64(reading.sequence)},
-    };
-    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+QByteArray HeadlessRun::jsonLine(const Reading& reading) {
+    return QJsonDocument(reading_schema::json(reading)).toJson(QJsonDocument::Compact) + '\n';
 }

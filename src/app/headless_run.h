@@ -1,4 +1,6 @@
 #pragma once
+#include "reading_feed.h"
+
 #include <QObject>
 #include <QString>
 #include <cstdio>
@@ -6,7 +8,7 @@
 #include <utility>
 
 class Instrument;
-struct ReadingEvent;
+struct Reading;
 
 // What a headless run (--headless) does: which meter, how the readings are printed and when
 // the run ends.
@@ -48,8 +50,8 @@ public:
     void start();
 
     [[nodiscard]] static QByteArray csvHeader();
-    [[nodiscard]] static QByteArray csvLine(const ReadingEvent& reading);
-    [[nodiscard]] static QByteArray jsonLine(const ReadingEvent& reading);
+    [[nodiscard]] static QByteArray csvLine(const Reading& reading);
+    [[nodiscard]] static QByteArray jsonLine(const Reading& reading);
 
 private:
     void onInitialized();
@@ -57,7 +59,7 @@ private:
     void onLinkReady(const QString& address);
     void onLinkClosed(bool lost);
     void onConnectFailed(const QString& error);
-    void print(const ReadingEvent& reading);
+    void print(const Reading& reading);
     // Ends the event loop with `status`; `why` is the console line.
     void finish(int status, const QString& why);
 
@@ -67,4 +69,5 @@ private:
     bool m_everConnected = false;
     bool m_finished = false;
     qint64 m_printed = 0;
+    ReadingFeed::Subscription m_readings;
 };

@@ -2,6 +2,7 @@
 #include "ble_manage.h"
 #include "calibration_password.h"
 #include "command_helpers.h"
+#include "controls.h"
 #include "data_process.h"
 #include "desktop_notifier.h"
 #include "files.h"
@@ -70,11 +71,12 @@ Instrument::Instrument(const Options& options)
                                      session_folder::current(*m_store, options.dataDirectory));
     m_sessionLog->setHealth(m_recordingHealth.get());
     m_data = std::make_unique<Data>(*m_dataStorage, *m_store, *m_timers);
-    m_data->setSessionLog(m_sessionLog.get());
+    // The session log hears first: every reading is recorded before anything else uses it.
+    m_recordingFeed = m_data->readings().subscribe(*m_sessionLog);
     m_liveSeries = std::make_unique<LiveSeries>();
     m_liveSeries->setIdentitySource([data = m_data.get()] { return data->meterIdentity(); });
-    m_data->addReadingListener(
-        [series = m_liveSeries.get()](const ReadingEvent& event) { series->add(event); });
+    m_liveSeriesFeed = m_data->readings().subscribe(
+        [series = m_liveSeries.get()](const Reading& event) { series->add(event); });
     if (options.simulate) {
         SimulatedMeterOptions meterOptions;
         if (options.simulatedRate > 0)
@@ -96,11 +98,11 @@ Instrument::Instrument(const Options& options)
     m_recordingHealth->setTell(
         [commands = &m_bleManager->commands()](const QString& text) { commands->showToast(text); });
 
+    m_controls = std::make_unique<Controls>(*m_data, m_bleManager->commands());
     home::data = m_data.get();
     home::dataStorage = m_dataStorage.get();
     home::bleManager = m_bleManager.get();
-    m_localApi =
-        std::make_unique<LocalApi>(*m_data, *m_bleManager, m_bleManager->commands(), *m_sessionLog);
+    m_localApi = std::make_unique<LocalApi>(*m_data, *m_bleManager, *m_controls, *m_sessionLog);
     LocalApiSwitch::CommandLine apiCommandLine;
     apiCommandLine.port = options.apiPort;
     if (!options.apiBind.isEmpty())
@@ -117,6 +119,7 @@ Instrument::~Instrument() {
     m_mqttPublishing.reset();
     m_apiSwitch.reset();
     m_localApi.reset();
+    m_controls.reset();
     m_reconnector.reset();
     ScreenRegistry::reset();
     home::bleManager = nullptr;

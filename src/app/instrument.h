@@ -1,5 +1,6 @@
 #pragma once
 #include "mqtt_options.h"
+#include "reading_feed.h"
 #include <QString>
 #include <memory>
 #include <optional>
@@ -7,6 +8,7 @@
 class BleCentral;
 class BleManager;
 class CalibrationPassword;
+class Controls;
 class Data;
 class LiveSeries;
 class ApiSwitch;
@@ -77,6 +79,7 @@ public:
     [[nodiscard]] BleManager& bleManager() { return *m_bleManager; }
     [[nodiscard]] BleCentral& central() { return *m_central; }
     [[nodiscard]] Reconnector& reconnector() { return *m_reconnector; }
+    [[nodiscard]] Controls& controls() { return *m_controls; }
     [[nodiscard]] ApiSwitch& apiSwitch();
     [[nodiscard]] MqttSwitch& mqttSwitch();
 
@@ -97,10 +100,14 @@ private:
     // Listens to m_data, so it is made after it and goes after it.
     std::unique_ptr<LiveSeries> m_liveSeries;
     std::unique_ptr<Data> m_data;
+    // The session log's and the live series' subscriptions to the readings; they end first.
+    ReadingFeed::Subscription m_recordingFeed;
+    ReadingFeed::Subscription m_liveSeriesFeed;
     std::unique_ptr<BleCentral> m_central;
     std::unique_ptr<Notifier> m_notifier;
     std::unique_ptr<BleManager> m_bleManager;
     std::unique_ptr<Reconnector> m_reconnector;
+    std::unique_ptr<Controls> m_controls;
     // Made after the link manager and gone before it.
     std::unique_ptr<LocalApi> m_localApi;
     std::unique_ptr<LocalApiSwitch> m_apiSwitch;

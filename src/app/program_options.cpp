@@ -221,7 +221,15 @@ ProgramOptions parseProgramOptions(const QCoreApplication& app) {
         QStringLiteral("Read the bearer token from the first line of <file>, a regular file "
                        "readable by its owner only (safer than --api-token)."),
         QStringLiteral("file"));
-    parser.addOptions({simulate, rate, connect, open, api, apiBindOption, apiToken, apiTokenFile});
+    const QCommandLineOption quiet(
+        QStringLiteral("quiet"), QStringLiteral("Say only warnings and errors on standard error."));
+    const QCommandLineOption verbose(
+        QStringLiteral("verbose"),
+        QStringLiteral("Say everything on standard error, the program's debug lines too, and "
+                       "every repeat of a line (by default repeats are summarised with their "
+                       "count)."));
+    parser.addOptions({simulate, rate, connect, open, api, apiBindOption, apiToken, apiTokenFile,
+                       quiet, verbose});
     const HeadlessCommandLine headless;
     headless.addTo(parser);
     const MqttCommandLine mqtt;
@@ -229,6 +237,11 @@ ProgramOptions parseProgramOptions(const QCoreApplication& app) {
     parser.process(app);
 
     ProgramOptions options;
+    if (parser.isSet(quiet) && parser.isSet(verbose))
+        refuse(QStringLiteral("give either --quiet or --verbose, not both."));
+    options.console = parser.isSet(quiet)     ? ConsoleLevel::Quiet
+                      : parser.isSet(verbose) ? ConsoleLevel::Verbose
+                                              : ConsoleLevel::Normal;
     options.instrument.simulate = parser.isSet(simulate);
     if (parser.isSet(rate)) {
         if (!options.instrument.simulate)

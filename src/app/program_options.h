@@ -1,5 +1,6 @@
 #pragma once
 #include "application.h"
+#include "console_output.h"
 #include "headless_run.h"
 
 class QCoreApplication;
@@ -10,6 +11,8 @@ struct ProgramOptions {
     // --headless: no window; `headlessRun` says how it goes.
     bool headless = false;
     HeadlessOptions headlessRun;
+    // --quiet, --verbose.
+    ConsoleLevel console = ConsoleLevel::Normal;
 };
 
 // The command line of korva-laserpower (`--help` lists it). --help and --version print and end

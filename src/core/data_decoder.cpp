@@ -7,9 +7,9 @@
 #include "logging.h"
 #include "reading_scale.h"
 #include "screen_registry.h"
-#include "session_log.h"
 #include "timers.h"
 
+#include <QDateTime>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
@@ -17,8 +17,10 @@
 namespace {
 // The data indicator beside the readout lights this long at every display refresh.
 constexpr int kFlashMilliseconds = 30;
-// Until the meter has reported its range, every display refresh asks for it again this much later.
+// Until the meter has reported its range, a display refresh asks for it again this much later,
+// and at most once per interval.
 constexpr int kRangeQueryDelayMilliseconds = 10;
+constexpr qint64 kRangeQueryIntervalMilliseconds = 1000;
 // The pieces of one reply line arrive back to back, within a connection event or the next one
 // (connection intervals are at most 50 ms on the usual stacks). A notification that starts a new
 // reply after a longer pause means the unfinished line before it will never end.
@@ -77,23 +79,24 @@ void Data::update(const QByteArray& bytes) {
 
     if (complete > 0) {
         const QByteArrayView lines = QByteArrayView(text).first(complete);
-        QString decoded;
         // Readings are plain ASCII, which is valid UTF-8 as it stands.
         if (std::all_of(lines.begin(), lines.end(), [](char c) { return uchar(c) < 0x80; })) {
-            decoded = QString::fromLatin1(lines);
+            handleLines(QString::fromLatin1(lines));
         } else {
-            QStringDecoder decoder(QStringDecoder::Utf8);
-            decoded = decoder(lines);
-            if (decoder.hasError()) {
-                qCWarning(lcProtocol)
-                    << "notification is not valid UTF-8, dropped:" << bytes.toHex(' ');
-                return;
+            // A stray byte spoils only the line that holds it: the readings beside it count.
+            for (qsizetype start = 0; start < lines.size();) {
+                const qsizetype end =
+                    std::find(lines.begin() + start, lines.end(), '\n') - lines.begin() + 1;
+                const QByteArrayView line = lines.sliced(start, end - start);
+                QStringDecoder decoder(QStringDecoder::Utf8);
+                const QString decoded = decoder(line);
+                if (decoder.hasError())
+                    qCWarning(lcProtocol) << "reply line is not valid UTF-8, dropped:"
+                                          << line.toByteArray().toHex(' ');
+                else
+                    handleLines(decoded);
+                start = end;
             }
-        }
-        for (qsizetype start = 0; start < decoded.size();) {
-            const qsizetype lineFeed = decoded.indexOf(QLatin1Char('\n'), start);
-            handleLine(QStringView(decoded).sliced(start, lineFeed - start));
-            start = lineFeed + 1;
         }
     }
 
@@ -106,6 +109,14 @@ void Data::update(const QByteArray& bytes) {
     if (restSize > 0) {
         m_pendingLine = text.sliced(complete);
         m_pendingSince = now;
+    }
+}
+
+void Data::handleLines(const QString& lines) {
+    for (qsizetype start = 0; start < lines.size();) {
+        const qsizetype lineFeed = lines.indexOf(QLatin1Char('\n'), start);
+        handleLine(QStringView(lines).sliced(start, lineFeed - start));
+        start = lineFeed + 1;
     }
 }
 
@@ -138,6 +149,9 @@ void Data::handleLine(QStringView line) {
         }
         Global::waveLengthIndex = nanometres - 400;
     } else if (code == u"RA") {
+        if (m_rangeQueries > 1)
+            qCInfo(lcProtocol) << "the meter told its range after" << m_rangeQueries << "queries";
+        m_rangeQueries = 0;
         rangeCode = payload.toString();
         updatePowerMark(rangeCode);
         updateRangeButton();
@@ -180,25 +194,25 @@ void Data::handlePower(QStringView payload) {
     if (Global::isHold)
         return;
 
-    // A payload that is no finite number would poison the statistics and the chart; it is not
-    // recorded either, so the file holds only readings.
+    // A payload that is no finite number, or that the correction factor carries beyond the
+    // finite numbers, would poison the statistics, the chart and every output; it is not
+    // recorded either, so the files hold only readings.
     const std::optional<double> parsed = readDecimal(payload);
     const double value = parsed.value_or(0.0);
     if (!parsed || !std::isfinite(value)) {
         qCWarning(lcProtocol) << "power reply is not a number, dropped:" << payload;
         return;
     }
+    const double corrected = value * m_readout.factor;
+    if (!std::isfinite(corrected)) {
+        qCWarning(lcProtocol) << "power reply" << payload << "times the correction factor"
+                              << m_readout.factor << "is beyond any number, dropped";
+        return;
+    }
+    const Reading reading = makeReading(payload, value, corrected);
 
-    powerText = payload.toString();
+    powerText = reading.payload;
     cacheData(powerText);
-    if (m_sessionLog)
-        m_sessionLog->addReading(payload, rangeCode, Global::waveLengthIndex + 400,
-                                 m_readout.factor);
-    // The alarms speak of the corrected power; how full the range is stays the meter's own.
-    m_alarms.update(value * m_readout.factor / 1000.0, rangeLoad(rangeCode, value));
-    // The tuning bar shows how full the meter's range is: the meter's own reading.
-    if (const std::optional<ScaledReading> scaled = scaleReading(value, payload, rangeCode))
-        m_peakHold.add(*scaled);
 
     ++refreshCount;
     if (refreshCount == refreshDivider) {
@@ -207,7 +221,6 @@ void Data::handlePower(QStringView payload) {
     }
 
     // What the beam carries: the chart and the statistics work with the corrected power.
-    const double corrected = value * m_readout.factor;
     ++combineCount;
     combineSum += corrected;
     if (combineCount >= Global::combinPowerCount) {
@@ -218,19 +231,48 @@ void Data::handlePower(QStringView payload) {
     }
 
     updateAvg(corrected);
-    announceReading(payload, corrected);
+    // The alarms speak of the corrected power; how full the range is stays the meter's own.
+    m_alarms.update(corrected / 1000.0, rangeLoad(rangeCode, value));
+    // The tuning bar shows how full the meter's range is: the meter's own reading.
+    if (const std::optional<ScaledReading> scaled = scaleReading(value, payload, rangeCode))
+        m_peakHold.add(*scaled);
+    m_feed.publish(reading);
     // The tuning view follows every reading, not only those the readout shows.
     selectNewReading();
+}
+
+Reading Data::makeReading(QStringView payload, double value, double corrected) {
+    Reading reading;
+    reading.run = m_runNumber;
+    reading.sequence = ++m_readingSequence;
+    // One stamp of each clock, shared by every output of this reading.
+    reading.utcMs = m_wallClock ? m_wallClock() : QDateTime::currentMSecsSinceEpoch();
+    reading.elapsedMs = m_timers.now() - m_runStartSteady;
+    reading.payload = payload.toString();
+    reading.rawMw = value;
+    reading.correctionFactor = m_readout.factor;
+    reading.powerMw = corrected;
+    reading.rangeCode = rangeCode;
+    reading.wavelengthNm = Global::waveLengthIndex + 400;
+    reading.overRange = rangeLoad(rangeCode, value).overflow;
+    return reading;
 }
 
 void Data::refreshDisplay(double value) {
     if (showReading(value, powerText)) {
         m_shown = ShownReading{value, powerText};
     } else {
-        // No range reported yet: the readout waits, and the meter is asked again.
-        if (m_sendStringDelay)
-            m_sendStringDelay(Command::queryRange, kRangeQueryDelayMilliseconds);
-        qCInfo(lcProtocol) << "获取量程已再次发送！";
+        // No range reported yet: the readout waits, and the meter is asked again, at most once
+        // a second: a meter that does not answer is not flooded, nor is the console.
+        const qint64 now = m_timers.now();
+        if (m_rangeQueries == 0 || now - m_lastRangeQueryAt >= kRangeQueryIntervalMilliseconds) {
+            if (m_sendStringDelay)
+                m_sendStringDelay(Command::queryRange, kRangeQueryDelayMilliseconds);
+            if (m_rangeQueries == 0)
+                qCInfo(lcProtocol) << "获取量程已再次发送！";
+            ++m_rangeQueries;
+            m_lastRangeQueryAt = now;
+        }
     }
     flashIndicator();
 }

@@ -2,7 +2,8 @@
 #include "peak_hold.h"
 #include "point_value.h"
 #include "power_alarms.h"
-#include "reading_event.h"
+#include "reading.h"
+#include "reading_feed.h"
 #include "readout_units.h"
 #include "stability_figures.h"
 
@@ -18,7 +19,6 @@
 
 class DataStorage;
 class KeyValueStore;
-class SessionLog;
 struct MeterIdentity;
 class Timers;
 
@@ -37,14 +37,10 @@ public:
         m_sendStringDelay = std::move(sender);
     }
 
-    // Every accepted reading also goes to the session log, run by run (optional).
-    void setSessionLog(SessionLog* log) { m_sessionLog = log; }
-    // Every accepted reading also goes to each listener, after the session log, in the order
-    // they were added. A listener must not add or remove listeners.
-    void addReadingListener(std::function<void(const ReadingEvent&)> listener) {
-        m_readingListeners.push_back(std::move(listener));
-    }
-    // Milliseconds since the epoch (UTC) for ReadingEvent::utcMs; the system clock unless a test
+    // Every accepted reading, made once, and the runs it belongs to: the session log, the
+    // outputs, the live series and anything else that follows the readings subscribe here.
+    [[nodiscard]] ReadingFeed& readings() { return m_feed; }
+    // Milliseconds since the epoch (UTC) for Reading::utcMs; the system clock unless a test
     // sets another.
     void setWallClock(std::function<qint64()> clock) { m_wallClock = std::move(clock); }
 
@@ -183,6 +179,8 @@ public:
     [[nodiscard]] std::optional<double> shownPower() const;
 
 private:
+    // Complete lines, each ending with LF.
+    void handleLines(const QString& lines);
     void handleLine(QStringView line);
     void handlePower(QStringView payload);
     // valueFA..valueFG for the codes "FA".."FG"; null for any other code.
@@ -202,8 +200,8 @@ private:
     void applySavedStabilityWindow();
     void applySavedAlarms();
     void startMeasurementRun();
-    // Tells the reading listeners about the reading just recorded.
-    void announceReading(QStringView payload, double corrected);
+    // The one value of an accepted reading, stamped now.
+    [[nodiscard]] Reading makeReading(QStringView payload, double value, double corrected);
     // The session log learns what the meter said about itself.
     void noteIdentity();
     // createCoordinateXData, unless the slots were last made for the same count, axis and width.
@@ -232,7 +230,9 @@ private:
     std::function<void(const QString&, int)> m_sendStringDelay;
     QByteArray m_pendingLine;
     qint64 m_pendingSince = 0; // when the last piece of m_pendingLine arrived (timer clock)
-    SessionLog* m_sessionLog = nullptr;
+    // Range queries sent since the last RA line, and when the last went (timer clock).
+    int m_rangeQueries = 0;
+    qint64 m_lastRangeQueryAt = 0;
     ReadoutChoice m_readout;
     // The reading on display, as the meter sent it.
     struct ShownReading {
@@ -241,11 +241,11 @@ private:
     };
     std::optional<ShownReading> m_shown;
     qint64 m_recordedInRun = 0;
-    std::vector<std::function<void(const ReadingEvent&)>> m_readingListeners;
+    ReadingFeed m_feed;
     std::function<qint64()> m_wallClock;
     quint64 m_readingSequence = 0;
     quint64 m_runNumber = 0;
-    qint64 m_runStartSteady = 0; // timer clock at the run's start, for ReadingEvent::elapsedS
+    qint64 m_runStartSteady = 0; // timer clock at the run's start, for Reading::elapsedS
     StabilityFigures m_stability;
     PowerAlarms m_alarms;
     PeakHold m_peakHold;

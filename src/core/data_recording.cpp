@@ -6,8 +6,6 @@
 #include "session_log.h"
 #include "timers.h"
 
-#include <QDateTime>
-
 void Data::cacheData(const QString& text) {
     cacheText += text;
     cacheText += QLatin1Char(',');
@@ -33,8 +31,8 @@ void Data::flushCache() {
 void Data::startMeasurementRun() {
     m_runStartSteady = m_timers.now();
     ++m_runNumber;
-    if (m_sessionLog)
-        m_sessionLog->startRun(meterIdentity(), Global::waveLengthIndex + 400);
+    m_readingSequence = 0;
+    m_feed.publishRunStarted(m_runNumber, meterIdentity(), Global::waveLengthIndex + 400);
 }
 
 void Data::endMeasurementRun() {
@@ -42,8 +40,7 @@ void Data::endMeasurementRun() {
     m_alarms.clear();
     // The readout shows no reading of the lost link, so none can become the reference.
     m_shown.reset();
-    if (m_sessionLog)
-        m_sessionLog->endRun();
+    m_feed.publishRunEnded();
 }
 
 MeterIdentity Data::meterIdentity() const {
@@ -51,23 +48,5 @@ MeterIdentity Data::meterIdentity() const {
 }
 
 void Data::noteIdentity() {
-    if (m_sessionLog)
-        m_sessionLog->setIdentity(meterIdentity());
-}
-
-void Data::announceReading(QStringView payload, double corrected) {
-    if (m_readingListeners.empty())
-        return;
-    ReadingEvent event;
-    event.sequence = ++m_readingSequence;
-    event.run = m_runNumber;
-    event.utcMs = m_wallClock ? m_wallClock() : QDateTime::currentMSecsSinceEpoch();
-    event.elapsedS = double(m_timers.now() - m_runStartSteady) / 1000.0;
-    event.powerMw = corrected;
-    event.payload = payload.toString();
-    event.correctionFactor = m_readout.factor;
-    event.rangeCode = rangeCode;
-    event.wavelengthNm = Global::waveLengthIndex + 400;
-    for (const auto& listener : m_readingListeners)
-        listener(event);
+    m_feed.publishIdentity(meterIdentity());
 }

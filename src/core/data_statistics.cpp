@@ -28,7 +28,9 @@ void Data::updateAvg(double value) {
     m_stability.add(m_timers.now(), value);
     ++avgCount;
     sumPower += value;
-    avgPower = sumPower / avgCount;
+    // The run's Welford mean equals sumPower / avgCount, and stays finite and exact where the
+    // sum of large readings would overflow.
+    avgPower = m_stability.runMean();
     if (const auto text = readoutStatisticsText(avgPower))
         avgPowerText = *text;
     if (value < minPower) {

@@ -11,6 +11,9 @@ constexpr int kMaxSignificantDigits = 17;
 // Room for the widest finite double (309 integer digits) with a few decimals and a unit; only
 // absurd numbers of decimals take the slow path through QString.
 constexpr int kMaxTextLength = 352;
+// Beyond this many digits before the point a number is written with an exponent: no meter reads
+// a billion watts, and a 300-digit figure would push everything else off its slot.
+constexpr int kMaxIntegerDigits = 9;
 
 // A finite double's shortest round-trip decimal form: ±0.<digits> × 10^(exponent + 1).
 struct ShortestForm {
@@ -96,6 +99,22 @@ QString joinedText(bool negative, const char* all, int total, int decimals, std:
     }
     return QString::fromLatin1(out, length);
 }
+
+// "1.00e305" for 1e308 mW in W with two decimals: the significand rounded to `decimals` digits
+// after its point, the exponent moved by `shift`.
+QString exponentText(double value, int decimals, int shift, std::string_view unit) {
+    char scientific[48];
+    const auto converted = std::to_chars(scientific, scientific + sizeof scientific, value,
+                                         std::chars_format::scientific, decimals);
+    const std::string_view text(scientific, static_cast<std::size_t>(converted.ptr - scientific));
+    const std::size_t e = text.find('e');
+    int exponent = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
+                    exponent);
+    QString result = QString::fromLatin1(text.data(), qsizetype(e));
+    result += QLatin1Char('e') + QString::number(exponent + shift);
+    return result + QLatin1String(unit.data(), qsizetype(unit.size()));
+}
 } // namespace
 
 QString fixedText(double value, int decimals, int shift, std::string_view unit) {
@@ -105,6 +124,8 @@ QString fixedText(double value, int decimals, int shift, std::string_view unit) 
         decimals = 0;
 
     const ShortestForm form = shortestForm(value);
+    if (form.exponent + 1 + shift > kMaxIntegerDigits)
+        return exponentText(value, decimals, shift, unit);
     // `kept` digits stay left of the rounding position.
     const long long kept = static_cast<long long>(form.exponent) + 1 + shift + decimals;
     const long long width = std::max<long long>(kept, 0) + 1; // room for a carry

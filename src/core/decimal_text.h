@@ -8,7 +8,9 @@
 // the nearest with halves away from zero. The rounding works on the shortest decimal text that
 // reads back as `value`, so a reading the meter sent as "2225" mW shows as 2.23 W even though
 // 2.225 has no exact binary form. No sign is written for a result of zero; NaN and the
-// infinities give "nan", "inf" and "-inf". `unit` (Latin-1, a few characters) follows the number.
+// infinities give "nan", "inf" and "-inf". A result of ten or more digits before the point is
+// written with an exponent instead ("1.00e305"), so no figure outgrows its place. `unit`
+// (Latin-1, a few characters) follows the number.
 [[nodiscard]] QString fixedText(double value, int decimals, int shift = 0,
                                 std::string_view unit = {});
 

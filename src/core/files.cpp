@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <utility>
 
 DataStorage::DataStorage(QString directory) : m_directory(std::move(directory)) {
     qCInfo(lcRecording) << "DataStorage 构造完成！";
@@ -92,12 +93,14 @@ bool DataStorage::writeFile(const QString& text) {
         qsizetype cut = m_pending.indexOf(',', dropped - 1);
         cut = cut < 0 ? m_pending.size() : cut + 1;
         m_pending.remove(0, cut);
-        qCWarning(lcRecording) << "the recording file has been unwritable for too long;" << cut
-                               << "bytes of the oldest readings were dropped";
+        if (m_droppedBytes == 0)
+            qCWarning(lcRecording) << "the recording file has been unwritable for too long; the "
+                                      "oldest readings are dropped until it works again";
+        m_droppedBytes += cut;
     }
     if (m_filePath.isEmpty()) {
-        qCWarning(lcRecording) << "no recording file; keeping" << m_pending.size()
-                               << "bytes for the next write";
+        if (firstFailure())
+            qCWarning(lcRecording) << "no recording file; keeping the readings for the next write";
         return false;
     }
     if (!openForAppending()) {
@@ -109,6 +112,12 @@ bool DataStorage::writeFile(const QString& text) {
     const qint64 written = m_file->write(m_pending);
     if (written == m_pending.size()) {
         m_pending.clear();
+        if (m_droppedBytes > 0)
+            qCWarning(lcRecording) << m_droppedBytes
+                                   << "bytes of the oldest readings were dropped while the "
+                                      "recording file was unwritable";
+        m_droppedBytes = 0;
+        m_failureSaid = false;
         reportWrite(true);
         return true;
     }
@@ -116,8 +125,12 @@ bool DataStorage::writeFile(const QString& text) {
     // opened afresh for the next block.
     if (written > 0)
         m_pending.remove(0, written);
-    qCWarning(lcRecording) << "could not append to" << m_filePath << ":" << m_file->errorString()
-                           << "- keeping" << m_pending.size() << "bytes for the next write";
+    // Said once until a write works again: a failing disk at thousands of readings a second
+    // must not flood the console (the user is told through the recording health).
+    if (firstFailure())
+        qCWarning(lcRecording) << "could not append to" << m_filePath << ":"
+                               << m_file->errorString()
+                               << "- keeping the readings for the next write";
     m_file.reset();
     reportWrite(false);
     return false;
@@ -140,13 +153,18 @@ bool DataStorage::openForAppending() {
     if (!opened.file) {
         if (opened.notRegular)
             reportNotRegular();
-        qCWarning(lcRecording) << "could not open" << m_filePath << ":" << opened.error
-                               << "- keeping the block for the next write";
+        if (firstFailure())
+            qCWarning(lcRecording) << "could not open" << m_filePath << ":" << opened.error
+                                   << "- keeping the readings for the next write";
         return false;
     }
     m_notRegularSaid = false;
     m_file = std::move(opened.file);
     return true;
+}
+
+bool DataStorage::firstFailure() {
+    return !std::exchange(m_failureSaid, true);
 }
 
 void DataStorage::reportWrite(bool ok) {

@@ -45,6 +45,9 @@ private:
     [[nodiscard]] bool openFileIsLinked() const;
     void logOldContent();
     void reportWrite(bool ok);
+    // True the first time a write fails since the last one that worked: the console hears of
+    // a failure once, not at every block.
+    [[nodiscard]] bool firstFailure();
     void reportNotRegular();
 
     QString m_directory;
@@ -55,4 +58,6 @@ private:
     RecordingHealth* m_health = nullptr;
     // Said once until the path holds a regular file again.
     bool m_notRegularSaid = false;
+    bool m_failureSaid = false;
+    qint64 m_droppedBytes = 0; // dropped since the file last worked
 };

@@ -1,6 +1,6 @@
 #include "live_series.h"
 #include "logging.h"
-#include "reading_event.h"
+#include "reading.h"
 
 #include <cmath>
 
@@ -13,15 +13,15 @@ int rangeNumber(const QString& code) {
 }
 } // namespace
 
-void LiveSeries::add(const ReadingEvent& event) {
-    // A reading without a finite time or power cannot be drawn (and would upset the order).
-    if (!std::isfinite(event.elapsedS) || !std::isfinite(event.powerMw))
+void LiveSeries::add(const Reading& event) {
+    // A reading without a finite power cannot be drawn.
+    if (!std::isfinite(event.powerMw))
         return;
     if (event.run != m_run || m_series.isEmpty())
         startRun(event);
     if (m_series.size() >= m_maxRows)
         dropOldestHalf();
-    m_series.append(event.elapsedS, event.powerMw, rangeNumber(event.rangeCode),
+    m_series.append(event.elapsedS(), event.powerMw, rangeNumber(event.rangeCode),
                     event.wavelengthNm);
     // The meter tells its serial a few seconds after the first readings.
     if (m_identitySource && m_identity.serialNumber.isEmpty() && m_series.size() % 64 == 0)
@@ -30,13 +30,13 @@ void LiveSeries::add(const ReadingEvent& event) {
         m_changed();
 }
 
-void LiveSeries::startRun(const ReadingEvent& event) {
+void LiveSeries::startRun(const Reading& event) {
     if (event.run != m_run) {
         m_series.clear();
         m_droppedRows = 0;
     }
     m_run = event.run;
-    m_runStartUtcMs = event.utcMs - qint64(std::llround(event.elapsedS * 1000.0));
+    m_runStartUtcMs = event.utcMs - event.elapsedMs;
     if (m_identitySource)
         m_identity = m_identitySource();
 }

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-struct ReadingEvent;
+struct Reading;
 
 // The readings of the current measurement run as a PowerSeries, for the chart to explore while
 // they come in (and to freeze without stopping them). Fed by Data's reading listener; a new run
@@ -23,7 +23,7 @@ public:
     void setChanged(std::function<void()> changed) { m_changed = std::move(changed); }
 
     // One accepted reading (a Data reading listener).
-    void add(const ReadingEvent& event);
+    void add(const Reading& event);
 
     [[nodiscard]] const PowerSeries& series() const { return m_series; }
     // The run the series belongs to (0: none yet), its start (ms since the epoch, UTC: the first
@@ -35,7 +35,7 @@ public:
     [[nodiscard]] qint64 droppedRows() const { return m_droppedRows; }
 
 private:
-    void startRun(const ReadingEvent& event);
+    void startRun(const Reading& event);
     void dropOldestHalf();
 
     qsizetype m_maxRows;

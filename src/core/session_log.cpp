@@ -1,7 +1,7 @@
 #include "session_log.h"
-#include "decimal_text.h"
 #include "logging.h"
-#include "readout_units.h"
+#include "reading.h"
+#include "reading_schema.h"
 #include "recording_health.h"
 #include "safe_file.h"
 #include "session_log_format.h"
@@ -15,13 +15,10 @@ namespace fmt = session_log_format;
 
 namespace {
 constexpr int kMaxNameCopies = 1000;
-const QByteArray kHeaderRow =
-    QByteArrayLiteral("time_utc,elapsed_s,power_mW,range,wavelength_nm\n");
-// Readers that take the first five columns by position keep working on these files.
-const QByteArray kFactorHeaderRow = QByteArrayLiteral(
-    "time_utc,elapsed_s,power_mW,range,wavelength_nm,power_raw_mW,correction_factor\n");
-// Ten significant digits: far finer than the meter resolves, and no binary noise.
-constexpr int kCorrectedDigits = 10;
+// Readers that take the first five columns by position keep working on the files with a
+// correction factor: its two columns come last.
+const QList<reading_schema::Field> kPlainColumns = reading_schema::plainColumns();
+const QList<reading_schema::Field> kFactorColumns = reading_schema::correctedColumns();
 
 // The identity fields as they are named in the file.
 struct IdentityField {
@@ -54,7 +51,6 @@ void SessionLog::startRun(const MeterIdentity& identity, int wavelengthNm) {
     endRun();
     m_runActive = true;
     m_runStartUtc = m_wallClock();
-    m_runStartSteady = m_timers.now();
     m_identity = identity;
     m_wavelengthNm = wavelengthNm;
 }
@@ -77,42 +73,21 @@ void SessionLog::endRun() {
     m_unsynced = false;
 }
 
-void SessionLog::addReading(QStringView payload, QStringView range, int wavelengthNm,
-                            double factor) {
-    const bool corrected = factor != 1.0;
+void SessionLog::addReading(const Reading& reading) {
+    const bool corrected = reading.correctionFactor != 1.0;
     if (!m_runActive || (m_headerQueued && corrected && !m_withFactor))
-        startRun(m_identity, wavelengthNm);
+        startRun(m_identity, reading.wavelengthNm);
     if (!m_headerQueued) {
         // The run's file starts with its first reading; a failure to make it is tried again
         // at every flush, the header waiting in front of the rows.
-        m_wavelengthNm = wavelengthNm;
+        m_wavelengthNm = reading.wavelengthNm;
         m_withFactor = corrected;
         m_pending += headerText();
         m_headerQueued = true;
         ensureFile();
     }
-    const qint64 utc = m_wallClock();
-    appendTime(utc);
-    m_pending += ',';
-    fmt::appendSeconds(m_pending, m_timers.now() - m_runStartSteady);
-    m_pending += ',';
-    if (m_withFactor)
-        m_pending += QByteArray::number(readDecimal(payload).value_or(qQNaN()) * factor, 'g',
-                                        kCorrectedDigits);
-    else
-        fmt::appendField(m_pending, payload);
-    m_pending += ',';
-    fmt::appendField(m_pending, range);
-    m_pending += ',';
-    m_pending += QByteArray::number(wavelengthNm);
-    if (m_withFactor) {
-        m_pending += ',';
-        fmt::appendField(m_pending, payload);
-        m_pending += ',';
-        m_pending += readout::numberText(factor).toLatin1();
-    }
-    m_pending += '\n';
-    m_wavelengthNm = wavelengthNm;
+    reading_schema::appendCsvRow(m_pending, reading, m_withFactor ? kFactorColumns : kPlainColumns);
+    m_wavelengthNm = reading.wavelengthNm;
 
     if (m_pending.size() >= kWriteThresholdBytes)
         writePending(false);
@@ -138,7 +113,8 @@ void SessionLog::flush() {
 
 bool SessionLog::openRunFile() {
     if (!QDir().mkpath(m_directory)) {
-        qCWarning(lcRecording) << "could not create the session folder" << m_directory;
+        if (!m_failing) // said once until the log works again
+            qCWarning(lcRecording) << "could not create the session folder" << m_directory;
         report(false);
         return false;
     }
@@ -157,13 +133,15 @@ bool SessionLog::openRunFile() {
             return true;
         }
         if (safe_file::kindOf(path) == safe_file::PathKind::Absent) {
-            qCWarning(lcRecording)
-                << "could not create the session log" << path << ":" << opened.error;
+            if (!m_failing)
+                qCWarning(lcRecording)
+                    << "could not create the session log" << path << ":" << opened.error;
             report(false);
             return false;
         }
     }
-    qCWarning(lcRecording) << "no free session log name in" << m_directory;
+    if (!m_failing)
+        qCWarning(lcRecording) << "no free session log name in" << m_directory;
     report(false);
     return false;
 }
@@ -182,7 +160,7 @@ QByteArray SessionLog::headerText() const {
                     fmt::commentValue(value, kMaxCommentValue) + '\n';
     }
     text += "# wavelength_nm: " + QByteArray::number(m_wavelengthNm) + '\n';
-    return text + (m_withFactor ? kFactorHeaderRow : kHeaderRow);
+    return text + reading_schema::csvHeader(m_withFactor ? kFactorColumns : kPlainColumns);
 }
 
 void SessionLog::recordIdentityChanges(const MeterIdentity& before) {
@@ -225,13 +203,7 @@ void SessionLog::appendComment(const QByteArray& key, const QString& value, bool
 }
 
 void SessionLog::appendTime(qint64 utcMs) {
-    const qint64 second = utcMs >= 0 ? utcMs / 1000 : (utcMs - 999) / 1000;
-    if (second != m_cachedSecond) {
-        m_cachedSecond = second;
-        m_cachedSecondText = fmt::utcSecondText(second * 1000);
-    }
-    m_pending += m_cachedSecondText;
-    fmt::appendMillisecondsZ(m_pending, utcMs);
+    reading_schema::appendUtc(m_pending, utcMs);
 }
 
 void SessionLog::scheduleFlush() {
@@ -276,16 +248,17 @@ void SessionLog::writePending(bool sync) {
         m_unsynced = true;
     }
     if (!m_pending.isEmpty()) {
-        qCWarning(lcRecording) << "could not write the session log" << m_filePath << ":"
-                               << m_file->errorString() << "- keeping" << m_pending.size()
-                               << "bytes";
+        if (!m_failing)
+            qCWarning(lcRecording) << "could not write the session log" << m_filePath << ":"
+                                   << m_file->errorString() << "- keeping the rows in memory";
         bound();
         report(false);
         return;
     }
     if (sync && m_unsynced) {
         if (!safe_file::syncToDisk(*m_file)) {
-            qCWarning(lcRecording) << "could not sync the session log" << m_filePath;
+            if (!m_failing)
+                qCWarning(lcRecording) << "could not sync the session log" << m_filePath;
             report(false);
             return;
         }
@@ -301,11 +274,19 @@ void SessionLog::bound() {
     qsizetype cut = m_pending.indexOf('\n', m_pending.size() - kMaxPendingBytes - 1);
     cut = cut < 0 ? m_pending.size() : cut + 1;
     m_pending.remove(0, cut);
-    qCWarning(lcRecording) << "the session log has been unwritable for too long;" << cut
-                           << "bytes of the oldest rows were dropped";
+    if (m_droppedBytes == 0)
+        qCWarning(lcRecording) << "the session log has been unwritable for too long; the oldest "
+                                  "rows are dropped until it works again";
+    m_droppedBytes += cut;
 }
 
 void SessionLog::report(bool ok) {
+    if (ok && m_droppedBytes > 0) {
+        qCWarning(lcRecording) << m_droppedBytes
+                               << "bytes of the oldest rows were dropped while the session log "
+                                  "was unwritable";
+        m_droppedBytes = 0;
+    }
     if (ok == !m_failing)
         return;
     m_failing = !ok;

@@ -1,4 +1,6 @@
 #pragma once
+#include "reading_feed.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -28,11 +30,11 @@ struct MeterIdentity {
 // Rows reach the disk twice a second (written and synced), so a crash or power cut costs at most
 // the last second even on a busy machine; a failing disk keeps them in memory (bounded) until it
 // works again.
-class SessionLog {
+class SessionLog final : public ReadingSubscriber {
 public:
     // `directory` is where the run files go (made when the first one is).
     SessionLog(Timers& timers, QString programVersion, QString directory);
-    ~SessionLog();
+    ~SessionLog() override;
     SessionLog(const SessionLog&) = delete;
     SessionLog& operator=(const SessionLog&) = delete;
 
@@ -48,14 +50,22 @@ public:
     void startRun(const MeterIdentity& identity, int wavelengthNm);
     // Writes and closes the current run's file.
     void endRun();
-    // One accepted reading: the payload as the meter sent it (mW), the range code, the
-    // wavelength and the correction factor the reading is multiplied by. A file's columns never
-    // change: a factor other than 1 in a run whose file has no factor columns starts a new file.
-    void addReading(QStringView payload, QStringView range, int wavelengthNm, double factor = 1.0);
+    // One accepted reading, with its time stamps. A file's columns never change: a factor other
+    // than 1 in a run whose file has no factor columns starts a new file (its rows keep the
+    // run's elapsed time).
+    void addReading(const Reading& reading);
     // The meter told more (or other) about itself: the file records the change as a comment.
     void setIdentity(const MeterIdentity& identity);
     // Writes the rows kept so far and syncs them to the disk.
     void flush();
+
+    // Subscribed to the measurement record's readings.
+    void onReading(const Reading& reading) override { addReading(reading); }
+    void onRunStarted(quint64, const MeterIdentity& identity, int wavelengthNm) override {
+        startRun(identity, wavelengthNm);
+    }
+    void onRunEnded() override { endRun(); }
+    void onIdentity(const MeterIdentity& identity) override { setIdentity(identity); }
 
     // The current run's file; empty before its first reading.
     [[nodiscard]] QString filePath() const { return m_filePath; }
@@ -90,7 +100,6 @@ private:
 
     bool m_runActive = false;
     qint64 m_runStartUtc = 0;
-    qint64 m_runStartSteady = 0;
     int m_wavelengthNm = 0;
     MeterIdentity m_identity;
     std::unique_ptr<QFile> m_file;
@@ -103,7 +112,5 @@ private:
     bool m_unsynced = false;
     bool m_flushScheduled = false;
     bool m_failing = false;
-    // time_utc's text up to the seconds, kept for the second it belongs to.
-    qint64 m_cachedSecond = -1;
-    QByteArray m_cachedSecondText;
+    qint64 m_droppedBytes = 0; // dropped since the log last worked
 };

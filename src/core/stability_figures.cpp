@@ -4,24 +4,38 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 // When M2 falls below this share of its peak, what is left may be mostly the rounding of the
 // large terms that left: the window sums are recomputed.
 constexpr double kCancellationRatio = 1e-3;
+// The sums are kept in units of 2^exponent, chosen so that no scaled reading exceeds 2^400:
+// squares of differences then stay far inside the doubles whatever the readings are. Readings
+// of any sensible size keep the exponent at 0, where the arithmetic is the plain one.
+constexpr int kScaledLimitExponent = 400;
 
-StabilitySummary summarise(qint64 count, double mean, double m2, double minimum, double maximum) {
+// A figure beyond the doubles (the spread of readings near both ends of them) reads as the
+// largest double rather than as infinity.
+double finiteFigure(double value) {
+    return std::isfinite(value) ? value : std::copysign(std::numeric_limits<double>::max(), value);
+}
+
+StabilitySummary summarise(qint64 count, double scaledMean, double scaledM2, int exponent,
+                           double minimum, double maximum) {
     StabilitySummary s;
     if (count == 0)
         return s;
     s.count = count;
-    s.mean = mean;
-    s.standardDeviation = count > 1 ? std::sqrt(std::max(m2, 0.0) / double(count - 1)) : 0.0;
+    s.mean = finiteFigure(std::ldexp(scaledMean, exponent));
+    const double scaledDeviation =
+        count > 1 ? std::sqrt(std::max(scaledM2, 0.0) / double(count - 1)) : 0.0;
+    s.standardDeviation = finiteFigure(std::ldexp(scaledDeviation, exponent));
     s.minimum = minimum;
     s.maximum = maximum;
-    s.peakToPeak = maximum - minimum;
-    if (mean != 0.0) {
-        const double rsd = s.standardDeviation / std::abs(mean) * 100.0;
+    s.peakToPeak = finiteFigure(maximum - minimum);
+    if (s.mean != 0.0) {
+        const double rsd = s.standardDeviation / std::abs(s.mean) * 100.0;
         if (std::isfinite(rsd))
             s.rsdPercent = rsd;
     }
@@ -43,11 +57,13 @@ void StabilityFigures::add(qint64 timeMs, double value) {
                                 << value;
         return;
     }
+    rescaleFor(value);
     // Run: Welford on the readings less the first one.
+    const double runScaled = m_runExponent == 0 ? value : std::ldexp(value, -m_runExponent);
     if (m_runCount == 0)
-        m_runShift = value;
+        m_runShift = runScaled;
     ++m_runCount;
-    const double shifted = value - m_runShift;
+    const double shifted = runScaled - m_runShift;
     const double delta = shifted - m_runMean;
     m_runMean += delta / double(m_runCount);
     m_runM2 += delta * (shifted - m_runMean);
@@ -65,10 +81,11 @@ void StabilityFigures::add(qint64 timeMs, double value) {
     }
     const std::uint64_t sequence = m_firstSequence + m_readings.size();
     m_readings.push_back({timeMs, value});
+    const double scaled = windowScaled(value);
     if (m_readings.size() == 1)
-        m_windowShift = value;
+        m_windowShift = scaled;
     const double n = double(m_readings.size());
-    const double windowShifted = value - m_windowShift;
+    const double windowShifted = scaled - m_windowShift;
     const double windowDelta = windowShifted - m_windowMean;
     m_windowMean += windowDelta / n;
     m_windowM2 += windowDelta * (windowShifted - m_windowMean);
@@ -99,14 +116,15 @@ void StabilityFigures::reset() {
 }
 
 StabilitySummary StabilityFigures::run() const {
-    return summarise(m_runCount, m_runShift + m_runMean, m_runM2, m_runMin, m_runMax);
+    return summarise(m_runCount, m_runShift + m_runMean, m_runM2, m_runExponent, m_runMin,
+                     m_runMax);
 }
 
 StabilitySummary StabilityFigures::window() const {
     if (m_readings.empty())
         return {};
     return summarise(qint64(m_readings.size()), m_windowShift + m_windowMean, m_windowM2,
-                     m_minima.front().value, m_maxima.front().value);
+                     m_windowExponent, m_minima.front().value, m_maxima.front().value);
 }
 
 void StabilityFigures::expire(qint64 nowMs) {
@@ -117,7 +135,7 @@ void StabilityFigures::expire(qint64 nowMs) {
 }
 
 void StabilityFigures::dropOldest() {
-    const double value = m_readings.front().value - m_windowShift;
+    const double value = windowScaled(m_readings.front().value) - m_windowShift;
     if (m_minima.front().sequence == m_firstSequence)
         m_minima.pop_front();
     if (m_maxima.front().sequence == m_firstSequence)
@@ -129,6 +147,7 @@ void StabilityFigures::dropOldest() {
     if (remaining == 0) {
         m_windowShift = m_windowMean = m_windowM2 = m_windowM2Peak = 0.0;
         m_removalsSinceRecompute = 0;
+        m_windowExponent = 0;
         return;
     }
     // Welford in reverse (on the shifted reading).
@@ -144,15 +163,20 @@ void StabilityFigures::recomputeWindow() {
     // Two passes over the readings less the oldest one, so that a large common level costs no
     // digits; the second pass corrects for what rounding left in the mean.
     const double n = double(m_readings.size());
-    m_windowShift = m_readings.front().value;
+    // The unit fits the readings the window still holds: huge ones that left take theirs along.
+    double largest = 0.0;
+    for (const Reading& r : m_readings)
+        largest = std::max(largest, std::abs(r.value));
+    m_windowExponent = unitExponent(largest);
+    m_windowShift = windowScaled(m_readings.front().value);
     double shiftedSum = 0.0;
     for (const Reading& r : m_readings)
-        shiftedSum += r.value - m_windowShift;
+        shiftedSum += windowScaled(r.value) - m_windowShift;
     const double mean = shiftedSum / n;
     double squares = 0.0;
     double residual = 0.0;
     for (const Reading& r : m_readings) {
-        const double d = (r.value - m_windowShift) - mean;
+        const double d = (windowScaled(r.value) - m_windowShift) - mean;
         squares += d * d;
         residual += d;
     }
@@ -160,4 +184,36 @@ void StabilityFigures::recomputeWindow() {
     m_windowM2 = std::max(squares - residual * residual / n, 0.0);
     m_windowM2Peak = m_windowM2;
     m_removalsSinceRecompute = 0;
+}
+
+double StabilityFigures::windowScaled(double value) const {
+    return m_windowExponent == 0 ? value : std::ldexp(value, -m_windowExponent);
+}
+
+int StabilityFigures::unitExponent(double magnitude) {
+    if (magnitude == 0.0 || std::ilogb(magnitude) <= kScaledLimitExponent)
+        return 0;
+    return std::ilogb(magnitude);
+}
+
+void StabilityFigures::rescaleFor(double value) {
+    // A new unit puts this reading near 1; what the sums hold moves to it exactly (powers of
+    // two), and what becomes too small to matter beside the new reading fades to 0.
+    const int exponent = unitExponent(std::abs(value));
+    const auto move = [exponent](int& current, std::initializer_list<double*> sums,
+                                 std::initializer_list<double*> squares) {
+        if (exponent <= current)
+            return;
+        for (double* sum : sums)
+            *sum = std::ldexp(*sum, current - exponent);
+        for (double* square : squares)
+            *square = std::ldexp(*square, 2 * (current - exponent));
+        current = exponent;
+    };
+    move(m_runExponent, {&m_runShift, &m_runMean}, {&m_runM2});
+    move(m_windowExponent, {&m_windowShift, &m_windowMean}, {&m_windowM2, &m_windowM2Peak});
+}
+
+double StabilityFigures::runMean() const {
+    return m_runCount == 0 ? 0.0 : finiteFigure(std::ldexp(m_runShift + m_runMean, m_runExponent));
 }

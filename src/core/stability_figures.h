@@ -45,6 +45,8 @@ public:
     void reset();
 
     [[nodiscard]] StabilitySummary run() const;
+    // The run's mean alone (0 with no reading): cheaper than run() for every reading.
+    [[nodiscard]] double runMean() const;
     [[nodiscard]] StabilitySummary window() const;
 
 private:
@@ -58,12 +60,22 @@ private:
         double value;
     };
 
+    // A reading in the unit of the window's sums.
+    [[nodiscard]] double windowScaled(double value) const;
+    // The exponent of the unit for readings up to `magnitude`: 0 for any sensible size.
+    [[nodiscard]] static int unitExponent(double magnitude);
+    // Moves the sums to a larger unit when `value` would be too large for the present one.
+    void rescaleFor(double value);
     void dropOldest();
     void expire(qint64 nowMs);
     // Mean and M2 of the window afresh from its readings (see window Welford below).
     void recomputeWindow();
 
     StabilityWindow m_windowLength = StabilityWindow::Seconds60;
+    // The run's and the window's sums (not the extremes) are in units of 2^exponent; see
+    // rescaleFor.
+    int m_runExponent = 0;
+    int m_windowExponent = 0;
 
     // Run: Welford's running mean and sum of squared deviations. The mean is kept relative to
     // the first reading: on a high level (1e6 mW with µW noise) the small updates of a mean of

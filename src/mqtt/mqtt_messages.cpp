@@ -1,9 +1,8 @@
 #include "mqtt_messages.h"
-#include "reading_event.h"
+#include "reading.h"
+#include "reading_schema.h"
 
-#include <QDateTime>
 #include <QJsonDocument>
-#include <QJsonObject>
 
 namespace mqtt_messages {
 
@@ -28,16 +27,8 @@ QString statusTopic(const QString& serial) {
     return QStringLiteral("korva/%1/status").arg(topicLevel(serial));
 }
 
-QByteArray readingPayload(const ReadingEvent& reading) {
-    const QJsonObject object{
-        {QStringLiteral("utc"),
-         QDateTime::fromMSecsSinceEpoch(reading.utcMs, Qt::UTC).toString(Qt::ISODateWithMs)},
-        {QStringLiteral("elapsed"), reading.elapsedS},
-        {QStringLiteral("power_mW"), reading.powerMw},
-        {QStringLiteral("range"), reading.rangeCode},
-        {QStringLiteral("wavelength"), reading.wavelengthNm},
-        {QStringLiteral("sequence"), static_cast<qint64>(reading.sequence)}};
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+QByteArray readingPayload(const Reading& reading) {
+    return QJsonDocument(reading_schema::json(reading)).toJson(QJsonDocument::Compact);
 }
 
 } // namespace mqtt_messages

@@ -2,7 +2,7 @@
 #include <QByteArray>
 #include <QString>
 
-struct ReadingEvent;
+struct Reading;
 
 // Topics and payloads of what the program publishes.
 namespace mqtt_messages {
@@ -15,7 +15,7 @@ namespace mqtt_messages {
 
 // {"utc":"2026-12-15T14:27:40.777Z","elapsed":0.513,"power_mW":11810.55,"range":"3",
 //  "wavelength":450,"sequence":17}: compact JSON, one reading.
-[[nodiscard]] QByteArray readingPayload(const ReadingEvent& reading);
+[[nodiscard]] QByteArray readingPayload(const Reading& reading);
 
 // The retained status: "online" (publishing, no meter linked), "meter-connected",
 // "meter-lost" (the meter went away) and "offline" (the program ended or died: its last will).

@@ -13,10 +13,7 @@ MqttPublisher::MqttPublisher(Data& data, BleManager& bleManager, const MqttOptio
                              QObject* parent)
     : QObject(parent), m_data(data), m_bleManager(bleManager), m_options(options),
       m_serial(mqtt_messages::topicLevel(data.serialNumber)), m_state(mqtt_messages::kOnline) {
-    data.addReadingListener([self = QPointer<MqttPublisher>(this)](const ReadingEvent& reading) {
-        if (self)
-            self->onReading(reading);
-    });
+    m_readings = data.readings().subscribe([this](const Reading& reading) { onReading(reading); });
     connect(&bleManager, &BleManager::linkReady, this, [this] {
         m_state = mqtt_messages::kMeterConnected;
         followSerial();
@@ -108,7 +105,7 @@ void MqttPublisher::followSerial() {
     openConnection();
 }
 
-void MqttPublisher::onReading(const ReadingEvent& reading) {
+void MqttPublisher::onReading(const Reading& reading) {
     if (!m_options.enabled)
         return;
     followSerial();

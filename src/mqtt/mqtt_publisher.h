@@ -1,4 +1,6 @@
 #pragma once
+#include "reading_feed.h"
+
 #include "mqtt_options.h"
 
 #include <QByteArray>
@@ -13,7 +15,7 @@
 class BleManager;
 class Data;
 class MqttConnection;
-struct ReadingEvent;
+struct Reading;
 
 // Publishes every reading to korva/<serial>/power and the program's state to
 // korva/<serial>/status (retained; "offline" is the last will). Lives on the main thread and
@@ -58,7 +60,7 @@ private:
         QByteArray payload;
     };
 
-    void onReading(const ReadingEvent& reading);
+    void onReading(const Reading& reading);
     void openConnection();
     void retireConnection();
     void followSerial();
@@ -84,4 +86,5 @@ private:
     quint64 m_delivered = 0;
     quint64 m_droppedTotal = 0;
     quint64 m_droppedUnreported = 0;
+    ReadingFeed::Subscription m_readings;
 };

@@ -3,6 +3,7 @@
 class ApiSwitch;
 class BleManager;
 class Commands;
+class Controls;
 class Data;
 class KeyValueStore;
 class LiveSeries;
@@ -21,6 +22,8 @@ struct Services {
     BleManager& bleManager;
     // The command helpers (sendString, sendStringDelay, setZero, setRefresh, showToast).
     Commands& commands;
+    // The user's actions on the meter and the readout, shared with the local API.
+    Controls& controls;
     KeyValueStore& store;
     Timers& timers;
     // Decides whether a typed text unlocks the calibration screen.

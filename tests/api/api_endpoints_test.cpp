@@ -36,16 +36,23 @@ TEST_F(ApiEndpoints, ReadingIsTheLastOneWithItsTimeAndSequence) {
     const HttpResult result = request("GET", QStringLiteral("/api/v1/reading"));
     ASSERT_EQ(result.status, 200);
     EXPECT_EQ(result.body.value(QStringLiteral("type")).toString(), QStringLiteral("reading"));
-    EXPECT_DOUBLE_EQ(result.body.value(QStringLiteral("powerMw")).toDouble(), 13.75);
-    EXPECT_EQ(result.body.value(QStringLiteral("payload")).toString(), QStringLiteral("13.75"));
+    EXPECT_DOUBLE_EQ(result.body.value(QStringLiteral("power_mW")).toDouble(), 13.75);
+    EXPECT_DOUBLE_EQ(result.body.value(QStringLiteral("power_raw_mW")).toDouble(), 13.75);
     EXPECT_EQ(result.body.value(QStringLiteral("sequence")).toInteger(), 2);
-    EXPECT_TRUE(result.body.value(QStringLiteral("utc")).toString().endsWith(u'Z'));
-    EXPECT_GT(result.body.value(QStringLiteral("utcMs")).toInteger(), 0);
-    EXPECT_TRUE(result.body.value(QStringLiteral("elapsedS")).isDouble());
+    EXPECT_TRUE(result.body.value(QStringLiteral("time_utc")).toString().endsWith(u'Z'));
+    EXPECT_TRUE(result.body.value(QStringLiteral("elapsed_s")).isDouble());
 }
 
 TEST_F(ApiEndpoints, StatisticsFollowTheRecord) {
-    EXPECT_TRUE(request("GET", QStringLiteral("/api/v1/statistics")).body.value("minMw").isNull());
+    // Before the first reading no figure is known: null everywhere, never 0.
+    const QJsonObject none = request("GET", QStringLiteral("/api/v1/statistics")).body;
+    EXPECT_TRUE(none.value("minMw").isNull());
+    for (const char* part : {"run", "window"}) {
+        const QJsonObject figures = none.value(QString::fromLatin1(part)).toObject();
+        EXPECT_EQ(figures.value("count").toInt(), 0) << part;
+        for (const char* key : {"meanMw", "sdMw", "peakToPeakMw", "minMw", "maxMw"})
+            EXPECT_TRUE(figures.value(QString::fromLatin1(key)).isNull()) << part << " " << key;
+    }
     for (const char* value : {"10.00", "20.00", "30.00"})
         reading(QString::fromLatin1(value));
     const HttpResult result = request("GET", QStringLiteral("/api/v1/statistics"));

@@ -95,6 +95,6 @@ protected:
     }
 
     TestProgram program;
-    LocalApi api{*program.data, *program.bleManager, *program.commands, *program.sessionLog};
+    LocalApi api{*program.data, *program.bleManager, *program.controls, *program.sessionLog};
     QNetworkAccessManager network;
 };

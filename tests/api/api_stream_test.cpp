@@ -41,7 +41,7 @@ TEST_F(ApiStream, FiftyClientsEachGetEveryReadingInOrder) {
         for (int i = 0; i < kReadings; ++i) {
             const QJsonObject& message = client->messages.at(i);
             ASSERT_EQ(message.value("sequence").toInteger(), i + 1);
-            ASSERT_DOUBLE_EQ(message.value("powerMw").toDouble(), i + 1.0);
+            ASSERT_DOUBLE_EQ(message.value("power_mW").toDouble(), i + 1.0);
         }
     }
 }
@@ -71,7 +71,7 @@ TEST_F(ApiStream, AClientThatStopsReadingIsBoundedAndToldWhatItMissed) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             received += stalled->readAll();
-            return received.contains(QByteArray::number(sent).prepend("\"payload\":\""));
+            return received.contains("\"power_raw_mW\":" + QByteArray::number(sent) + ',');
         },
         20000));
     EXPECT_TRUE(received.contains("{\"count\":" + QByteArray::number(api.streamDroppedMessages()) +

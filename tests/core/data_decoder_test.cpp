@@ -239,21 +239,25 @@ TEST_F(Decoder, APendingLineIsBoundedAt4096Bytes) {
     EXPECT_EQ(data->temperatureText, QStringLiteral("1 \u00B0C"));
 }
 
-TEST_F(Decoder, ANotificationWithInvalidUtf8LinesIsDroppedAsAWhole) {
-    feed("TP1\r\nXN\xFF\xFE\r\nMOx\r\nVE");
-    EXPECT_EQ(data->temperatureText, QString());
-    EXPECT_EQ(data->model, QString());
-    EXPECT_EQ(data->pendingLineLength(), 0);
-    EXPECT_TRUE(console.contains("UTF-8"));
-    feed("TP2\r\n");
-    EXPECT_EQ(data->temperatureText, QStringLiteral("2 \u00B0C"));
+TEST_F(Decoder, AnInvalidByteDropsOnlyTheLineThatHoldsIt) {
+    feedLine("RA3");
+    feed("PO21.00\r\nPO22.00\r\nXN\xFF\r\nPO23.00\r\nMO\xE5\x8F\xB7\r\nVE");
+    EXPECT_EQ(data->avgCount, 3);
+    EXPECT_EQ(data->powerText, QStringLiteral("23.00"));
+    EXPECT_EQ(data->serialNumber, QString());
+    EXPECT_EQ(data->model, QStringLiteral("\u53F7")); // valid UTF-8 beside the bad line
+    EXPECT_EQ(console.count(QStringLiteral("not valid UTF-8")), 1);
+    EXPECT_TRUE(console.contains(QStringLiteral("58 4e ff")));
+    feed("1\r\n"); // the unfinished line waited for its end
+    EXPECT_EQ(data->hwVersion, QStringLiteral("1"));
 }
 
 TEST_F(Decoder, InvalidBytesInAnUnfinishedLineDoNotDropTheFinishedOnes) {
     feed("TP1\r\nXN\xFF");
     EXPECT_EQ(data->temperatureText, QStringLiteral("1 \u00B0C"));
-    feed("\r\nMOx\r\n"); // completes the bad line: this notification goes
-    EXPECT_EQ(data->model, QString());
+    feed("\r\nMOx\r\n"); // completes the bad line: only that line goes
+    EXPECT_EQ(data->serialNumber, QString());
+    EXPECT_EQ(data->model, QStringLiteral("x"));
 }
 
 // ---- Power lines --------------------------------------------------------------------------
@@ -470,7 +474,7 @@ TEST_F(Decoder, TheDataIndicatorLightsFor30Milliseconds) {
     EXPECT_EQ(screen.rebuilds, 2);
 }
 
-TEST_F(Decoder, WithoutAKnownRangeEveryRefreshAsksForTheRange10MillisecondsLater) {
+TEST_F(Decoder, WithoutAKnownRangeARefreshAsksForTheRangeAtMostOnceASecond) {
     showScreen();
     // Medium refresh: every second power line refreshes the display.
     feedLine("PO1");
@@ -484,14 +488,22 @@ TEST_F(Decoder, WithoutAKnownRangeEveryRefreshAsksForTheRange10MillisecondsLater
     EXPECT_FALSE(Global::hideFlash); // the indicator lights even so
     clock.advance(90);
 
+    // A meter that does not answer: the refreshes of the next second ask nothing.
+    for (int i = 0; i < 9; ++i) {
+        feedLine("PO3");
+        clock.advance(50);
+        feedLine("PO4");
+        clock.advance(50);
+    }
+    EXPECT_EQ(sent, (std::vector<SentCommand>{{110, "CRA"}}));
     feedLine("PO3");
+    feedLine("PO4"); // refresh at 1100 ms: a second after the first query
     clock.advance(100);
-    feedLine("PO4"); // refresh at 300 ms
-    clock.advance(100);
-    EXPECT_EQ(sent, (std::vector<SentCommand>{{110, "CRA"}, {310, "CRA"}}));
-    EXPECT_EQ(console.count(QStringLiteral("获取量程已再次发送！")), 2);
+    EXPECT_EQ(sent, (std::vector<SentCommand>{{110, "CRA"}, {1110, "CRA"}}));
+    EXPECT_EQ(console.count(QStringLiteral("获取量程已再次发送！")), 1);
 
     feedLine("RA0");
+    EXPECT_TRUE(console.contains(QStringLiteral("after 2 queries")));
     feedLine("PO5");
     feedLine("PO6");
     clock.advance(100);

@@ -92,10 +92,10 @@ protected:
         DataFixture::SetUp();
         sessions = std::make_unique<SessionLog>(clock, QStringLiteral("1"),
                                                 dir.filePath(QStringLiteral("sessions")));
-        data->setSessionLog(sessions.get());
+        sessionFeed = data->readings().subscribe(*sessions);
     }
     void TearDown() override {
-        data->setSessionLog(nullptr);
+        sessionFeed.reset();
         DataFixture::TearDown();
     }
     // The session files' contents, oldest first.
@@ -109,4 +109,5 @@ protected:
         return result;
     }
     std::unique_ptr<SessionLog> sessions;
+    ReadingFeed::Subscription sessionFeed;
 };

@@ -179,7 +179,7 @@ TEST_F(DataReadout, TheChoiceHoldsAtTheNextStartAndRestoreDefaultEndsIt) {
     data->setReadoutUnit(ReadoutUnit::Dbm);
     ASSERT_TRUE(data->setCorrectionFactor(0.25));
     ASSERT_EQ(data->setReferenceFromReading(), Data::ReferenceResult::Set);
-    data->setSessionLog(nullptr);
+    sessionFeed.reset();
     Global::reset();
     program.restart();
     EXPECT_EQ(data->readout(), (ReadoutChoice{ReadoutUnit::Dbm, 0.25, 2.0}));

@@ -22,7 +22,6 @@ struct FixedCase {
 };
 
 class FixedText : public ::testing::TestWithParam<FixedCase> {};
-const std::string kHugeText = "1" + std::string(300, '0'); // 1e300 has this shortest form
 
 TEST_P(FixedText, RoundsHalvesAwayFromZero) {
     const FixedCase& c = GetParam();
@@ -44,9 +43,14 @@ INSTANTIATE_TEST_SUITE_P(
         FixedCase{"CarryThroughPoint", 0.9996, 3, 0, "1.000"},
         FixedCase{"NoDecimals", 2.5, 0, 0, "3"}, FixedCase{"TinyIsZero", 1e-30, 2, 0, "0.00"},
         FixedCase{"NegativeZeroHasNoSign", -0.001, 2, 0, "0.00"},
-        FixedCase{"Large", 1e20, 1, 0, "100000000000000000000.0"},
+        FixedCase{"NineDigitsStayFixed", 999999999.4, 1, 0, "999999999.4"},
+        // Ten or more digits before the point take an exponent: no figure outgrows its place.
+        FixedCase{"Large", 1e20, 1, 0, "1.0e20"},
+        FixedCase{"HugeInWatts", 1e308, 2, -3, "1.00e305"},
+        FixedCase{"HugeNegative", -1.5e300, 2, 0, "-1.50e300"},
+        FixedCase{"ExponentAfterShiftUp", 5e306, 1, 3, "5.0e309"},
         FixedCase{"ShiftUp", 1.5, 0, 3, "1500"}, FixedCase{"Infinity", kInf, 2, 0, "inf"},
-        FixedCase{"Huge", 1e300, 0, 0, kHugeText.c_str()}),
+        FixedCase{"Huge", 1e300, 0, 0, "1e300"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FixedTextUnit, FollowsTheNumber) {
@@ -109,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Values, StatisticsText,
                                            TextCase{"AboveFullScale1", 2000.01, "2.00W"},
                                            TextCase{"Watts", 3000, "3.00W"},
                                            TextCase{"Negative", -5, "-5.00mW"},
+                                           TextCase{"Huge", 1e308, "1.00e305W"},
                                            TextCase{"NotANumber", kNaN, nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 

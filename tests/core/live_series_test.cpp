@@ -3,16 +3,17 @@
 #include "console_capture.h"
 #include "data_fixture.h"
 #include "live_series.h"
-#include "reading_event.h"
+#include "reading.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
-ReadingEvent reading(quint64 run, double elapsedS, double powerMw, const char* range = "3") {
-    ReadingEvent event;
+Reading reading(quint64 run, double elapsedS, double powerMw, const char* range = "3") {
+    Reading event;
     event.run = run;
     event.utcMs = 1797330030250 + qint64(elapsedS * 1000);
-    event.elapsedS = elapsedS;
+    event.elapsedMs = qint64(std::llround(elapsedS * 1000));
     event.powerMw = powerMw;
     event.rangeCode = QString::fromLatin1(range);
     event.wavelengthNm = 1064;
@@ -36,7 +37,7 @@ TEST(LiveSeries, ANewRunStartsANewSeriesWithItsOwnStartAndMeter) {
     EXPECT_EQ(live.identity().model, QStringLiteral("RZA-20H"));
 
     meter = {QStringLiteral("RZA-40H"), QStringLiteral("SN7"), {}, {}};
-    ReadingEvent next = reading(2, 0.1, 5.0);
+    Reading next = reading(2, 0.1, 5.0);
     next.utcMs += 60000;
     live.add(next);
     EXPECT_EQ(live.run(), 2u);
@@ -46,7 +47,7 @@ TEST(LiveSeries, ANewRunStartsANewSeriesWithItsOwnStartAndMeter) {
     EXPECT_EQ(live.identity().serialNumber, QStringLiteral("SN7"));
     EXPECT_EQ(changes, 3);
 
-    live.add(reading(2, qQNaN(), 1.0)); // cannot be drawn
+    live.add(reading(2, 0.1, qQNaN())); // cannot be drawn
     live.add(reading(2, 0.2, qInf()));
     EXPECT_EQ(live.series().size(), 1);
 }

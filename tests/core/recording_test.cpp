@@ -76,7 +76,7 @@ TEST_F(Recording, ABlockThatCannotBeWrittenIsKeptAndWrittenWithTheNext) {
     ASSERT_TRUE(QDir().mkdir(storage->filePath()));
     feedPowers(10, 11);
     EXPECT_GT(storage->pendingBytes(), 0);
-    EXPECT_TRUE(console.contains(QStringLiteral("keeping the block")));
+    EXPECT_EQ(console.count(QStringLiteral("keeping the readings")), 1); // said once
     ASSERT_TRUE(QDir().rmdir(storage->filePath()));
     feedPowers(10, 21);
     EXPECT_EQ(recordingFile(), payloads(20, 11));
@@ -193,6 +193,28 @@ TEST_P(RecordingFaults, KeepEveryReadingUntilTheFileCanBeWrittenAgain) {
     data->flushCache();
     EXPECT_EQ(recordingFile(), payloads(35));
     EXPECT_EQ(storage->pendingBytes(), 0);
+}
+
+TEST_P(RecordingFaults, AMinuteOfFailingAtTwoThousandReadingsASecondSaysSoOnce) {
+    // The session log fails too: its folder is a file.
+    QFile blocker(dir.filePath(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SessionLog sessions(clock, QStringLiteral("1"), blocker.fileName());
+    const ReadingFeed::Subscription recorded = data->readings().subscribe(sessions);
+    feedLine("RA3");
+    ASSERT_TRUE(GetParam().apply(directory(), storage->filePath()));
+    for (int millisecond = 0; millisecond < 60'000; ++millisecond) {
+        feedLine("PO1.25");
+        feedLine("PO2.25");
+        clock.advance(1);
+    }
+    const qsizetype failureLines = console.count(QStringLiteral("could not")) +
+                                   console.count(QStringLiteral("unwritable")) +
+                                   console.count(QStringLiteral("no recording file"));
+    ASSERT_TRUE(GetParam().lift(directory(), storage->filePath()));
+    EXPECT_GE(failureLines, 2); // each file says it once
+    EXPECT_LE(failureLines, 4) << console.lines.join('\n').left(2000).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

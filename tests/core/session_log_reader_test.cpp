@@ -2,6 +2,7 @@
 // bad file named by its first bad line, the good rows loaded where that makes sense.
 #include "console_capture.h"
 #include "manual_clock.h"
+#include "reading_maker.h"
 #include "session_log.h"
 #include "session_log_reader.h"
 
@@ -52,13 +53,19 @@ TEST_F(SessionLogReaderTest, ReadsWhatTheWriterWroteInBothLayouts) {
     for (const double factor : {1.0, 1.25}) {
         SCOPED_TRACE(factor);
         log.startRun(identity, 1064);
+        const qint64 start = clock.now();
+        const auto add = [&](const char* payload, const char* range, int wavelength) {
+            log.addReading(makeTestReading(QString::fromLatin1(payload), QString::fromLatin1(range),
+                                           wavelength, factor, 1797330030250 + clock.now(),
+                                           clock.now() - start));
+        };
         clock.advance(250);
-        log.addReading(u"12.50", u"", 1064, factor);
+        add("12.50", "", 1064);
         clock.advance(100);
-        log.addReading(u"187.3", u"2", 532, factor);
+        add("187.3", "2", 532);
         log.setIdentity({identity.model, identity.serialNumber, QStringLiteral("H9"), {}});
         clock.advance(100);
-        log.addReading(u"0.75", u"2", 532, factor);
+        add("0.75", "2", 532);
         const QString path = log.filePath();
         log.endRun();
 

@@ -2,6 +2,7 @@
 // failures said once and healed, and the records of the measurement record's runs.
 #include "data_fixture.h"
 #include "l10n.h"
+#include "reading_maker.h"
 #include "recording_health.h"
 #include "session_log.h"
 #include "session_log_format.h"
@@ -35,13 +36,23 @@ protected:
     [[nodiscard]] static QString stamp() {
         return QDateTime::fromMSecsSinceEpoch(kStartUtc).toString(u"yyyy-MM-dd_HH-mm-ss");
     }
+    void startRun(const MeterIdentity& identity, int wavelength) {
+        runStartMs = clock.now();
+        log->startRun(identity, wavelength);
+    }
+    // A reading as the measurement record makes it, stamped by the test's clocks.
+    void addReading(const QString& payload, const QString& range, int wavelength) {
+        log->addReading(makeTestReading(payload, range, wavelength, 1.0, kStartUtc + clock.now(),
+                                        clock.now() - runStartMs));
+    }
     void addReadings(int count, const char* range = "3", int wavelength = 1064) {
         for (int i = 0; i < count; ++i) {
-            log->addReading(QString::number(i + 1) + QStringLiteral(".5"),
-                            QString::fromLatin1(range), wavelength);
+            addReading(QString::number(i + 1) + QStringLiteral(".5"), QString::fromLatin1(range),
+                       wavelength);
             clock.advance(100);
         }
     }
+    qint64 runStartMs = 0;
 
     ConsoleCapture console;
     QTemporaryDir dir;
@@ -52,9 +63,9 @@ protected:
 };
 
 TEST_F(SessionLogTest, ARunIsACsvFileWithCommentsAHeaderAndOneRowPerReading) {
-    log->startRun({QStringLiteral("RZA-20H"), QStringLiteral("SN42"), QStringLiteral("H1"),
-                   QStringLiteral("F2")},
-                  1064);
+    startRun({QStringLiteral("RZA-20H"), QStringLiteral("SN42"), QStringLiteral("H1"),
+              QStringLiteral("F2")},
+             1064);
     clock.advance(250);
     addReadings(2);
     log->endRun();
@@ -78,19 +89,19 @@ TEST_F(SessionLogTest, ARunIsACsvFileWithCommentsAHeaderAndOneRowPerReading) {
 }
 
 TEST_F(SessionLogTest, RowsReachTheDiskWithinOneSecondWithoutWaitingForTheRunToEnd) {
-    log->startRun({}, 980);
+    startRun({}, 980);
     addReadings(3); // 300 ms
     EXPECT_FALSE(content().contains("1.5,"));
     clock.advance(700); // one second after the first reading
     EXPECT_TRUE(content().endsWith("2026-12-15T10:20:30.450Z,0.200,3.5,3,1064\n"))
         << content().toStdString();
-    log->addReading(u"4.5", u"3", 1064);
+    addReading(QStringLiteral("4.5"), QStringLiteral("3"), 1064);
     clock.advance(1000);
     EXPECT_TRUE(content().endsWith(",4.5,3,1064\n"));
 }
 
 TEST_F(SessionLogTest, TheNameFollowsTheSerialOnceTheMeterSaysIt) {
-    log->startRun({}, 1064);
+    startRun({}, 1064);
     addReadings(1);
     EXPECT_EQ(files(), QStringList{stamp() + "_meter.csv"});
     log->setIdentity({QStringLiteral("RZA-20H"), {}, {}, {}});
@@ -118,7 +129,7 @@ TEST_F(SessionLogTest, AnExistingFileOrALinkAtTheNameIsNeverWrittenThrough) {
     const QString target = dir.filePath(QStringLiteral("target.txt"));
     ASSERT_TRUE(QFile::link(target, folder() + "/" + stamp() + "_SN1_2.csv"));
 
-    log->startRun({{}, QStringLiteral("SN1"), {}, {}}, 1064);
+    startRun({{}, QStringLiteral("SN1"), {}, {}}, 1064);
     addReadings(1);
     log->endRun();
     EXPECT_TRUE(QFileInfo::exists(folder() + "/" + stamp() + "_SN1_3.csv"));
@@ -128,11 +139,11 @@ TEST_F(SessionLogTest, AnExistingFileOrALinkAtTheNameIsNeverWrittenThrough) {
 }
 
 TEST_F(SessionLogTest, EachRunHasItsOwnFileAndAnEmptyRunNone) {
-    log->startRun({}, 1064);
-    log->startRun({}, 1064); // a Clear before any reading
+    startRun({}, 1064);
+    startRun({}, 1064); // a Clear before any reading
     addReadings(2);
     clock.advance(1000); // a new second: a new name
-    log->startRun({}, 1064);
+    startRun({}, 1064);
     addReadings(3);
     log->endRun();
     ASSERT_EQ(files().size(), 2);
@@ -144,8 +155,8 @@ TEST_F(SessionLogTest, EachRunHasItsOwnFileAndAnEmptyRunNone) {
 }
 
 TEST_F(SessionLogTest, FieldsThatNeedItAreQuoted) {
-    log->startRun({}, 1064);
-    log->addReading(u"1.5", u"a,\"b\"", 1064);
+    startRun({}, 1064);
+    addReading(QStringLiteral("1.5"), QStringLiteral("a,\"b\""), 1064);
     log->endRun();
     QFile file(dir.filePath("sessions/" + files().value(0)));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -157,7 +168,7 @@ TEST_F(SessionLogTest, AFailingFolderKeepsTheRowsSaysSoOnceAndSaysWhenItWorksAga
     QFile blocker(folder());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    log->startRun({}, 1064);
+    startRun({}, 1064);
     addReadings(5);
     clock.advance(3000);
     EXPECT_GT(log->pendingBytes(), 0);
@@ -175,7 +186,7 @@ TEST_F(SessionLogTest, AFailingFolderKeepsTheRowsSaysSoOnceAndSaysWhenItWorksAga
 }
 
 TEST_F(SessionLogTest, AFullDiskKeepsTheRowsAndWritesThemWhenThereIsRoomAgain) {
-    log->startRun({}, 1064);
+    startRun({}, 1064);
     addReadings(2);
     clock.advance(1000);
     const qint64 before = content().size();
@@ -199,7 +210,7 @@ TEST_F(SessionLogTest, AFullDiskKeepsTheRowsAndWritesThemWhenThereIsRoomAgain) {
 }
 
 TEST_F(SessionLogTest, AFileDeletedDuringTheRunIsMadeAgainWithItsHeader) {
-    log->startRun({}, 1064);
+    startRun({}, 1064);
     addReadings(2);
     clock.advance(1000);
     ASSERT_TRUE(QFile::remove(log->filePath()));
@@ -217,12 +228,12 @@ TEST_F(SessionLogTest, RowsKeptForAFailingDiskAreBounded) {
     QFile blocker(folder());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    log->startRun({}, 1064);
+    startRun({}, 1064);
     const QString payload(100, QLatin1Char('7'));
     for (qsizetype i = 0; i < SessionLog::kMaxPendingBytes / 100 + 1000; ++i)
-        log->addReading(payload, u"3", 1064);
+        addReading(payload, QStringLiteral("3"), 1064);
     EXPECT_LE(log->pendingBytes(), SessionLog::kMaxPendingBytes);
-    EXPECT_TRUE(console.contains(QStringLiteral("oldest rows were dropped")));
+    EXPECT_EQ(console.count(QStringLiteral("oldest rows are dropped")), 1);
 }
 
 struct NameCase {

@@ -267,3 +267,28 @@ TEST(StabilityFigures, AHighLevelLeavingTheWindowLeavesNoRounding) {
 }
 
 } // namespace
+
+namespace {
+// Readings near both ends of the doubles: the sums move to a larger unit, so every figure
+// stays finite and right (the spread beyond the doubles reads as the largest one).
+TEST(StabilityFigures, ReadingsNearTheEndsOfTheDoublesKeepFiniteFigures) {
+    StabilityFigures figures;
+    figures.add(0, 1.0);
+    figures.add(1, 1e308);
+    figures.add(2, -1e308);
+    figures.add(3, 1.0);
+    for (const StabilitySummary& s : {figures.run(), figures.window()}) {
+        EXPECT_EQ(s.count, 4);
+        EXPECT_NEAR(s.mean, 0.5, 1e292); // 1e308 cancels; what is left is far below its ulp
+        // Deviations of ±1e308 from a mean near 0: sqrt(2e616 / 3).
+        EXPECT_NEAR(s.standardDeviation / (std::sqrt(2.0 / 3.0) * 1e308), 1.0, 1e-12);
+        EXPECT_EQ(s.peakToPeak, std::numeric_limits<double>::max());
+    }
+    // Small readings after the huge ones left the window are exact again.
+    figures.add(100000, 2.0);
+    figures.add(100001, 4.0);
+    EXPECT_EQ(figures.window().count, 2);
+    EXPECT_DOUBLE_EQ(figures.window().mean, 3.0);
+    EXPECT_DOUBLE_EQ(figures.window().standardDeviation, std::sqrt(2.0));
+}
+} // namespace

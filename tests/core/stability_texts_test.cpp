@@ -38,12 +38,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, StabilityPowerText,
                                            PowerCase{"NotANumber", std::nan(""), "----"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StabilityPowerTexts, AnAbsurdButFinitePowerIsWrittenInFull) {
-    // The screens elide it; the tooltip shows every digit.
-    const QString text = stabilityPowerText(1e308);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("1000"))) << text.toStdString();
-    EXPECT_TRUE(text.endsWith(QStringLiteral(".000W"))) << text.toStdString();
-    EXPECT_EQ(text.size(), 306 + 5);
+TEST(StabilityPowerTexts, AnAbsurdButFinitePowerFitsItsPlace) {
+    // 306 digits before the point would push every other figure out of the table.
+    EXPECT_EQ(stabilityPowerText(1e308), QStringLiteral("1.000e305W"));
+    EXPECT_EQ(stabilityPowerText(-1e308), QStringLiteral("-1.000e305W"));
 }
 
 TEST(StabilityTexts, NoReadingShowsOnlyTheCount) {

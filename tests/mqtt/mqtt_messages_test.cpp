@@ -2,7 +2,7 @@
 #include "mqtt_messages.h"
 #include "mqtt_secret_file.h"
 #include "mqtt_settings.h"
-#include "reading_event.h"
+#include "reading.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -36,22 +36,29 @@ TEST(MqttMessages, TopicsNameTheSerial) {
     EXPECT_EQ(mqtt_messages::topicLevel(QString(200, u'9')).size(), 64);
 }
 
-TEST(MqttMessages, ReadingPayloadHoldsTheReading) {
-    ReadingEvent reading;
+TEST(MqttMessages, ReadingPayloadHoldsTheReadingUnderTheOneSchema) {
+    Reading reading;
+    reading.run = 2;
     reading.sequence = 17;
     reading.utcMs = 1'797'344'860'777; // 2026-12-15T14:27:40.777Z
-    reading.elapsedS = 0.513;
+    reading.elapsedMs = 513;
+    reading.payload = QStringLiteral("5905.275");
+    reading.rawMw = 5905.275;
+    reading.correctionFactor = 2;
     reading.powerMw = 11810.55;
-    reading.rangeCode = QStringLiteral("3");
     reading.wavelengthNm = 450;
     const QByteArray payload = mqtt_messages::readingPayload(reading);
     const QJsonObject object = QJsonDocument::fromJson(payload).object();
-    EXPECT_EQ(object.value(QStringLiteral("utc")).toString(),
+    EXPECT_EQ(object.value(QStringLiteral("time_utc")).toString(),
               QStringLiteral("2026-12-15T14:27:40.777Z"));
-    EXPECT_DOUBLE_EQ(object.value(QStringLiteral("elapsed")).toDouble(), 0.513);
+    EXPECT_DOUBLE_EQ(object.value(QStringLiteral("elapsed_s")).toDouble(), 0.513);
     EXPECT_DOUBLE_EQ(object.value(QStringLiteral("power_mW")).toDouble(), 11810.55);
-    EXPECT_EQ(object.value(QStringLiteral("range")).toString(), QStringLiteral("3"));
-    EXPECT_EQ(object.value(QStringLiteral("wavelength")).toInt(), 450);
+    EXPECT_DOUBLE_EQ(object.value(QStringLiteral("power_raw_mW")).toDouble(), 5905.275);
+    EXPECT_DOUBLE_EQ(object.value(QStringLiteral("correction_factor")).toDouble(), 2.0);
+    // Not known yet: null, never "".
+    EXPECT_TRUE(object.value(QStringLiteral("range")).isNull());
+    EXPECT_EQ(object.value(QStringLiteral("wavelength_nm")).toInt(), 450);
+    EXPECT_EQ(object.value(QStringLiteral("run")).toInteger(), 2);
     EXPECT_EQ(object.value(QStringLiteral("sequence")).toInteger(), 17);
     EXPECT_FALSE(payload.contains('\n'));
 }

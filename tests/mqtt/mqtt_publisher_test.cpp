@@ -83,7 +83,7 @@ TEST_F(MqttPublisherTest, ReadingsArriveInOrderAsJson) {
     EXPECT_TRUE(consecutive(readings, 1));
     const QJsonObject first = QJsonDocument::fromJson(readings.first().payload).object();
     EXPECT_DOUBLE_EQ(first.value(QStringLiteral("power_mW")).toDouble(), 100.0);
-    for (const char* key : {"utc", "elapsed", "range", "wavelength"})
+    for (const char* key : {"time_utc", "elapsed_s", "range", "wavelength_nm", "run"})
         EXPECT_TRUE(first.contains(QString::fromUtf8(key))) << key;
     EXPECT_FALSE(readings.first().retained);
 }

@@ -32,8 +32,8 @@ void TestProgram::build(const QString& recordingFolder) {
                                               dir.filePath(QStringLiteral("sessions")));
     liveSeries = std::make_unique<LiveSeries>();
     liveSeries->setIdentitySource([data = data.get()] { return data->meterIdentity(); });
-    data->addReadingListener(
-        [series = liveSeries.get()](const ReadingEvent& event) { series->add(event); });
+    liveSeriesFeed = data->readings().subscribe(
+        [series = liveSeries.get()](const Reading& event) { series->add(event); });
     bleManager = std::make_unique<BleManager>(m_linkCentral, *data, *storage, clock, notifier);
     recordedCommands = std::make_unique<Commands>(
         *data, clock, notifier,
@@ -49,12 +49,15 @@ void TestProgram::build(const QString& recordingFolder) {
     } else {
         commands = &bleManager->commands();
     }
+    controls = std::make_unique<Controls>(*data, *commands);
 }
 
 void TestProgram::tearDown() {
+    controls.reset();
     commands = nullptr;
     recordedCommands.reset();
     bleManager.reset();
+    liveSeriesFeed.reset();
     sessionLog.reset();
     data.reset();
     liveSeries.reset();

@@ -6,6 +6,7 @@
 // Test fixtures build one of these instead of wiring the program by hand.
 #include "ble_manage.h"
 #include "command_helpers.h"
+#include "controls.h"
 #include "data_process.h"
 #include "fake_api_switch.h"
 #include "fake_central.h"
@@ -75,6 +76,7 @@ public:
     std::unique_ptr<Data> data;
     std::unique_ptr<SessionLog> sessionLog;
     std::unique_ptr<LiveSeries> liveSeries;
+    ReadingFeed::Subscription liveSeriesFeed;
     std::unique_ptr<BleManager> bleManager;
     // Writes every frame to `written`; what the screens use unless `commands` is pointed
     // elsewhere.
@@ -84,6 +86,8 @@ public:
 
     // What the screens are given; a test may point these at doubles of its own.
     Commands* commands = nullptr;
+    // The user's actions, through `commands` as the program was built.
+    std::unique_ptr<Controls> controls;
     const PasswordChecker* passwordChecker = &checker;
 
 private:

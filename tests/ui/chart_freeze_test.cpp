@@ -20,7 +20,7 @@ class ChartFreezing : public UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
-        data->setSessionLog(program.sessionLog.get());
+        sessionFeed = data->readings().subscribe(*program.sessionLog);
         program.storage->createPointDataFile(); // a run starts, as at a connection
         feedLine("RA3");
         feedLine("WA0650");
@@ -28,10 +28,11 @@ protected:
     void TearDown() override {
         ChartExportBar::setSaveNameHook({});
         screen.reset();
-        data->setSessionLog(nullptr);
+        sessionFeed.reset();
         UiFixture::TearDown();
     }
     void feedLine(const QByteArray& line) { data->update(line + "\r\n"); }
+    ReadingFeed::Subscription sessionFeed;
     void feedReadings(int count) {
         for (int i = 0; i < count; ++i) {
             clock.advance(100);

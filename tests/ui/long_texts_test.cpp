@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, LongTextTest,
 
 class AbsurdStatisticsTest : public UiFixture, public ::testing::WithParamInterface<int> {};
 
-TEST_P(AbsurdStatisticsTest, AreElidedAndMoveNoControl) {
+TEST_P(AbsurdStatisticsTest, AreShortAndMoveNoControl) {
     data->update("RA3\r\nPO12.34\r\n");
     // The home screen records the window size the chart's progress bar follows.
     showHome(QSize(1152, 864));
@@ -103,16 +103,15 @@ TEST_P(AbsurdStatisticsTest, AreElidedAndMoveNoControl) {
     const QMap<QString, QRect> before = controlPlaces(&page);
 
     data->update("PO1e308\r\n");
-    ASSERT_GT(data->maxPowerText.size(), 300);
+    // Written with an exponent, not in 306 digits.
+    EXPECT_EQ(data->maxPowerText, QStringLiteral("1.00e305W"));
     page.outerSetState();
     QApplication::processEvents();
 
     EXPECT_EQ(controlPlaces(&page), before);
     expectFits(&page);
-    expectElidedWithWholeText(statisticsOf(page)->value(1), data->maxPowerText);
-    expectElidedWithWholeText(statisticsOf(page)->value(2), data->avgPowerText);
-    // The minimum still fits and shows whole.
-    EXPECT_EQ(statisticsOf(page)->value(0)->toolTip(), QString());
+    for (int figure = 0; figure < 3; ++figure) // each shows whole, nothing elided
+        EXPECT_EQ(statisticsOf(page)->value(figure)->toolTip(), QString()) << figure;
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, AbsurdStatisticsTest,

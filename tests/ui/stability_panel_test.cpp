@@ -84,14 +84,10 @@ TEST_P(StabilityPanelTest, ClearEmptiesTheFigures) {
     EXPECT_EQ(panel.figureText(StabilityPanel::WindowRow, 0), "0");
 }
 
-TEST_P(StabilityPanelTest, AnAbsurdFigureIsElidedAndKeptWhole) {
+TEST_P(StabilityPanelTest, AnAbsurdFigureIsWrittenShort) {
     StabilityPanel& panel = showPanel();
     feed("PO1e308\r\n");
-    const QString whole = panel.figureText(StabilityPanel::RunRow, 1);
-    const QString shown = panel.shownText(StabilityPanel::RunRow, 1);
-    EXPECT_GT(whole.size(), 300);
-    EXPECT_LT(shown.size(), 20);
-    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_EQ(panel.figureText(StabilityPanel::RunRow, 1), QStringLiteral("1.000e305W"));
 }
 
 // The columns are measured once and kept: they must follow the panel's width.

@@ -1,7 +1,7 @@
 #include "screens/chart_page.h"
 #include "chart/chart_canvas.h"
 #include "chart/coordinate_system.h"
-#include "command_helpers.h"
+#include "controls.h"
 #include "data_process.h"
 #include "global.h"
 #include "l10n.h"
@@ -78,7 +78,7 @@ Chart::Chart(const Services& services, QWidget* parent)
       m_statistics(new StatisticsLine(services.data, 12, kGrey, 14, m_box)),
       m_actions(new ActionButtons(kButtonsRightMargin, body())),
       m_stability(new StabilityPanel(services.data, m_actions)), m_spinner(new BusySpinner(body())),
-      m_wavelength(new WavelengthSelector(services.commands, body())) {
+      m_wavelength(new WavelengthSelector(services.controls, body())) {
     // The slot positions follow the current capacity before the first build.
     services.data.createCoordinateXData(Global::pointCount);
     m_canvas = new ChartCanvas(services.data.lisenedPoints, *m_coordinateSystem, services.timers,
@@ -131,11 +131,11 @@ void Chart::buildBox() {
 
 void Chart::connectActions() {
     connect(m_reading->accumulateButton(), &QAbstractButton::clicked, this, &Chart::setAccumulate);
-    m_actions->wire(*this, services().commands, services().data, [this] { hold(!Global::isHold); });
+    m_actions->wire(*this, services().controls, [this] { hold(!Global::isHold); });
 }
 
 void Chart::hold(bool value) {
-    Global::isHold = value;
+    services().controls.setHold(value);
     colorHoldBt = value ? kHoldFromChartColor : kHoldIdleColor;
     outerSetState();
 }

@@ -1,4 +1,5 @@
 #include "screens/device_info.h"
+#include "controls.h"
 #include "data_process.h"
 #include "global.h"
 #include "l10n.h"
@@ -92,7 +93,7 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
       m_restore(new RoundedButton(QString(), buttonStyle({160, 40}), this)),
       m_sessionFolder(new SessionFolderRow(services.sessionLog, services.store, this)),
       m_alarmSettings(new AlarmSettingsPanel(services.data, this)),
-      m_readout(new ReadoutSettings(services.data, this)),
+      m_readout(new ReadoutSettings(services.data, services.controls, this)),
       m_reconnect(new ReconnectSetting(services.store, this)),
       m_apiSettings(new LocalApiSettingsPanel(services.apiSwitch, this)),
       m_mqttSettings(new MqttSettingsPanel(services.store, services.mqttSwitch, this)) {
@@ -374,14 +375,7 @@ void DeviceInfo::openColorPage(ColorRow row) {
 }
 
 void DeviceInfo::restoreDefaults() {
-    Global::powerDigitalColor = settings::kDefaultDigitalColor;
-    Global::powerProgressColor = settings::kDefaultProgressColor;
-    Global::powerChartColor = settings::kDefaultChartColor;
-    services().data.setAlarmSettings({});
-    // W/mW, factor 1 and no reference, and none of them saved.
-    services().data.restoreReadoutDefaults();
+    services().controls.restoreDefaults();
     m_reconnect->restoreDefault();
     outerSetState();
-    // The saved language goes too, but the language in use stays until the next start.
-    services().data.removeSavedKey();
 }

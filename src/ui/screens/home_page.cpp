@@ -1,6 +1,6 @@
 #include "screens/home_page.h"
 #include "ble_manage.h"
-#include "command_helpers.h"
+#include "controls.h"
 #include "data_process.h"
 #include "global.h"
 #include "l10n.h"
@@ -60,7 +60,7 @@ HomePage::HomePage(const Services& services, QWidget* parent)
       m_statistics(new StatisticsLine(services.data, 12, Theme::white54, 15, m_panel)),
       m_actions(new ActionButtons(kButtonsRightMargin, body())),
       m_stability(new StabilityPanel(services.data, m_actions)), m_spinner(new BusySpinner(body())),
-      m_wavelength(new WavelengthSelector(services.commands, body())),
+      m_wavelength(new WavelengthSelector(services.controls, body())),
       m_messageBar(new MessageBar(services.timers, this)) {
     m_title->setAccessibleName(QStringLiteral("Title"));
     titleLayout()->addWidget(m_title, 0, Qt::AlignVCenter | Qt::AlignLeft);
@@ -105,7 +105,7 @@ void HomePage::buildPanel() {
 }
 
 void HomePage::connectActions() {
-    m_actions->wire(*this, services().commands, services().data, [this] { hold(!Global::isHold); });
+    m_actions->wire(*this, services().controls, [this] { hold(!Global::isHold); });
 }
 
 void HomePage::startLink() {
@@ -116,15 +116,13 @@ void HomePage::startLink() {
 }
 
 void HomePage::hold(bool value) {
-    Global::isHold = value;
+    services().controls.setHold(value);
     colorHoldBt = value ? kHoldFromHomeColor : kHoldIdleColor;
     outerSetState();
 }
 
 void HomePage::onResetMax() {
-    // The extremes restart empty rather than at 10000 / -100 mW, so that a laser above 10 W
-    // still gets a minimum after Clear.
-    services().data.resetStatistics();
+    services().controls.clearStatistics();
 }
 
 void HomePage::rebuild() {

@@ -1,4 +1,5 @@
 #include "screens/readout_settings.h"
+#include "controls.h"
 #include "data_process.h"
 #include "global.h"
 #include "l10n.h"
@@ -23,8 +24,9 @@ RoundedButton::Style buttonStyle(QSize size) {
 }
 } // namespace
 
-ReadoutSettings::ReadoutSettings(Data& data, QWidget* parent)
-    : QWidget(parent), m_data(data), m_heading(plainLabel(Theme::font(16), Theme::primary, this)),
+ReadoutSettings::ReadoutSettings(Data& data, Controls& controls, QWidget* parent)
+    : QWidget(parent), m_data(data), m_controls(controls),
+      m_heading(plainLabel(Theme::font(16), Theme::primary, this)),
       m_reference(plainLabel(Theme::font(13), Theme::primary, this)),
       m_setReference(new RoundedButton(QString(), buttonStyle({130, 40}), this)),
       m_factor(new QLineEdit(this)), m_message(plainLabel(Theme::font(12), kMessageColor, this)) {
@@ -38,7 +40,7 @@ ReadoutSettings::ReadoutSettings(Data& data, QWidget* parent)
         button->setCheckable(true);
         connect(button, &QAbstractButton::clicked, this, [this, unit] {
             say(QString());
-            m_data.setReadoutUnit(unit);
+            m_controls.setReadoutUnit(unit);
             refresh();
         });
         m_unitButtons[std::size_t(unit)] = button;
@@ -114,7 +116,7 @@ void ReadoutSettings::refresh() {
 }
 
 void ReadoutSettings::takeReference() {
-    switch (m_data.setReferenceFromReading()) {
+    switch (m_controls.setReference()) {
     case Data::ReferenceResult::Set:
         say(QString());
         break;
@@ -137,7 +139,7 @@ void ReadoutSettings::applyFactor() {
     }
     say(QString());
     if (*factor != m_data.readout().factor)
-        m_data.setCorrectionFactor(*factor);
+        m_controls.setCorrectionFactor(*factor);
     m_factor->setText(readout::numberText(*factor));
 }
 

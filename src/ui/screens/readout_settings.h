@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <array>
 
+class Controls;
 class Data;
 class QLabel;
 class QLineEdit;
@@ -18,7 +19,7 @@ class RoundedButton;
 class ReadoutSettings final : public QWidget {
     Q_OBJECT
 public:
-    explicit ReadoutSettings(Data& data, QWidget* parent = nullptr);
+    ReadoutSettings(Data& data, Controls& controls, QWidget* parent = nullptr);
 
     // Texts in the current language and the choice in force. Cheap: the device screen rebuilds
     // at every reading. A factor being typed is left alone.
@@ -42,6 +43,7 @@ private:
     void say(const QString& text);
 
     Data& m_data;
+    Controls& m_controls;
     QLabel* m_heading;
     std::array<QLabel*, 3> m_rowLabels{};
     std::array<RoundedButton*, kReadoutUnits.size()> m_unitButtons{};

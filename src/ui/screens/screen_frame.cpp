@@ -40,7 +40,7 @@ ScreenFrame::ScreenFrame(int pageIndex, bool withRangeButtons, const Services& s
     frame->addWidget(m_body, 1);
 
     if (withRangeButtons) {
-        m_rangeButtons = new RangeButtons(services.commands, this);
+        m_rangeButtons = new RangeButtons(services.controls, this);
         frame->addWidget(m_rangeButtons);
     }
     frame->addWidget(m_navigationBar);

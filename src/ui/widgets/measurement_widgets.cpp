@@ -1,5 +1,5 @@
 #include "widgets/measurement_widgets.h"
-#include "command_helpers.h"
+#include "controls.h"
 #include "data_process.h"
 #include "global.h"
 #include "l10n.h"
@@ -221,16 +221,15 @@ void ActionButtons::refresh() {
     m_buttons[Hold]->setColor(colorHoldBt);
 }
 
-void ActionButtons::wire(ScreenState& screen, Commands& commands, Data& data,
+void ActionButtons::wire(ScreenState& screen, Controls& controls,
                          std::function<void()> toggleHold) {
-    connect(button(Refresh), &QAbstractButton::clicked, this, [&screen, &commands] {
-        commands.setRefresh();
+    connect(button(Refresh), &QAbstractButton::clicked, this, [&screen, &controls] {
+        controls.cycleRefreshRate();
         screen.outerSetState();
     });
-    connect(button(Zero), &QAbstractButton::clicked, this, [&commands] { commands.setZero(); });
-    connect(button(Clear), &QAbstractButton::clicked, this, [&screen, &data] {
-        data.resetStatistics();
-        data.clearChartData();
+    connect(button(Zero), &QAbstractButton::clicked, this, [&controls] { controls.zero(); });
+    connect(button(Clear), &QAbstractButton::clicked, this, [&screen, &controls] {
+        controls.clearStatisticsAndChart();
         screen.outerSetState();
     });
     connect(button(Hold), &QAbstractButton::clicked, this, std::move(toggleHold));

@@ -6,7 +6,7 @@
 #include <functional>
 
 class BusySpinner;
-class Commands;
+class Controls;
 class Data;
 class QVBoxLayout;
 class ScreenState;
@@ -107,10 +107,9 @@ public:
 
     explicit ActionButtons(int rightMargin, QWidget* parent = nullptr);
     void refresh();
-    // Refresh rate, Zero and Clear act through `commands` and on `data` and then rebuild
-    // `screen`; Hold calls `toggleHold` (each screen has its own hold colour).
-    void wire(ScreenState& screen, Commands& commands, Data& data,
-              std::function<void()> toggleHold);
+    // Refresh rate, Zero and Clear act through `controls` and then rebuild `screen`; Hold
+    // calls `toggleHold` (each screen has its own hold colour).
+    void wire(ScreenState& screen, Controls& controls, std::function<void()> toggleHold);
     // Puts `widget` at the left of the row, `leftMargin` in from the edge; it takes what the
     // buttons leave, up to its size hint.
     void setLeading(QWidget* widget, int leftMargin);

@@ -1,6 +1,6 @@
 #include "widgets/range_buttons.h"
 #include "command_helpers.h"
-#include "commands.h"
+#include "controls.h"
 #include "data_process.h"
 #include "global.h"
 #include "l10n.h"
@@ -17,7 +17,7 @@ constexpr char16_t kIconOfPosition[4] = {MaterialIcon::autorenew, MaterialIcon::
                                          MaterialIcon::viewStream, MaterialIcon::viewAgenda};
 } // namespace
 
-RangeButtons::RangeButtons(Commands& commands, QWidget* parent) : QWidget(parent) {
+RangeButtons::RangeButtons(Controls& controls, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 6, 8, 6);
     row->setSpacing(8);
@@ -31,7 +31,7 @@ RangeButtons::RangeButtons(Commands& commands, QWidget* parent) : QWidget(parent
         auto* button = new IconButton(kIconOfPosition[position], style, this);
         const int range = kRangeOfPosition[position];
         connect(button, &QAbstractButton::clicked, this,
-                [&commands, range] { commands.sendString(Command::setRange(range)); });
+                [&controls, range] { controls.setRange(range); });
         m_buttons[position] = button;
         row->addWidget(button);
     }

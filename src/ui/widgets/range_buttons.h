@@ -1,7 +1,7 @@
 #pragma once
 #include <QWidget>
 
-class Commands;
+class Controls;
 class IconButton;
 
 // The four range buttons at the foot of the measuring screens: automatic, range 0, 1 and 2.
@@ -9,7 +9,7 @@ class IconButton;
 class RangeButtons : public QWidget {
     Q_OBJECT
 public:
-    explicit RangeButtons(Commands& commands, QWidget* parent = nullptr);
+    explicit RangeButtons(Controls& controls, QWidget* parent = nullptr);
     // Labels and colours from the shared values.
     void refresh();
     [[nodiscard]] IconButton* button(int position) const { return m_buttons[position]; }

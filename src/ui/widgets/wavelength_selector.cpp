@@ -1,6 +1,5 @@
 #include "widgets/wavelength_selector.h"
-#include "command_helpers.h"
-#include "commands.h"
+#include "controls.h"
 #include "data_process.h"
 #include "global.h"
 #include "l10n.h"
@@ -19,8 +18,8 @@
 Q_LOGGING_CATEGORY(lcWavelength, "korva.ui.wavelength")
 
 namespace {
-constexpr int kFirstWavelength = 400;
-constexpr int kLastWavelength = 1064;
+constexpr int kFirstWavelength = Controls::kFirstWavelengthNm;
+constexpr int kLastWavelength = Controls::kLastWavelengthNm;
 constexpr int kPopupHeight = 300;
 } // namespace
 
@@ -48,8 +47,8 @@ int& selectedWaveLength() {
     return selected;
 }
 
-WavelengthDialog::WavelengthDialog(Commands& commands, QWidget* window)
-    : QDialog(window, Qt::FramelessWindowHint | Qt::Dialog), m_commands(commands),
+WavelengthDialog::WavelengthDialog(Controls& controls, QWidget* window)
+    : QDialog(window, Qt::FramelessWindowHint | Qt::Dialog), m_controls(controls),
       m_wheel(new WheelList(WeaveLengthList::shared(), this)),
       m_confirm(new QPushButton(S::current().confirm(), this)),
       m_cancel(new QPushButton(S::current().cancel(), this)) {
@@ -109,12 +108,11 @@ void WavelengthDialog::paintEvent(QPaintEvent*) {
 void WavelengthDialog::confirmSelection() {
     const int wavelength = selectedWaveLength() + kFirstWavelength;
     accept();
-    m_commands.sendString(Command::setWavelength(wavelength));
-    m_commands.sendStringDelay(Command::queryWavelength, 100);
+    m_controls.setWavelength(wavelength);
 }
 
-WavelengthSelector::WavelengthSelector(Commands& commands, QWidget* parent)
-    : QWidget(parent), m_commands(commands), m_caption(new QLabel(this)),
+WavelengthSelector::WavelengthSelector(Controls& controls, QWidget* parent)
+    : QWidget(parent), m_controls(controls), m_caption(new QLabel(this)),
       m_button(new QPushButton(this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 30, 20);
@@ -129,7 +127,7 @@ WavelengthSelector::WavelengthSelector(Commands& commands, QWidget* parent)
     row->addWidget(m_caption, 0, Qt::AlignBottom);
     row->addWidget(m_button, 0, Qt::AlignBottom);
     connect(m_button, &QPushButton::clicked, this, [this] {
-        m_dialog = new WavelengthDialog(m_commands, window());
+        m_dialog = new WavelengthDialog(m_controls, window());
         connect(m_dialog, &QObject::destroyed, this, [this] { m_dialog = nullptr; });
         m_dialog->present();
     });

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <QWidget>
 
-class Commands;
+class Controls;
 class QLabel;
 class QPushButton;
 class WheelList;
@@ -29,7 +29,7 @@ int& selectedWaveLength();
 class WavelengthDialog : public QDialog {
     Q_OBJECT
 public:
-    WavelengthDialog(Commands& commands, QWidget* window);
+    WavelengthDialog(Controls& controls, QWidget* window);
     [[nodiscard]] WheelList* wheel() const { return m_wheel; }
     [[nodiscard]] QPushButton* confirmButton() const { return m_confirm; }
     [[nodiscard]] QPushButton* cancelButton() const { return m_cancel; }
@@ -41,7 +41,7 @@ protected:
 
 private:
     void confirmSelection();
-    Commands& m_commands;
+    Controls& m_controls;
     WheelList* m_wheel;
     QPushButton* m_confirm;
     QPushButton* m_cancel;
@@ -51,14 +51,14 @@ private:
 class WavelengthSelector : public QWidget {
     Q_OBJECT
 public:
-    explicit WavelengthSelector(Commands& commands, QWidget* parent = nullptr);
+    explicit WavelengthSelector(Controls& controls, QWidget* parent = nullptr);
     void refresh();
     [[nodiscard]] QPushButton* button() const { return m_button; }
     // The pop-up while it is open, else nullptr.
     [[nodiscard]] WavelengthDialog* dialog() const { return m_dialog; }
 
 private:
-    Commands& m_commands;
+    Controls& m_controls;
     QLabel* m_caption;
     QPushButton* m_button;
     WavelengthDialog* m_dialog = nullptr;

@@ -1,0 +1,92 @@
+#include "controls.h"
+#include "command_helpers.h"
+#include "commands.h"
+#include "global.h"
+#include "screen_registry.h"
+#include "settings_keys.h"
+
+Controls::Result Controls::zero() {
+    const bool connected = Global::isConnected;
+    // Without a link this tells the user so.
+    m_commands.setZero();
+    return connected ? Result{Outcome::Done, Command::zero} : Result{Outcome::NotConnected, {}};
+}
+
+Controls::Result Controls::setRange(int range) {
+    if (range < 0 || range > 3)
+        return {Outcome::OutOfRange, {}};
+    if (!Global::isConnected)
+        return {Outcome::NotConnected, {}};
+    const QString command = Command::setRange(range);
+    m_commands.sendString(command);
+    return {Outcome::Done, command};
+}
+
+Controls::Result Controls::setWavelength(int nanometres) {
+    if (nanometres < kFirstWavelengthNm || nanometres > kLastWavelengthNm)
+        return {Outcome::OutOfRange, {}};
+    if (!Global::isConnected)
+        return {Outcome::NotConnected, {}};
+    const QString command = Command::setWavelength(nanometres);
+    m_commands.sendString(command);
+    m_commands.sendStringDelay(Command::queryWavelength, kWavelengthQueryDelayMs);
+    return {Outcome::Done, command};
+}
+
+Controls::Result Controls::setRefreshDivider(int divider) {
+    if (divider < 1 || divider > 3)
+        return {Outcome::OutOfRange, {}};
+    m_data.refreshCount = 0;
+    m_data.refreshDivider = divider;
+    m_data.initRefreshLabel();
+    selectOuterSetState();
+    return {};
+}
+
+void Controls::cycleRefreshRate() {
+    m_commands.setRefresh();
+    selectOuterSetState();
+}
+
+void Controls::setHold(bool on) {
+    Global::isHold = on;
+    selectOuterSetState();
+}
+
+void Controls::clearStatistics() {
+    // The extremes restart empty rather than at 10000 / -100 mW, so that a laser above 10 W
+    // still gets a minimum after Clear.
+    m_data.resetStatistics();
+    selectOuterSetState();
+}
+
+void Controls::clearStatisticsAndChart() {
+    m_data.resetStatistics();
+    m_data.clearChartData();
+    selectOuterSetState();
+}
+
+void Controls::setReadoutUnit(ReadoutUnit unit) {
+    m_data.setReadoutUnit(unit);
+}
+
+bool Controls::setCorrectionFactor(double factor) {
+    return m_data.setCorrectionFactor(factor);
+}
+
+Data::ReferenceResult Controls::setReference() {
+    return m_data.setReferenceFromReading();
+}
+
+bool Controls::restoreDefaults() {
+    Global::powerDigitalColor = settings::kDefaultDigitalColor;
+    Global::powerProgressColor = settings::kDefaultProgressColor;
+    Global::powerChartColor = settings::kDefaultChartColor;
+    bool ok = m_data.setAlarmSettings({});
+    // W/mW, factor 1 and no reference, and none of them saved.
+    m_data.restoreReadoutDefaults();
+    // The saved language goes too, but the language in use stays until the next start.
+    ok = m_data.removeSavedKey() && ok;
+    selectOuterSetState();
+    return ok;
+}

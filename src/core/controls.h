@@ -1,0 +1,59 @@
+#pragma once
+#include "data_process.h"
+#include "readout_units.h"
+
+#include <QString>
+
+class Commands;
+
+// Every action a user takes on the meter and the readout, each once with its checks (limits,
+// link state) and what follows it (the re-query after a wavelength, the readout after Zero):
+// the screens, the local API and any later interface call these.
+class Controls {
+public:
+    static constexpr int kFirstWavelengthNm = 400;
+    static constexpr int kLastWavelengthNm = 1064;
+    // The meter is asked for its wavelength this long after it was set.
+    static constexpr int kWavelengthQueryDelayMs = 100;
+
+    enum class Outcome { Done, NotConnected, OutOfRange };
+    struct Result {
+        Outcome outcome = Outcome::Done;
+        QString command; // the command sent to the meter, if any
+        [[nodiscard]] bool done() const { return outcome == Outcome::Done; }
+    };
+
+    Controls(Data& data, Commands& commands) : m_data(data), m_commands(commands) {}
+
+    // Zero: the meter takes the present reading as zero; the readout shows "---" a moment
+    // later. Without a link the user is told (a notification) and nothing is sent.
+    Result zero();
+    // Range 0, 1, 2 or 3 (automatic). Without a link nothing is sent, silently.
+    Result setRange(int range);
+    // The wavelength the meter corrects for, kFirstWavelengthNm..kLastWavelengthNm; the meter
+    // is asked for it again kWavelengthQueryDelayMs later. Without a link nothing is sent.
+    Result setWavelength(int nanometres);
+    // The readout's refresh: every reading (1, fast), every 2nd (medium) or 3rd (slow).
+    Result setRefreshDivider(int divider);
+    // The refresh button: Medium -> Fast -> Slow -> Medium.
+    void cycleRefreshRate();
+    // Hold: while on, power lines are ignored completely.
+    void setHold(bool on);
+    // The statistics start afresh (the home screen's Clear).
+    void clearStatistics();
+    // The statistics and the chart start afresh, and with them a new run (the chart's Clear).
+    void clearStatisticsAndChart();
+
+    void setReadoutUnit(ReadoutUnit unit);
+    // False when `factor` is no valid factor (nothing changes then).
+    bool setCorrectionFactor(double factor);
+    Data::ReferenceResult setReference();
+    // Restore Default: the display colours, alarms, readout choice and stability window return
+    // to their defaults and their saved values go; the language in use stays until the next
+    // start. False when the store refused to remove something (a console line says what).
+    bool restoreDefaults();
+
+private:
+    Data& m_data;
+    Commands& m_commands;
+};

@@ -1,0 +1,70 @@
+#pragma once
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <string_view>
+
+struct Reading;
+
+// The one table of a reading's fields: the names, units and null rules that the session log,
+// the headless CSV and JSONL, the HTTP API, its WebSocket stream and MQTT all use. A value not
+// known yet is empty in CSV and null in JSON, never 0 or "".
+namespace reading_schema {
+
+enum class Field {
+    TimeUtc,          // "2026-12-15T14:03:22.456Z"
+    ElapsedS,         // seconds since the run started, three decimals
+    PowerMw,          // the corrected power in mW: the meter's text when the factor is 1
+    Range,            // the meter's range code, "0".."3"; unknown until the meter says it
+    WavelengthNm,     // the wavelength the meter corrects for
+    PowerRawMw,       // the meter's own reading in mW, as it sent it
+    CorrectionFactor, // what the raw power is multiplied by
+    Run,              // the run number
+    Sequence,         // the reading's number within its run, from 1
+};
+
+struct FieldInfo {
+    Field field;
+    std::string_view name;
+    std::string_view unit; // empty: no unit
+};
+
+inline constexpr FieldInfo kFields[] = {
+    {Field::TimeUtc, "time_utc", ""},
+    {Field::ElapsedS, "elapsed_s", "s"},
+    {Field::PowerMw, "power_mW", "mW"},
+    {Field::Range, "range", ""},
+    {Field::WavelengthNm, "wavelength_nm", "nm"},
+    {Field::PowerRawMw, "power_raw_mW", "mW"},
+    {Field::CorrectionFactor, "correction_factor", ""},
+    {Field::Run, "run", ""},
+    {Field::Sequence, "sequence", ""},
+};
+
+// The session log's columns without a correction factor, and with one (the raw power and the
+// factor at the end); the headless CSV always has the latter.
+inline constexpr Field kPlainColumns[] = {Field::TimeUtc, Field::ElapsedS, Field::PowerMw,
+                                          Field::Range, Field::WavelengthNm};
+inline constexpr Field kCorrectedColumns[] = {Field::TimeUtc,          Field::ElapsedS,
+                                              Field::PowerMw,          Field::Range,
+                                              Field::WavelengthNm,     Field::PowerRawMw,
+                                              Field::CorrectionFactor};
+
+// Significant digits of a corrected power (the meter sends at most a handful).
+inline constexpr int kCorrectedDigits = 10;
+
+[[nodiscard]] std::string_view name(Field field);
+// "time_utc,elapsed_s,...\n" for the given columns.
+[[nodiscard]] QByteArray csvHeader(const QList<Field>& columns);
+// The reading's row for the given columns, with its LF.
+void appendCsvRow(QByteArray& out, const Reading& reading, const QList<Field>& columns);
+// Every field of the table.
+[[nodiscard]] QJsonObject json(const Reading& reading);
+// "2026-12-15T14:03:22.456Z".
+[[nodiscard]] QByteArray utcText(qint64 utcMs);
+void appendUtc(QByteArray& out, qint64 utcMs);
+
+[[nodiscard]] QList<Field> plainColumns();
+[[nodiscard]] QList<Field> correctedColumns();
+
+} // namespace reading_schema

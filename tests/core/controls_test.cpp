@@ -1,0 +1,110 @@
+// The user's actions, each one core call with its limits, its link check and what follows it,
+// as the screens and the local API both use them.
+#include "data_fixture.h"
+#include "controls.h"
+#include "l10n.h"
+#include "settings_keys.h"
+
+namespace {
+
+class ControlsTest : public DataFixture {
+protected:
+    void SetUp() override {
+        DataFixture::SetUp();
+        Global::isConnected = true;
+    }
+    Controls& controls = *program.controls;
+};
+
+struct MeterAction {
+    const char* name;
+    std::function<Controls::Result(Controls&)> act;
+    Controls::Outcome connected;
+    QStringList sent; // without a link nothing is sent
+};
+
+class MeterActions : public ControlsTest, public ::testing::WithParamInterface<MeterAction> {};
+
+TEST_P(MeterActions, CheckTheirLimitsAndTheLink) {
+    const MeterAction& a = GetParam();
+    const Controls::Result result = a.act(controls);
+    EXPECT_EQ(result.outcome, a.connected);
+    clock.advance(200);
+    EXPECT_EQ(program.sentCommands(), a.sent);
+    if (a.connected != Controls::Outcome::Done)
+        return;
+    EXPECT_EQ(result.command, a.sent.value(0));
+
+    program.written.clear();
+    Global::isConnected = false;
+    EXPECT_EQ(a.act(controls).outcome, Controls::Outcome::NotConnected);
+    clock.advance(200);
+    EXPECT_TRUE(program.sentCommands().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, MeterActions,
+    ::testing::Values(
+        MeterAction{"Range", [](Controls& c) { return c.setRange(1); }, Controls::Outcome::Done,
+                    {"SRA1"}},
+        MeterAction{"AutomaticRange", [](Controls& c) { return c.setRange(3); },
+                    Controls::Outcome::Done, {"SRA3"}},
+        MeterAction{"RangeBeyond", [](Controls& c) { return c.setRange(4); },
+                    Controls::Outcome::OutOfRange, {}},
+        // The meter is asked for the wavelength again, 100 ms later.
+        MeterAction{"Wavelength", [](Controls& c) { return c.setWavelength(532); },
+                    Controls::Outcome::Done, {"SWA0532", "CWA"}},
+        MeterAction{"LowestWavelength", [](Controls& c) { return c.setWavelength(400); },
+                    Controls::Outcome::Done, {"SWA0400", "CWA"}},
+        MeterAction{"WavelengthBelow", [](Controls& c) { return c.setWavelength(399); },
+                    Controls::Outcome::OutOfRange, {}},
+        MeterAction{"WavelengthAbove", [](Controls& c) { return c.setWavelength(1065); },
+                    Controls::Outcome::OutOfRange, {}},
+        MeterAction{"Zero", [](Controls& c) { return c.zero(); }, Controls::Outcome::Done,
+                    {"SZE"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ControlsTest, ZeroWithoutALinkTellsTheUser) {
+    Global::isConnected = false;
+    EXPECT_EQ(controls.zero().outcome, Controls::Outcome::NotConnected);
+    EXPECT_EQ(program.notifier.messages(),
+              std::vector<std::string>{S::current().faildSendData().toStdString()});
+}
+
+TEST_F(ControlsTest, TheRefreshRateNeedsNoLinkAndCyclesMediumFastSlow) {
+    Global::isConnected = false;
+    ASSERT_TRUE(controls.setRefreshDivider(3).done());
+    EXPECT_EQ(data->refreshDivider, 3);
+    EXPECT_EQ(Global::refreshLabel, S::current().refreshL());
+    EXPECT_EQ(controls.setRefreshDivider(0).outcome, Controls::Outcome::OutOfRange);
+    EXPECT_EQ(data->refreshDivider, 3);
+    controls.cycleRefreshRate(); // Slow -> Medium
+    EXPECT_EQ(data->refreshDivider, 2);
+    controls.cycleRefreshRate(); // Medium -> Fast
+    EXPECT_EQ(data->refreshDivider, 1);
+}
+
+TEST_F(ControlsTest, RestoreDefaultsPutsBackColoursAlarmsReadoutAndWindow) {
+    Global::powerChartColor = 0xFF112233;
+    ASSERT_TRUE(data->setDisplayColor(settings::kChartColor, 0xFF112233));
+    ASSERT_TRUE(data->setAlarmSettings(AlarmSettings{0.5, std::nullopt, true}));
+    ASSERT_TRUE(controls.setCorrectionFactor(2.0));
+    ASSERT_TRUE(data->setStabilityWindow(StabilityWindow::Seconds600));
+    EXPECT_TRUE(controls.restoreDefaults());
+    EXPECT_EQ(Global::powerChartColor, settings::kDefaultChartColor);
+    EXPECT_EQ(store.read(settings::kChartColor), std::nullopt);
+    EXPECT_EQ(data->alarms().settings(), AlarmSettings{});
+    EXPECT_EQ(data->readout(), ReadoutChoice{});
+    EXPECT_EQ(data->stability().windowLength(), StabilityWindow::Seconds60);
+}
+
+TEST_F(ControlsTest, HoldIgnoresPowerLinesUntilReleased) {
+    feedLine("RA3");
+    controls.setHold(true);
+    feedLine("PO5");
+    EXPECT_EQ(data->avgCount, 0);
+    controls.setHold(false);
+    feedLine("PO5");
+    EXPECT_EQ(data->avgCount, 1);
+}
+} // namespace
