@@ -3,8 +3,10 @@
 #include "data_process.h"
 #include "files.h"
 #include "global.h"
+#include "live_series.h"
 #include "memory_store.h"
 #include "screen_registry.h"
+#include "session_log.h"
 #include "timers.h"
 
 #include <QLoggingCategory>
@@ -34,7 +36,9 @@ std::vector<QByteArray> notifications(int linesPerNotification) {
     return result;
 }
 
-void decodePowerLines(benchmark::State& state, bool accumulate) {
+// `spine`: the readings also reach a session log and the live series through the reading feed,
+// as in the program.
+void decodePowerLines(benchmark::State& state, bool accumulate, bool spine = false) {
     QLoggingCategory::setFilterRules(QStringLiteral("korva.*=false"));
     Global::reset();
     ScreenRegistry::reset();
@@ -43,6 +47,15 @@ void decodePowerLines(benchmark::State& state, bool accumulate) {
     MemoryStore store;
     NoTimers timers;
     Data data(storage, store, timers);
+    SessionLog sessionLog(timers, QStringLiteral("bench"),
+                          dir.filePath(QStringLiteral("sessions")));
+    LiveSeries liveSeries;
+    ReadingFeed::Subscription recorded;
+    ReadingFeed::Subscription charted;
+    if (spine) {
+        recorded = data.readings().subscribe(sessionLog);
+        charted = data.readings().subscribe([&](const Reading& r) { liveSeries.add(r); });
+    }
     data.refreshDivider = 1; // every line refreshes the readout: the heaviest setting
     data.update("MORZA-20H\r\nRA3\r\n");
     Global::isAccumulate = accumulate;
@@ -66,8 +79,12 @@ void BM_DecodePowerLinesRolling(benchmark::State& state) {
 void BM_DecodePowerLinesAccumulating(benchmark::State& state) {
     decodePowerLines(state, true);
 }
+void BM_DecodeThroughTheSpine(benchmark::State& state) {
+    decodePowerLines(state, false, true);
+}
 } // namespace
 
 BENCHMARK(BM_DecodePowerLinesRolling)->Arg(1)->Arg(4);
 BENCHMARK(BM_DecodePowerLinesAccumulating)->Arg(1)->Arg(4);
+BENCHMARK(BM_DecodeThroughTheSpine)->Arg(1)->Arg(4);
 BENCHMARK_MAIN();

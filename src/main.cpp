@@ -54,7 +54,10 @@ int main(int argc, char** argv) {
     useOffscreenForInfoOptions(argc, argv);
     QApplication app(argc, argv);
     describeWindowedProgram();
-    const ProgramOptions programOptions = parseProgramOptions(app);
+    const CommandLine commandLine = parseCommandLine(QCoreApplication::arguments());
+    if (const std::optional<int> status = endForCommandLine(commandLine))
+        return *status;
+    const ProgramOptions& programOptions = commandLine.options;
     installConsole(programOptions.console);
     const Application::Options& options = programOptions.instrument;
 

@@ -319,6 +319,11 @@
         <translation>Not a regular file, left untouched: %1</translation>
     </message>
     <message>
+        <source>The settings could not be read; the file was kept as %1 and the defaults apply.</source>
+        <comment>settingsSetAside</comment>
+        <translation>The settings could not be read; the file was kept as %1 and the defaults apply.</translation>
+    </message>
+    <message>
         <source>Session logs</source>
         <comment>sessionLogs</comment>
         <translation>Session logs</translation>

@@ -319,6 +319,11 @@
         <translation>不是普通文件，未作改动：%1</translation>
     </message>
     <message>
+        <source>The settings could not be read; the file was kept as %1 and the defaults apply.</source>
+        <comment>settingsSetAside</comment>
+        <translation>无法读取设置；该文件已另存为 %1，现使用默认设置。</translation>
+    </message>
+    <message>
         <source>Session logs</source>
         <comment>sessionLogs</comment>
         <translation>会话记录</translation>

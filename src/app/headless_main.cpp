@@ -21,7 +21,10 @@ void describeProgram() {
 int runHeadless(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     describeProgram();
-    const ProgramOptions options = parseProgramOptions(app);
+    const CommandLine commandLine = parseCommandLine(QCoreApplication::arguments());
+    if (const std::optional<int> status = endForCommandLine(commandLine))
+        return *status;
+    const ProgramOptions& options = commandLine.options;
     installConsole(options.console);
 
     // A headless run records into the same files as the window would: it owns the data

@@ -1,19 +1,13 @@
 #include "headless_options.h"
+#include "usage_error.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <cmath>
-#include <cstdlib>
-
-Q_LOGGING_CATEGORY(lcHeadlessOptions, "korva.app.options")
 
 namespace {
-[[noreturn]] void refuse(const QString& why) {
-    qCCritical(lcHeadlessOptions).noquote() << why;
-    std::exit(exit_status::kUsage);
-}
 
 QString validAddress(const QString& text) {
     static const QRegularExpression kPattern(

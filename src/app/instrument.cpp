@@ -91,6 +91,9 @@ Instrument::Instrument(const Options& options)
     if (m_store->inMemoryOnly())
         m_notifier->show(
             Commands::toastDocument(S::current().fileNotRegular().arg(m_store->filePath())));
+    else if (!m_store->setAsidePath().isEmpty())
+        m_notifier->show(
+            Commands::toastDocument(S::current().settingsSetAside().arg(m_store->setAsidePath())));
     m_bleManager =
         std::make_unique<BleManager>(*m_central, *m_data, *m_dataStorage, *m_timers, *m_notifier);
     m_reconnector =

@@ -4,12 +4,13 @@
 #include "mqtt_secret_file.h"
 #include "mqtt_settings.h"
 #include "screen_registry.h"
+#include "usage_error.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QLoggingCategory>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 Q_LOGGING_CATEGORY(lcOptions, "korva.app.options")
@@ -22,11 +23,6 @@ const QList<QPair<QString, int>>& startScreens() {
     static const QList<QPair<QString, int>> screens{{QStringLiteral("home"), HomePageIndex},
                                                     {QStringLiteral("chart"), ChartPageIndex}};
     return screens;
-}
-
-[[noreturn]] void refuse(const QString& why) {
-    qCCritical(lcOptions).noquote() << why;
-    std::exit(exit_status::kUsage);
 }
 
 int simulatedRate(const QString& text) {
@@ -177,7 +173,8 @@ bool wantsHeadless(int argc, char** argv) {
     return false;
 }
 
-ProgramOptions parseProgramOptions(const QCoreApplication& app) {
+namespace {
+ProgramOptions readProgramOptions(const QStringList& arguments, QString* printed) {
     QCommandLineParser parser;
     parser.setApplicationDescription(HeadlessCommandLine::description());
     parser.addHelpOption();
@@ -234,7 +231,20 @@ ProgramOptions parseProgramOptions(const QCoreApplication& app) {
     headless.addTo(parser);
     const MqttCommandLine mqtt;
     parser.addOptions(mqtt.all());
-    parser.process(app);
+    if (!parser.parse(arguments))
+        refuse(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        *printed = parser.helpText();
+        return {};
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        *printed = QStringLiteral("korva-laserpower %1\n").arg(QStringLiteral(KORVA_VERSION));
+        return {};
+    }
+    if (const QStringList stray = parser.positionalArguments(); !stray.isEmpty())
+        refuse(QStringLiteral("korva-laserpower takes no file or word without an option: \"%1\" "
+                              "(--help lists the options).")
+                   .arg(stray.first()));
 
     ProgramOptions options;
     if (parser.isSet(quiet) && parser.isSet(verbose))
@@ -266,4 +276,33 @@ ProgramOptions parseProgramOptions(const QCoreApplication& app) {
     readApiOptions(parser, {api, apiBindOption, apiToken, apiTokenFile}, options.instrument);
     options.instrument.mqtt = mqttOptions(parser, mqtt);
     return options;
+}
+} // namespace
+
+CommandLine parseCommandLine(const QStringList& arguments) {
+    CommandLine result;
+    try {
+        result.options = readProgramOptions(arguments, &result.printed);
+        if (!result.printed.isEmpty())
+            result.outcome = CommandLine::Outcome::Print;
+    } catch (const UsageError& error) {
+        result.outcome = CommandLine::Outcome::Refused;
+        result.printed = error.why;
+    }
+    return result;
+}
+
+std::optional<int> endForCommandLine(const CommandLine& commandLine) {
+    switch (commandLine.outcome) {
+    case CommandLine::Outcome::Run:
+        return std::nullopt;
+    case CommandLine::Outcome::Print:
+        std::fputs(commandLine.printed.toLocal8Bit().constData(), stdout);
+        std::fflush(stdout);
+        return exit_status::kNormal;
+    case CommandLine::Outcome::Refused:
+        qCCritical(lcOptions).noquote() << commandLine.printed;
+        return exit_status::kUsage;
+    }
+    return exit_status::kUsage;
 }

@@ -3,7 +3,8 @@
 #include "console_output.h"
 #include "headless_run.h"
 
-class QCoreApplication;
+#include <QStringList>
+#include <optional>
 
 // Everything the command line chose.
 struct ProgramOptions {
@@ -15,10 +16,20 @@ struct ProgramOptions {
     ConsoleLevel console = ConsoleLevel::Normal;
 };
 
-// The command line of korva-laserpower (`--help` lists it). --help and --version print and end
-// the program here, as does an option with an unusable value (with a line saying why, status
-// exit_status::kUsage).
-[[nodiscard]] ProgramOptions parseProgramOptions(const QCoreApplication& app);
+// What a command line of korva-laserpower (`--help` lists it) asks for: a run with its options,
+// a text to print (--help, --version), or nothing but the line saying why it is unusable.
+struct CommandLine {
+    enum class Outcome { Run, Print, Refused };
+    Outcome outcome = Outcome::Run;
+    ProgramOptions options;
+    QString printed; // Print: the text for standard output; Refused: the line for the console
+};
+
+// Reads `arguments` (the program's name first), ending nothing: the caller decides.
+[[nodiscard]] CommandLine parseCommandLine(const QStringList& arguments);
+// Prints what a command line that asks for no run says, and gives the status to end with
+// (0 after --help and --version, exit_status::kUsage when refused); nullopt for a run.
+[[nodiscard]] std::optional<int> endForCommandLine(const CommandLine& commandLine);
 
 // True when the command line asks for a headless run: main() must then make a QCoreApplication,
 // which touches no display.

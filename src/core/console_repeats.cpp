@@ -23,8 +23,7 @@ QString kindKey(const QString& category, const QString& message) {
 ConsoleRepeats::ConsoleRepeats(std::function<qint64()> clock, qint64 windowMs, int shownPerWindow)
     : m_clock(std::move(clock)), m_windowMs(windowMs), m_shownPerWindow(shownPerWindow) {}
 
-QList<ConsoleRepeats::Line> ConsoleRepeats::pass(const QString& category,
-                                                 const QString& message) {
+QList<ConsoleRepeats::Line> ConsoleRepeats::pass(const QString& category, const QString& message) {
     const qint64 now = m_clock();
     QList<Line> out;
     summariseEnded(now, out);

@@ -1,7 +1,7 @@
 #pragma once
 #include <QHash>
-#include <QString>
 #include <QList>
+#include <QString>
 #include <functional>
 
 // Keeps the console readable when something goes wrong many times a second: a message that

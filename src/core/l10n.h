@@ -72,6 +72,8 @@
     X(factorInvalid, "The factor must be a number from 0.000001 to 1000000.")                      \
     X(faildSendData, "The device is not connected and cannot send data!")                          \
     X(fileNotRegular, "Not a regular file, left untouched: %1")                                    \
+    X(settingsSetAside, "The settings could not be read; the file was kept as %1 and the "         \
+                        "defaults apply.")                                                         \
     X(firmwareVersion, "Firmware Version:")                                                        \
     X(hardwareVersion, "Hardware Version:")                                                        \
     X(hold, "Hold")                                                                                \

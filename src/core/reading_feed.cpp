@@ -1,6 +1,5 @@
 #include "reading_feed.h"
 
-
 void ReadingSubscriber::onRunStarted(quint64, const MeterIdentity&, int) {}
 void ReadingSubscriber::onRunEnded() {}
 void ReadingSubscriber::onIdentity(const MeterIdentity&) {}
@@ -24,7 +23,7 @@ struct ReadingFeed::Entry {
 
 struct ReadingFeed::State {
     std::vector<std::shared_ptr<Entry>> entries;
-    int delivering = 0; // nesting depth of deliveries under way
+    int delivering = 0;   // nesting depth of deliveries under way
     bool hasGaps = false; // entries unsubscribed during a delivery wait to be erased
     void eraseGaps() {
         if (delivering > 0 || !hasGaps)
@@ -37,8 +36,7 @@ struct ReadingFeed::State {
 ReadingFeed::ReadingFeed() : m_state(std::make_shared<State>()) {}
 ReadingFeed::~ReadingFeed() = default;
 
-ReadingFeed::Subscription&
-ReadingFeed::Subscription::operator=(Subscription&& other) noexcept {
+ReadingFeed::Subscription& ReadingFeed::Subscription::operator=(Subscription&& other) noexcept {
     if (this != &other) {
         reset();
         m_state = std::move(other.m_state);

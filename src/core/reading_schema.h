@@ -45,10 +45,9 @@ inline constexpr FieldInfo kFields[] = {
 // factor at the end); the headless CSV always has the latter.
 inline constexpr Field kPlainColumns[] = {Field::TimeUtc, Field::ElapsedS, Field::PowerMw,
                                           Field::Range, Field::WavelengthNm};
-inline constexpr Field kCorrectedColumns[] = {Field::TimeUtc,          Field::ElapsedS,
-                                              Field::PowerMw,          Field::Range,
-                                              Field::WavelengthNm,     Field::PowerRawMw,
-                                              Field::CorrectionFactor};
+inline constexpr Field kCorrectedColumns[] = {
+    Field::TimeUtc,      Field::ElapsedS,   Field::PowerMw,         Field::Range,
+    Field::WavelengthNm, Field::PowerRawMw, Field::CorrectionFactor};
 
 // Significant digits of a corrected power (the meter sends at most a handful).
 inline constexpr int kCorrectedDigits = 10;

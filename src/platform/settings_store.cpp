@@ -1,6 +1,7 @@
 #include "settings_store.h"
 #include "logging.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,6 +48,31 @@ SettingsStore::SettingsStore(const QString& filePath) : m_filePath(filePath) {
                                  "of this run are kept in memory only";
         return;
     }
+    m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
+    // QSettings parses on first use: a read now tells whether the file can be parsed at all.
+    (void)m_settings->allKeys();
+    if (m_settings->status() == QSettings::FormatError)
+        setAside();
+}
+
+void SettingsStore::setAside() {
+    // A file QSettings cannot parse (binary junk, a crash's remains) would be overwritten by the
+    // next saved setting: it is kept under a name that says so, and the defaults apply.
+    m_settings.reset();
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = m_filePath + QStringLiteral(".unreadable-") + stamp;
+    for (int copy = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++copy)
+        aside = m_filePath + QStringLiteral(".unreadable-%1-%2").arg(stamp).arg(copy);
+    if (!QFile::rename(m_filePath, aside)) {
+        qCWarning(lcSettings) << "the settings file" << m_filePath
+                              << "cannot be read nor moved aside; the settings of this run are "
+                                 "kept in memory only";
+        return;
+    }
+    m_setAsidePath = aside;
+    qCWarning(lcSettings) << "the settings file" << m_filePath << "cannot be read; kept as" << aside
+                          << "and the defaults apply";
     m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
 }
 

@@ -14,7 +14,8 @@ class QSettings;
 // When something other than a regular file sits at that place (a symbolic link, FIFO, device or
 // directory), it is left untouched: reading a FIFO would hang the start, a device could feed
 // endless data and writing through a link would rewrite its target. The settings of that run
-// then live in memory only.
+// then live in memory only. A regular file that cannot be parsed is moved aside (the user is
+// told), never overwritten.
 class SettingsStore final : public KeyValueStore {
 public:
     // The program's settings file (defaultFilePath()); the registry on Windows.
@@ -31,6 +32,8 @@ public:
     [[nodiscard]] const QString& filePath() const { return m_filePath; }
     // True when the file was left untouched and this run's settings are kept in memory.
     [[nodiscard]] bool inMemoryOnly() const { return !m_settings; }
+    // Where an unreadable settings file was moved at the start; empty when none was.
+    [[nodiscard]] const QString& setAsidePath() const { return m_setAsidePath; }
 
     [[nodiscard]] static QString defaultFilePath();
 
@@ -39,8 +42,10 @@ private:
     // the mode of the file it replaces); false when the place no longer holds a regular file.
     [[nodiscard]] bool prepareFile() const;
     bool report(const char* what, const QString& key) const;
+    void setAside();
 
     QString m_filePath;
     std::unique_ptr<QSettings> m_settings; // null: the settings live in m_memory
     MemoryStore m_memory;
+    QString m_setAsidePath;
 };

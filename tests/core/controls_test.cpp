@@ -1,7 +1,7 @@
 // The user's actions, each one core call with its limits, its link check and what follows it,
 // as the screens and the local API both use them.
-#include "data_fixture.h"
 #include "controls.h"
+#include "data_fixture.h"
 #include "l10n.h"
 #include "settings_keys.h"
 
@@ -45,23 +45,35 @@ TEST_P(MeterActions, CheckTheirLimitsAndTheLink) {
 INSTANTIATE_TEST_SUITE_P(
     Actions, MeterActions,
     ::testing::Values(
-        MeterAction{"Range", [](Controls& c) { return c.setRange(1); }, Controls::Outcome::Done,
-                    {"SRA1"}},
-        MeterAction{"AutomaticRange", [](Controls& c) { return c.setRange(3); },
-                    Controls::Outcome::Done, {"SRA3"}},
-        MeterAction{"RangeBeyond", [](Controls& c) { return c.setRange(4); },
-                    Controls::Outcome::OutOfRange, {}},
+        MeterAction{
+            "Range", [](Controls& c) { return c.setRange(1); }, Controls::Outcome::Done, {"SRA1"}},
+        MeterAction{"AutomaticRange",
+                    [](Controls& c) { return c.setRange(3); },
+                    Controls::Outcome::Done,
+                    {"SRA3"}},
+        MeterAction{"RangeBeyond",
+                    [](Controls& c) { return c.setRange(4); },
+                    Controls::Outcome::OutOfRange,
+                    {}},
         // The meter is asked for the wavelength again, 100 ms later.
-        MeterAction{"Wavelength", [](Controls& c) { return c.setWavelength(532); },
-                    Controls::Outcome::Done, {"SWA0532", "CWA"}},
-        MeterAction{"LowestWavelength", [](Controls& c) { return c.setWavelength(400); },
-                    Controls::Outcome::Done, {"SWA0400", "CWA"}},
-        MeterAction{"WavelengthBelow", [](Controls& c) { return c.setWavelength(399); },
-                    Controls::Outcome::OutOfRange, {}},
-        MeterAction{"WavelengthAbove", [](Controls& c) { return c.setWavelength(1065); },
-                    Controls::Outcome::OutOfRange, {}},
-        MeterAction{"Zero", [](Controls& c) { return c.zero(); }, Controls::Outcome::Done,
-                    {"SZE"}}),
+        MeterAction{"Wavelength",
+                    [](Controls& c) { return c.setWavelength(532); },
+                    Controls::Outcome::Done,
+                    {"SWA0532", "CWA"}},
+        MeterAction{"LowestWavelength",
+                    [](Controls& c) { return c.setWavelength(400); },
+                    Controls::Outcome::Done,
+                    {"SWA0400", "CWA"}},
+        MeterAction{"WavelengthBelow",
+                    [](Controls& c) { return c.setWavelength(399); },
+                    Controls::Outcome::OutOfRange,
+                    {}},
+        MeterAction{"WavelengthAbove",
+                    [](Controls& c) { return c.setWavelength(1065); },
+                    Controls::Outcome::OutOfRange,
+                    {}},
+        MeterAction{
+            "Zero", [](Controls& c) { return c.zero(); }, Controls::Outcome::Done, {"SZE"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ControlsTest, ZeroWithoutALinkTellsTheUser) {

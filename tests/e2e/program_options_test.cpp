@@ -1,5 +1,8 @@
-// The program's options as a user types them: an unusable value ends the program at once with
-// a line saying what is accepted, before it touches any file.
+// The program's options as a user types them: the command line is read into a value without
+// ending anything, an unusable value gives the line saying what is accepted, and the binary
+// then ends with status 1 before it touches any file.
+#include "program_options.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -9,6 +12,10 @@
 #include <ostream>
 
 namespace {
+CommandLine parse(const QStringList& arguments) {
+    return parseCommandLine(QStringList{QStringLiteral("korva-laserpower")} + arguments);
+}
+
 struct Refused {
     const char* name;
     QStringList arguments;
@@ -18,24 +25,11 @@ struct Refused {
 
 class RefusedOption : public ::testing::TestWithParam<Refused> {};
 
-TEST_P(RefusedOption, EndsWithAClearLineAndTouchesNothing) {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.remove(QStringLiteral("QT_LOGGING_RULES"));
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(KORVA_PROGRAM), GetParam().arguments);
-    ASSERT_TRUE(program.waitForFinished(30000));
-    const QString console = QString::fromUtf8(program.readAll());
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 1) << console.toStdString();
-    EXPECT_TRUE(console.contains(QLatin1String(GetParam().says))) << console.toStdString();
-    EXPECT_TRUE(QDir(home.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+TEST_P(RefusedOption, GivesAClearLine) {
+    const CommandLine commandLine = parse(GetParam().arguments);
+    EXPECT_EQ(commandLine.outcome, CommandLine::Outcome::Refused);
+    EXPECT_TRUE(commandLine.printed.contains(QLatin1String(GetParam().says)))
+        << commandLine.printed.toStdString();
 }
 
 const QString kRate = QStringLiteral("--simulate-rate");
@@ -99,6 +93,65 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"MqttPasswordFileAbsent",
                 {QStringLiteral("--mqtt"), QStringLiteral("lab"),
                  QStringLiteral("--mqtt-password-file"), QStringLiteral("/nonexistent/pw")},
-                "is not a regular file"}),
+                "is not a regular file"},
+        Refused{"StrayWord", {QStringLiteral("bogus")}, "\"bogus\""},
+        Refused{"Misspelt", {QStringLiteral("--headles")}, "Unknown option 'headles'"},
+        Refused{"QuietAndVerbose",
+                {QStringLiteral("--quiet"), QStringLiteral("--verbose")},
+                "either --quiet or --verbose"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineText, HelpAndVersionArePrintedNotRun) {
+    const CommandLine help = parse({QStringLiteral("--help")});
+    EXPECT_EQ(help.outcome, CommandLine::Outcome::Print);
+    EXPECT_TRUE(help.printed.contains(QStringLiteral("--simulate-rate <n>")));
+    EXPECT_TRUE(help.printed.contains(QStringLiteral("--quiet")));
+    const CommandLine version = parse({QStringLiteral("--version")});
+    EXPECT_EQ(version.outcome, CommandLine::Outcome::Print);
+    EXPECT_EQ(version.printed, QStringLiteral("korva-laserpower " KORVA_VERSION "\n"));
+    EXPECT_EQ(endForCommandLine(version), std::optional<int>(0));
+}
+
+TEST(CommandLineText, AGoodCommandLineRuns) {
+    const CommandLine commandLine =
+        parse({QStringLiteral("--simulate"), QStringLiteral("--headless"),
+               QStringLiteral("--count"), QStringLiteral("5"), QStringLiteral("--quiet")});
+    ASSERT_EQ(commandLine.outcome, CommandLine::Outcome::Run) << commandLine.printed.toStdString();
+    EXPECT_TRUE(commandLine.options.headless);
+    EXPECT_TRUE(commandLine.options.instrument.simulate);
+    EXPECT_EQ(commandLine.options.headlessRun.count, std::optional<qint64>(5));
+    EXPECT_EQ(commandLine.options.console, ConsoleLevel::Quiet);
+    EXPECT_EQ(endForCommandLine(commandLine), std::nullopt);
+}
+
+// The binary itself: an unusable command line ends it with status 1 and the line, before it
+// touches a file.
+class RefusedByTheProgram : public ::testing::TestWithParam<QStringList> {};
+
+TEST_P(RefusedByTheProgram, EndsWithStatusOneAndTouchesNothing) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(KORVA_PROGRAM), GetParam());
+    ASSERT_TRUE(program.waitForFinished(30000));
+    const QString console = QString::fromUtf8(program.readAll());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1) << console.toStdString();
+    EXPECT_TRUE(console.contains(parse(GetParam()).printed)) << console.toStdString();
+    EXPECT_TRUE(QDir(home.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RefusedByTheProgram,
+    ::testing::Values(QStringList{QStringLiteral("--simulate"), QStringLiteral("--simulate-rate"),
+                                  QStringLiteral("0")},
+                      QStringList{QStringLiteral("--headless"), QStringLiteral("--format"),
+                                  QStringLiteral("xml")}));
 } // namespace

@@ -183,6 +183,35 @@ TEST_F(SettingsFile, ALinkThatAppearsAfterTheStartIsNotWrittenThrough) {
     EXPECT_EQ(settingsLines(console).size(), 2);
 }
 
+TEST_F(SettingsFile, AnUnreadableFileIsKeptAsideNeverOverwritten) {
+    QByteArray junk;
+    for (int i = 0; i < 4096; ++i)
+        junk += char((i * 7919 + 13) % 256);
+    ASSERT_TRUE(QDir().mkpath(configDir()));
+    QFile file(settingsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(junk);
+    file.close();
+    ConsoleCapture console;
+    SettingsStore store(settingsPath());
+    EXPECT_FALSE(store.inMemoryOnly());
+    const QString aside = store.setAsidePath();
+    ASSERT_FALSE(aside.isEmpty());
+    EXPECT_TRUE(
+        QFileInfo(aside).fileName().startsWith(QStringLiteral("laserpower.conf.unreadable-")))
+        << aside.toStdString();
+    EXPECT_EQ(settingsLines(console).size(), 1);
+    // The defaults apply, and saving touches only the new file.
+    EXPECT_FALSE(store.read(QStringLiteral("language")));
+    EXPECT_TRUE(store.write(QStringLiteral("language"), QStringLiteral("zh")));
+    EXPECT_EQ(store.read(QStringLiteral("language")), QStringLiteral("zh"));
+    QFile kept(aside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), junk);
+    // A readable file is taken as it is.
+    EXPECT_TRUE(SettingsStore(settingsPath()).setAsidePath().isEmpty());
+}
+
 // --- The administrator tool writes the same file
 class SetPasswordTool : public SettingsFile {
 protected:
