@@ -1,7 +1,6 @@
 #include "api_settings.h"
 #include "api_token.h"
-#include "key_value_store.h"
-#include "settings_keys.h"
+#include "settings.h"
 
 #include <QLoggingCategory>
 
@@ -10,22 +9,11 @@ Q_LOGGING_CATEGORY(lcApiSettings, "korva.api.settings")
 namespace api_settings {
 
 Saved load(const KeyValueStore& store) {
+    const Settings settings(store);
     Saved saved;
-    saved.enabled = store.read(settings::kApiEnabled).value_or(QString()) == QStringLiteral("true");
-    if (const auto text = store.read(settings::kApiPort)) {
-        bool ok = false;
-        const int port = text->toInt(&ok);
-        if (ok && port >= kFirstPort && port <= 65535)
-            saved.port = quint16(port);
-        else
-            qCWarning(lcApiSettings).noquote()
-                << QStringLiteral("the saved API port \"%1\" is no port from %2 to 65535; "
-                                  "using %3")
-                       .arg(*text)
-                       .arg(kFirstPort)
-                       .arg(kDefaultPort);
-    }
-    if (const auto hash = store.read(settings::kApiTokenHash)) {
+    saved.enabled = settings.value(settings::apiEnabled);
+    saved.port = quint16(settings.value(settings::apiPort));
+    if (const auto hash = settings.saved(settings::apiTokenHash)) {
         if (api_token::isValidHash(hash->toLatin1()))
             saved.tokenHash = hash->toLatin1();
         else
@@ -36,15 +24,16 @@ Saved load(const KeyValueStore& store) {
 }
 
 bool saveSwitch(KeyValueStore& store, bool enabled, quint16 port) {
-    const bool switchSaved = store.write(settings::kApiEnabled, enabled ? QStringLiteral("true")
-                                                                        : QStringLiteral("false"));
-    return store.write(settings::kApiPort, QString::number(port)) && switchSaved;
+    Settings settings(store);
+    const bool switchSaved = settings.set(settings::apiEnabled, enabled);
+    return settings.set(settings::apiPort, int(port)) && switchSaved;
 }
 
 bool saveToken(KeyValueStore& store, const QString& token) {
+    Settings settings(store);
     if (token.isEmpty())
-        return store.remove(settings::kApiTokenHash);
-    return store.write(settings::kApiTokenHash, QString::fromLatin1(api_token::hash(token)));
+        return settings.reset(settings::apiTokenHash);
+    return settings.set(settings::apiTokenHash, QString::fromLatin1(api_token::hash(token)));
 }
 
 std::optional<LocalApiOptions> startOptions(const KeyValueStore& store) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "local_api.h"
+#include "settings.h"
 
 #include <optional>
 
@@ -8,8 +9,8 @@ class KeyValueStore;
 // The local API's saved settings (settings::kApiEnabled, kApiPort, kApiTokenHash).
 namespace api_settings {
 
-inline constexpr quint16 kDefaultPort = 8765;
-inline constexpr quint16 kFirstPort = 1024;
+inline constexpr quint16 kDefaultPort = settings::kDefaultApiPort;
+inline constexpr quint16 kFirstPort = settings::kFirstApiPort;
 
 struct Saved {
     bool enabled = false;

@@ -209,7 +209,8 @@ void Data::handlePower(QStringView payload) {
                               << m_readout.factor << "is beyond any number, dropped";
         return;
     }
-    const Reading reading = makeReading(payload, value, corrected);
+    const RangeLoad load = rangeLoad(rangeCode, value);
+    const Reading reading = makeReading(payload, value, corrected, load.overflow);
 
     powerText = reading.payload;
     cacheData(powerText);
@@ -232,7 +233,7 @@ void Data::handlePower(QStringView payload) {
 
     updateAvg(corrected);
     // The alarms speak of the corrected power; how full the range is stays the meter's own.
-    m_alarms.update(corrected / 1000.0, rangeLoad(rangeCode, value));
+    m_alarms.update(corrected / 1000.0, load);
     // The tuning bar shows how full the meter's range is: the meter's own reading.
     if (const std::optional<ScaledReading> scaled = scaleReading(value, payload, rangeCode))
         m_peakHold.add(*scaled);
@@ -241,7 +242,7 @@ void Data::handlePower(QStringView payload) {
     selectNewReading();
 }
 
-Reading Data::makeReading(QStringView payload, double value, double corrected) {
+Reading Data::makeReading(QStringView payload, double value, double corrected, bool overRange) {
     Reading reading;
     reading.run = m_runNumber;
     reading.sequence = ++m_readingSequence;
@@ -254,7 +255,7 @@ Reading Data::makeReading(QStringView payload, double value, double corrected) {
     reading.powerMw = corrected;
     reading.rangeCode = rangeCode;
     reading.wavelengthNm = Global::waveLengthIndex + 400;
-    reading.overRange = rangeLoad(rangeCode, value).overflow;
+    reading.overRange = overRange;
     return reading;
 }
 

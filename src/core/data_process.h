@@ -201,7 +201,8 @@ private:
     void applySavedAlarms();
     void startMeasurementRun();
     // The one value of an accepted reading, stamped now.
-    [[nodiscard]] Reading makeReading(QStringView payload, double value, double corrected);
+    [[nodiscard]] Reading makeReading(QStringView payload, double value, double corrected,
+                                      bool overRange);
     // The session log learns what the meter said about itself.
     void noteIdentity();
     // createCoordinateXData, unless the slots were last made for the same count, axis and width.

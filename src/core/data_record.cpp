@@ -6,7 +6,7 @@
 #include "l10n.h"
 #include "logging.h"
 #include "screen_registry.h"
-#include "settings_keys.h"
+#include "settings.h"
 
 #include <cctype>
 
@@ -80,16 +80,17 @@ QString Data::_getLanguage() const {
 }
 
 bool Data::setLanguage(const QString& code) {
-    return m_store.write(settings::kLanguage, code);
+    return Settings(m_store).set(settings::language, code);
 }
 
 bool Data::removeSavedKey() {
+    Settings saved(m_store);
     bool ok = true;
     for (const QString& key :
          {settings::kDigitalColor, settings::kProgressColor, settings::kChartColor,
           settings::kLanguage, settings::kStabilityWindow})
-        ok = m_store.remove(key) && ok;
-    m_stability.setWindow(StabilityWindow::Seconds60);
+        ok = saved.reset(key) && ok;
+    m_stability.setWindow(settings::stabilityWindow.fallback);
     return ok;
 }
 
@@ -110,10 +111,11 @@ bool Data::setDisplayColor(const QString& key, std::uint32_t argb) {
         return false;
     }
     *target = argb;
-    if (m_store.write(key, colorText(argb)))
-        return true;
-    qCWarning(lcSettings) << "could not save the colour" << key;
-    return false;
+    const Setting<std::uint32_t>& colour = key == settings::kDigitalColor ? settings::digitalColor
+                                           : key == settings::kProgressColor
+                                               ? settings::progressColor
+                                               : settings::chartColor;
+    return Settings(m_store).set(colour, argb);
 }
 
 QString colorText(std::uint32_t argb) {

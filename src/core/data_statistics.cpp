@@ -7,7 +7,7 @@
 #include "logging.h"
 #include "reading_scale.h"
 #include "screen_registry.h"
-#include "settings_keys.h"
+#include "settings.h"
 #include "timers.h"
 
 #include <cmath>
@@ -63,27 +63,11 @@ StabilitySummary Data::windowStabilityNow() {
 
 bool Data::setStabilityWindow(StabilityWindow window) {
     m_stability.setWindow(window);
-    if (m_store.write(settings::kStabilityWindow, QString::number(int(window))))
-        return true;
-    qCWarning(lcSettings) << "could not save the stability window";
-    return false;
+    return Settings(m_store).set(settings::stabilityWindow, window);
 }
 
 void Data::applySavedStabilityWindow() {
-    const std::optional<QString> saved = m_store.read(settings::kStabilityWindow);
-    if (!saved)
-        return; // the default window
-    bool isNumber = false;
-    const qint64 seconds = saved->toLongLong(&isNumber);
-    const std::optional<StabilityWindow> window =
-        isNumber ? stabilityWindowFromSeconds(seconds) : std::nullopt;
-    if (!window) {
-        qCWarning(lcSettings) << "saved stability window" << *saved
-                              << "is not 10, 60 or 600 seconds; using 60";
-        m_stability.setWindow(StabilityWindow::Seconds60);
-        return;
-    }
-    m_stability.setWindow(*window);
+    m_stability.setWindow(Settings(m_store).value(settings::stabilityWindow));
 }
 
 void Data::updatePowerMark(const QString& code) {

@@ -5,7 +5,7 @@
 #include "key_value_store.h"
 #include "l10n.h"
 #include "logging.h"
-#include "settings_keys.h"
+#include "settings.h"
 #include "timers.h"
 
 #include <QPointer>
@@ -36,12 +36,13 @@ bool Reconnector::isEnabled() const {
 }
 
 bool Reconnector::savedSetting(const KeyValueStore& store) {
-    return store.read(settings::kReconnect) == QStringLiteral("true");
+    return Settings(store).value(settings::reconnect);
 }
 
 bool Reconnector::saveSetting(KeyValueStore& store, bool on) {
-    return on ? store.write(settings::kReconnect, QStringLiteral("true"))
-              : store.remove(settings::kReconnect);
+    // Off is the default: nothing is kept for it.
+    Settings saved(store);
+    return on ? saved.set(settings::reconnect, true) : saved.reset(settings::reconnect);
 }
 
 void Reconnector::onLinkReady(const QString& address) {

@@ -1,6 +1,6 @@
 #include "session_folder.h"
-#include "key_value_store.h"
 #include "logging.h"
+#include "settings.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -15,7 +15,7 @@ QString defaultFolder(const QString& dataDirectory) {
 }
 
 QString current(const KeyValueStore& store, const QString& dataDirectory) {
-    const QString saved = store.read(kKey).value_or(QString());
+    const QString saved = Settings(store).value(settings::sessionFolder);
     if (saved.isEmpty())
         return defaultFolder(dataDirectory);
     if (!QDir::isAbsolutePath(saved)) {
@@ -27,7 +27,9 @@ QString current(const KeyValueStore& store, const QString& dataDirectory) {
 }
 
 bool save(KeyValueStore& store, const QString& folder) {
-    return folder.isEmpty() ? store.remove(kKey) : store.write(kKey, QDir::cleanPath(folder));
+    Settings saved(store);
+    return folder.isEmpty() ? saved.reset(settings::sessionFolder)
+                            : saved.set(settings::sessionFolder, QDir::cleanPath(folder));
 }
 
 } // namespace session_folder

@@ -148,6 +148,7 @@ void StabilityFigures::dropOldest() {
         m_windowShift = m_windowMean = m_windowM2 = m_windowM2Peak = 0.0;
         m_removalsSinceRecompute = 0;
         m_windowExponent = 0;
+        updateRescaleLimit();
         return;
     }
     // Welford in reverse (on the shifted reading).
@@ -168,6 +169,7 @@ void StabilityFigures::recomputeWindow() {
     for (const Reading& r : m_readings)
         largest = std::max(largest, std::abs(r.value));
     m_windowExponent = unitExponent(largest);
+    updateRescaleLimit();
     m_windowShift = windowScaled(m_readings.front().value);
     double shiftedSum = 0.0;
     for (const Reading& r : m_readings)
@@ -197,6 +199,9 @@ int StabilityFigures::unitExponent(double magnitude) {
 }
 
 void StabilityFigures::rescaleFor(double value) {
+    // Every reading passes here: readings of any sensible size leave at the first comparison.
+    if (std::abs(value) < m_rescaleAbove)
+        return;
     // A new unit puts this reading near 1; what the sums hold moves to it exactly (powers of
     // two), and what becomes too small to matter beside the new reading fades to 0.
     const int exponent = unitExponent(std::abs(value));
@@ -212,6 +217,12 @@ void StabilityFigures::rescaleFor(double value) {
     };
     move(m_runExponent, {&m_runShift, &m_runMean}, {&m_runM2});
     move(m_windowExponent, {&m_windowShift, &m_windowMean}, {&m_windowM2, &m_windowM2Peak});
+    updateRescaleLimit();
+}
+
+void StabilityFigures::updateRescaleLimit() {
+    m_rescaleAbove =
+        std::ldexp(1.0, kScaledLimitExponent + 1 + std::min(m_runExponent, m_windowExponent));
 }
 
 double StabilityFigures::runMean() const {

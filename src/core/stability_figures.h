@@ -66,6 +66,7 @@ private:
     [[nodiscard]] static int unitExponent(double magnitude);
     // Moves the sums to a larger unit when `value` would be too large for the present one.
     void rescaleFor(double value);
+    void updateRescaleLimit();
     void dropOldest();
     void expire(qint64 nowMs);
     // Mean and M2 of the window afresh from its readings (see window Welford below).
@@ -76,6 +77,7 @@ private:
     // rescaleFor.
     int m_runExponent = 0;
     int m_windowExponent = 0;
+    double m_rescaleAbove = 0x1p401; // readings this large (or larger) need a larger unit
 
     // Run: Welford's running mean and sum of squared deviations. The mean is kept relative to
     // the first reading: on a high level (1e6 mW with µW noise) the small updates of a mean of

@@ -1,7 +1,6 @@
 #include "mqtt_settings.h"
-#include "key_value_store.h"
 #include "mqtt_secret_file.h"
-#include "settings_keys.h"
+#include "settings.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -12,10 +11,6 @@ namespace mqtt_settings {
 
 namespace {
 constexpr int kMaxPort = 65535;
-
-bool isTrue(const KeyValueStore& store, const QString& key) {
-    return store.read(key).value_or(QString()) == QStringLiteral("true");
-}
 } // namespace
 
 bool parseBrokerAddress(const QString& text, MqttOptions& options, QString* why) {
@@ -36,26 +31,19 @@ bool parseBrokerAddress(const QString& text, MqttOptions& options, QString* why)
 }
 
 MqttOptions load(const KeyValueStore& store) {
+    const Settings saved(store);
     MqttOptions options;
-    options.enabled = isTrue(store, settings::kMqttEnabled);
-    options.tls = isTrue(store, settings::kMqttTls);
-    options.host = store.read(settings::kMqttHost).value_or(QString()).trimmed();
-    options.user = store.read(settings::kMqttUser).value_or(QString());
-    if (const auto port = store.read(settings::kMqttPort)) {
-        bool ok = false;
-        const int value = port->toInt(&ok);
-        if (ok && value >= 1 && value <= kMaxPort)
-            options.port = value;
-        else
-            qCWarning(lcMqttSettings).noquote()
-                << "the saved MQTT port" << *port << "is not 1 to 65535; using the usual one";
-    }
+    options.enabled = saved.value(settings::mqttEnabled);
+    options.tls = saved.value(settings::mqttTls);
+    options.host = saved.value(settings::mqttHost).trimmed();
+    options.user = saved.value(settings::mqttUser);
+    options.port = saved.value(settings::mqttPort);
     if (options.enabled && options.host.isEmpty()) {
         qCWarning(lcMqttSettings) << "MQTT is switched on but no broker host is saved; not "
                                      "publishing";
         options.enabled = false;
     }
-    const QString passwordFile = store.read(settings::kMqttPasswordFile).value_or(QString());
+    const QString passwordFile = saved.value(settings::mqttPasswordFile);
     if (options.enabled && !passwordFile.isEmpty()) {
         QString why;
         if (const auto password = readSecretFile(passwordFile, &why))

@@ -65,7 +65,7 @@ TEST_P(SavedStabilityWindow, ReadsTheSavedSeconds) {
     Global::reset();
     program.restart();
     EXPECT_EQ(data->stability().windowLength(), c.expected);
-    EXPECT_EQ(console.contains(QStringLiteral("saved stability window")), c.warns);
+    EXPECT_EQ(console.contains(QStringLiteral("saved stabilityWindow")), c.warns);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,6 +2,9 @@
 #include "data_fixture.h"
 #include "key_value_store.h"
 #include "l10n.h"
+#include "settings.h"
+
+#include <functional>
 
 namespace {
 class SavedSettings : public DataFixture {
@@ -124,12 +127,90 @@ TEST_F(SavedSettings, AColourTheStoreRefusesHoldsForThisRunAndIsReported) {
     Data onRefusingStore(*storage, refusing, clock);
     EXPECT_FALSE(onRefusingStore.setDisplayColor(QStringLiteral("chartColor"), 0xFF00FF00));
     EXPECT_EQ(Global::powerChartColor, 0xFF00FF00u);
-    EXPECT_TRUE(console.contains(QStringLiteral("could not save the colour")));
+    EXPECT_TRUE(console.contains(QStringLiteral("could not save the setting chartColor")));
 }
 
 TEST(ColourTextForm, IsEightLowerCaseHexDigitsInParentheses) {
     EXPECT_EQ(colorText(0xFF000080), QStringLiteral("(0xff000080)"));
     EXPECT_EQ(colorText(0x00000001), QStringLiteral("(0x00000001)"));
     EXPECT_EQ(stringToColor::convert(colorText(0x80FEDCBA)), 0x80FEDCBAu);
+}
+} // namespace
+
+// ---- The typed layer ------------------------------------------------------------------------
+
+namespace {
+struct TypedCase {
+    const char* name;
+    const char* saved; // nullptr: nothing saved
+    bool usable;       // false: the default applies, with one console line
+    std::function<bool(const Settings&)> holds;
+};
+
+class TypedSettings : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedSettings, ReadTheirTextOrTheDefaultWithOneConsoleLine) {
+    const TypedCase& c = GetParam();
+    MemoryStore store;
+    // The setting under test is named by the case; the text goes under its key.
+    const QString key = QString::fromLatin1(c.name).section(u'/', 0, 0);
+    if (c.saved)
+        store.write(key, QString::fromUtf8(c.saved));
+    ConsoleCapture console;
+    EXPECT_TRUE(c.holds(Settings(store)));
+    EXPECT_EQ(console.lines.size(), c.usable ? 0 : 1) << console.lines.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, TypedSettings,
+    ::testing::Values(
+        TypedCase{"reconnectAutomatically/On", "true", true,
+                  [](const Settings& s) { return s.value(settings::reconnect); }},
+        TypedCase{"reconnectAutomatically/Absent", nullptr, true,
+                  [](const Settings& s) { return !s.value(settings::reconnect); }},
+        TypedCase{"reconnectAutomatically/Junk", "yes", false,
+                  [](const Settings& s) { return !s.value(settings::reconnect); }},
+        TypedCase{"apiPort/InRange", "9000", true,
+                  [](const Settings& s) { return s.value(settings::apiPort) == 9000; }},
+        TypedCase{"apiPort/BelowTheUsersPorts", "80", false,
+                  [](const Settings& s) { return s.value(settings::apiPort) == 8765; }},
+        TypedCase{"apiPort/NotANumber", "http", false,
+                  [](const Settings& s) { return s.value(settings::apiPort) == 8765; }},
+        TypedCase{"stabilityWindow/TenMinutes", "600", true,
+                  [](const Settings& s) {
+                      return s.value(settings::stabilityWindow) == StabilityWindow::Seconds600;
+                  }},
+        TypedCase{"alarmHighW/AboveTheLimit", "1e9", false,
+                  [](const Settings& s) { return !s.saved(settings::alarmHigh); }},
+        TypedCase{"correctionFactor/Infinite", "inf", false,
+                  [](const Settings& s) { return s.value(settings::correctionFactor) == 1.0; }},
+        TypedCase{"chartColor/Colour", "(0xff00ff00)", true,
+                  [](const Settings& s) { return s.value(settings::chartColor) == 0xFF00FF00u; }},
+        TypedCase{
+            "readoutUnit/Unknown", "kW", false,
+            [](const Settings& s) { return s.value(settings::readoutUnit) == ReadoutUnit::Watt; }}),
+    [](const auto& info) {
+        QString name = QString::fromLatin1(info.param.name);
+        name.replace(u'/', u'_');
+        return name.toStdString();
+    });
+
+TEST(TypedSettingsWrite, WritesTheOneSpellingAndAReadOnlyLayerRefuses) {
+    MemoryStore store;
+    Settings settings(store);
+    ASSERT_TRUE(settings.set(settings::mqttTls, true));
+    EXPECT_EQ(store.read(settings::kMqttTls), QStringLiteral("true"));
+    ASSERT_TRUE(settings.set(settings::stabilityWindow, StabilityWindow::Seconds10));
+    EXPECT_EQ(store.read(settings::kStabilityWindow), QStringLiteral("10"));
+    ASSERT_TRUE(settings.reset(settings::mqttTls));
+    EXPECT_FALSE(store.read(settings::kMqttTls));
+
+    ConsoleCapture console;
+    const MemoryStore& constStore = store;
+    Settings readOnly(constStore);
+    EXPECT_FALSE(readOnly.set(settings::reconnect, true));
+    EXPECT_FALSE(store.read(settings::kReconnect));
+    EXPECT_TRUE(
+        console.contains(QStringLiteral("could not save the setting reconnectAutomatically")));
 }
 } // namespace

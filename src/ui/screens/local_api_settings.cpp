@@ -2,6 +2,7 @@
 #include "api_switch.h"
 #include "l10n.h"
 #include "screens/settings_form.h"
+#include "settings.h"
 #include "theme.h"
 #include "widgets/labels.h"
 #include "widgets/rounded_button.h"
@@ -16,7 +17,6 @@ Q_LOGGING_CATEGORY(lcApiPanel, "korva.ui.api")
 
 namespace {
 // Below 1024 a port needs privileges the program never has.
-constexpr int kFirstPort = 1024;
 // A token is a line of text; longer ones are cut where the field stops taking characters.
 constexpr int kMaxTokenLength = 256;
 } // namespace
@@ -32,7 +32,7 @@ LocalApiSettingsPanel::LocalApiSettingsPanel(ApiSwitch& api, QWidget* parent)
 
     m_listen->setCheckable(true);
     connect(m_listen, &QAbstractButton::clicked, this, &LocalApiSettingsPanel::toggle);
-    m_port->setValidator(new QIntValidator(kFirstPort, 65535, m_port));
+    m_port->setValidator(new QIntValidator(settings::kFirstApiPort, 65535, m_port));
     m_labels[0] = settings_form::addRow(this, {m_listen, m_port}, column);
     // The token is a secret: typed hidden, never shown again, and kept only as its hash.
     m_token->setEchoMode(QLineEdit::Password);
@@ -89,7 +89,7 @@ bool LocalApiSettingsPanel::eventFilter(QObject* watched, QEvent* event) {
 quint16 LocalApiSettingsPanel::chosenPort() const {
     bool ok = false;
     const int port = m_port->text().trimmed().toInt(&ok);
-    if (ok && port >= kFirstPort && port <= 65535)
+    if (ok && settings::isApiPort(port))
         return quint16(port);
     return m_api.state().port;
 }

@@ -3,7 +3,7 @@
 #include "l10n.h"
 #include "mqtt_switch.h"
 #include "screens/settings_form.h"
-#include "settings_keys.h"
+#include "settings.h"
 #include "theme.h"
 #include "widgets/labels.h"
 #include "widgets/rounded_button.h"
@@ -11,16 +11,39 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QVBoxLayout>
 
-Q_LOGGING_CATEGORY(lcMqttPanel, "korva.ui.mqtt")
-
 namespace {
-const QString& keyOf(MqttSettingsPanel::Field which) {
-    static const std::array<QString, 4> keys{settings::kMqttHost, settings::kMqttPort,
-                                             settings::kMqttUser, settings::kMqttPasswordFile};
-    return keys.at(which);
+// The saved text of a field: what the user typed (the port as its number).
+QString savedText(const Settings& saved, MqttSettingsPanel::Field which) {
+    switch (which) {
+    case MqttSettingsPanel::HostField:
+        return saved.value(settings::mqttHost);
+    case MqttSettingsPanel::PortField:
+        if (const std::optional<int> port = saved.saved(settings::mqttPort))
+            return QString::number(*port);
+        return {};
+    case MqttSettingsPanel::UserField:
+        return saved.value(settings::mqttUser);
+    case MqttSettingsPanel::PasswordFileField:
+        return saved.value(settings::mqttPasswordFile);
+    }
+    return {};
+}
+
+bool saveText(Settings& saved, MqttSettingsPanel::Field which, const QString& text) {
+    const Setting<QString>* textSetting =
+        which == MqttSettingsPanel::HostField   ? &settings::mqttHost
+        : which == MqttSettingsPanel::UserField ? &settings::mqttUser
+                                                : &settings::mqttPasswordFile;
+    if (which == MqttSettingsPanel::PortField) {
+        bool ok = false;
+        const int port = text.toInt(&ok);
+        // The field takes only ports; anything else leaves the usual one.
+        return ok && settings::isPort(port) ? saved.set(settings::mqttPort, port)
+                                            : saved.reset(settings::mqttPort);
+    }
+    return text.isEmpty() ? saved.reset(*textSetting) : saved.set(*textSetting, text);
 }
 } // namespace
 
@@ -35,8 +58,8 @@ MqttSettingsPanel::MqttSettingsPanel(KeyValueStore& store, MqttSwitch& publishin
     m_tls = new RoundedButton(QStringLiteral("TLS"), RoundedButton::settingsStyle(), this);
     for (RoundedButton* button : {m_publish, m_tls})
         button->setCheckable(true);
-    connect(m_publish, &QAbstractButton::clicked, this, [this] { toggle(settings::kMqttEnabled); });
-    connect(m_tls, &QAbstractButton::clicked, this, [this] { toggle(settings::kMqttTls); });
+    connect(m_publish, &QAbstractButton::clicked, this, [this] { toggle(settings::mqttEnabled); });
+    connect(m_tls, &QAbstractButton::clicked, this, [this] { toggle(settings::mqttTls); });
     addRow(PublishRow, {m_publish, m_tls}, column);
     addRow(BrokerRow, {addField(HostField, 150), addField(PortField, 70)}, column);
     addRow(UserRow, {addField(UserField, 150)}, column);
@@ -76,12 +99,12 @@ void MqttSettingsPanel::refresh() {
     for (int which = HostField; which <= PasswordFileField; ++which) {
         QLineEdit* field = m_fields[which];
         field->setAccessibleName(fieldNames[which]);
-        const QString saved = m_store.read(keyOf(Field(which))).value_or(QString());
+        const QString saved = savedText(Settings(m_store), Field(which));
         if (!field->hasFocus() && field->text() != saved)
             field->setText(saved);
     }
-    showSwitch(m_publish, settings::kMqttEnabled);
-    showSwitch(m_tls, settings::kMqttTls);
+    showSwitch(m_publish, settings::mqttEnabled);
+    showSwitch(m_tls, settings::mqttTls);
     m_publish->setAccessibleName(QStringLiteral("MQTT ") + s.mqttPublish());
     m_tls->setAccessibleName(QStringLiteral("MQTT TLS"));
     showStatus();
@@ -97,8 +120,8 @@ void MqttSettingsPanel::showStatus() {
     m_status->setVisible(!status.isEmpty());
 }
 
-void MqttSettingsPanel::showSwitch(RoundedButton* button, const QString& key) {
-    const bool on = m_store.read(key).value_or(QString()) == QStringLiteral("true");
+void MqttSettingsPanel::showSwitch(RoundedButton* button, const Setting<bool>& setting) {
+    const bool on = Settings(m_store).value(setting);
     settings_form::showSwitch(button, on, /*labelled=*/button == m_publish);
 }
 
@@ -112,19 +135,20 @@ bool MqttSettingsPanel::eventFilter(QObject* watched, QEvent* event) {
 
 void MqttSettingsPanel::save(Field which) {
     const QString text = m_fields[which]->text().trimmed();
-    const QString& key = keyOf(which);
-    if (text == m_store.read(key).value_or(QString()))
+    Settings saved(m_store);
+    if (text == savedText(saved, which))
         return;
-    const bool saved = text.isEmpty() ? m_store.remove(key) : m_store.write(key, text);
-    if (!saved)
-        qCWarning(lcMqttPanel).noquote() << "could not save the MQTT setting" << key;
+    saveText(saved, which, text); // a refusal is on the console
     m_publishing.applySaved();
 }
 
-void MqttSettingsPanel::toggle(const QString& key) {
-    const bool on = m_store.read(key).value_or(QString()) == QStringLiteral("true");
-    if (!(on ? m_store.remove(key) : m_store.write(key, QStringLiteral("true"))))
-        qCWarning(lcMqttPanel).noquote() << "could not save the MQTT setting" << key;
+void MqttSettingsPanel::toggle(const Setting<bool>& setting) {
+    Settings saved(m_store);
+    // Off is the default: nothing is kept for it.
+    if (saved.value(setting))
+        saved.reset(setting);
+    else
+        saved.set(setting, true);
     m_publishing.applySaved();
     refresh();
 }

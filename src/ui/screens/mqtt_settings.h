@@ -1,4 +1,6 @@
 #pragma once
+#include "settings.h"
+
 #include <QWidget>
 #include <array>
 
@@ -36,8 +38,8 @@ private:
     QLineEdit* addField(Field which, int width);
     void addRow(Row row, const QList<QWidget*>& controls, QVBoxLayout* column);
     void save(Field which);
-    void toggle(const QString& key);
-    void showSwitch(RoundedButton* button, const QString& key);
+    void toggle(const Setting<bool>& setting);
+    void showSwitch(RoundedButton* button, const Setting<bool>& setting);
 
     void showStatus();
 
