@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     qputenv("QT_LOGGING_RULES", "korva.*.info=false;korva.*.debug=false");
     TestProgram program;
-    LocalApi api(*program.data, *program.bleManager, *program.controls, *program.sessionLog);
+    LocalApi api(*program.data, *program.figures, *program.bleManager, *program.controls,
+                 *program.sessionLog);
     if (!api.start(LocalApiOptions()))
         return 1;
     QThread clientThread;

@@ -3,6 +3,7 @@
 #include "data_process.h"
 #include "global.h"
 #include "reading.h"
+#include "reading_figures.h"
 #include "reading_schema.h"
 #include "session_log.h"
 
@@ -72,16 +73,16 @@ QJsonObject reading(const Reading& event) {
     return object;
 }
 
-QJsonObject statistics(Data& data) {
+QJsonObject statistics(const Data& data, ReadingFigures& figures) {
     const bool any = data.avgCount > 0;
-    QJsonObject window = summary(data.windowStabilityNow());
-    window.insert(QStringLiteral("seconds"), int(data.stability().windowLength()));
+    QJsonObject window = summary(figures.windowStabilityNow());
+    window.insert(QStringLiteral("seconds"), int(figures.stability().windowLength()));
     return QJsonObject{
         {QStringLiteral("count"), data.avgCount},
         {QStringLiteral("meanMw"), any ? numberOrNull(data.avgPower) : QJsonValue()},
         {QStringLiteral("minMw"), any ? numberOrNull(data.minPower) : QJsonValue()},
         {QStringLiteral("maxMw"), any ? numberOrNull(data.maxPower) : QJsonValue()},
-        {QStringLiteral("run"), summary(data.stability().run())},
+        {QStringLiteral("run"), summary(figures.stability().run())},
         {QStringLiteral("window"), window},
     };
 }

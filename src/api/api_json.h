@@ -4,6 +4,7 @@
 
 class BleManager;
 class Data;
+class ReadingFigures;
 class SessionLog;
 struct Reading;
 
@@ -15,7 +16,7 @@ namespace api_json {
 // One reading, as GET /api/v1/reading answers and the stream sends it.
 [[nodiscard]] QJsonObject reading(const Reading& event);
 // The statistics since the last Clear and the stability figures of the run and the window.
-[[nodiscard]] QJsonObject statistics(Data& data);
+[[nodiscard]] QJsonObject statistics(const Data& data, ReadingFigures& figures);
 // {"error": text}
 [[nodiscard]] QJsonObject error(const QString& text);
 // {"type":"dropped","count":n}: the stream left out n readings for a client that lagged.

@@ -41,8 +41,9 @@ bool isAddressOrLocalhost(const QString& host) {
            !QHostAddress(name).isNull();
 }
 
-ApiRoutes::ApiRoutes(Data& data, BleManager& link, Controls& controls, SessionLog& log)
-    : m_data(data), m_link(link), m_controls(controls), m_log(log) {}
+ApiRoutes::ApiRoutes(Data& data, ReadingFigures& figures, BleManager& link, Controls& controls,
+                     SessionLog& log)
+    : m_data(data), m_figures(figures), m_link(link), m_controls(controls), m_log(log) {}
 
 ApiReply ApiRoutes::handle(const ApiRequest& request) {
     static const Route routes[] = {
@@ -108,7 +109,7 @@ ApiReply ApiRoutes::reading() {
 }
 
 ApiReply ApiRoutes::statistics() {
-    return ApiReply{200, api_json::statistics(m_data), {}};
+    return ApiReply{200, api_json::statistics(m_data, m_figures), {}};
 }
 
 ApiReply ApiRoutes::zero(const QJsonObject&) {

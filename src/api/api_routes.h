@@ -9,6 +9,7 @@
 class BleManager;
 class Controls;
 class Data;
+class ReadingFigures;
 class SessionLog;
 
 // One request as the routes see it: the transport (Qt HTTP Server) is left outside, so the
@@ -36,7 +37,8 @@ struct ApiReply {
 // own actions (Controls) and need the bearer token.
 class ApiRoutes {
 public:
-    ApiRoutes(Data& data, BleManager& link, Controls& controls, SessionLog& log);
+    ApiRoutes(Data& data, ReadingFigures& figures, BleManager& link, Controls& controls,
+              SessionLog& log);
 
     static constexpr qsizetype kMaxBodyBytes = 4096;
 
@@ -58,6 +60,7 @@ private:
     [[nodiscard]] ApiReply refreshRate(const QJsonObject& body);
 
     Data& m_data;
+    ReadingFigures& m_figures;
     BleManager& m_link;
     Controls& m_controls;
     SessionLog& m_log;

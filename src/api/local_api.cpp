@@ -15,9 +15,9 @@ namespace {
 const QString kStreamPath = QStringLiteral("/api/v1/stream");
 } // namespace
 
-LocalApi::LocalApi(Data& data, BleManager& link, Controls& controls, SessionLog& log,
-                   QObject* parent)
-    : QObject(parent), m_routes(std::make_unique<ApiRoutes>(data, link, controls, log)) {
+LocalApi::LocalApi(Data& data, ReadingFigures& figures, BleManager& link, Controls& controls,
+                   SessionLog& log, QObject* parent)
+    : QObject(parent), m_routes(std::make_unique<ApiRoutes>(data, figures, link, controls, log)) {
     m_readings = data.readings().subscribe([this](const Reading& event) {
         m_routes->setLastReading(event);
         if (m_stream && m_stream->clientCount() > 0)

@@ -11,6 +11,7 @@ class ApiHttpServer;
 class ApiRoutes;
 class BleManager;
 class Controls;
+class ReadingFigures;
 class Data;
 class GuardedTcpServer;
 class SessionLog;
@@ -32,8 +33,8 @@ struct LocalApiOptions {
 class LocalApi : public QObject {
     Q_OBJECT
 public:
-    LocalApi(Data& data, BleManager& link, Controls& controls, SessionLog& log,
-             QObject* parent = nullptr);
+    LocalApi(Data& data, ReadingFigures& figures, BleManager& link, Controls& controls,
+             SessionLog& log, QObject* parent = nullptr);
     ~LocalApi() override;
 
     // Listens as `options` say; false, with a console line, when the address or port cannot be

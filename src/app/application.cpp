@@ -21,9 +21,9 @@ Application::Application(const Options& options)
     Instrument& instrument = *m_instrument;
     m_services = std::make_unique<Services>(
         Services{instrument.data(), instrument.bleManager(), instrument.bleManager().commands(),
-                 instrument.controls(), instrument.store(), instrument.timers(),
-                 instrument.passwordChecker(), instrument.sessionLog(), instrument.liveSeries(),
-                 instrument.apiSwitch(), instrument.mqttSwitch()});
+                 instrument.controls(), instrument.figures(), instrument.store(),
+                 instrument.timers(), instrument.passwordChecker(), instrument.sessionLog(),
+                 instrument.liveSeries(), instrument.apiSwitch(), instrument.mqttSwitch()});
     m_window =
         std::make_unique<MainWindow>([services = *m_services](int pageIndex, QWidget* parent) {
             return makeScreen(pageIndex, services, parent);

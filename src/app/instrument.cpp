@@ -15,6 +15,7 @@
 #include "mqtt_publishing.h"
 #include "qt_ble_central.h"
 #include "qt_timers.h"
+#include "reading_figures.h"
 #include "reconnector.h"
 #include "recording_health.h"
 #include "screen_registry.h"
@@ -77,6 +78,8 @@ Instrument::Instrument(const Options& options)
     m_liveSeries->setIdentitySource([data = m_data.get()] { return data->meterIdentity(); });
     m_liveSeriesFeed = m_data->readings().subscribe(
         [series = m_liveSeries.get()](const Reading& event) { series->add(event); });
+    m_figures = std::make_unique<ReadingFigures>(*m_store, *m_timers);
+    m_figuresFeed = m_data->readings().subscribe(*m_figures);
     if (options.simulate) {
         SimulatedMeterOptions meterOptions;
         if (options.simulatedRate > 0)
@@ -86,7 +89,7 @@ Instrument::Instrument(const Options& options)
         m_central = std::make_unique<QtBleCentral>();
     }
     m_notifier = makeNotifier(options.desktopNotifications);
-    m_data->alarms().setNotifier(m_notifier.get());
+    m_figures->alarms().setNotifier(m_notifier.get());
     // The settings file was left untouched (the store says why on the console): tell the user.
     if (m_store->inMemoryOnly())
         m_notifier->show(
@@ -101,11 +104,12 @@ Instrument::Instrument(const Options& options)
     m_recordingHealth->setTell(
         [commands = &m_bleManager->commands()](const QString& text) { commands->showToast(text); });
 
-    m_controls = std::make_unique<Controls>(*m_data, m_bleManager->commands());
+    m_controls = std::make_unique<Controls>(*m_data, *m_figures, m_bleManager->commands());
     home::data = m_data.get();
     home::dataStorage = m_dataStorage.get();
     home::bleManager = m_bleManager.get();
-    m_localApi = std::make_unique<LocalApi>(*m_data, *m_bleManager, *m_controls, *m_sessionLog);
+    m_localApi =
+        std::make_unique<LocalApi>(*m_data, *m_figures, *m_bleManager, *m_controls, *m_sessionLog);
     LocalApiSwitch::CommandLine apiCommandLine;
     apiCommandLine.port = options.apiPort;
     if (!options.apiBind.isEmpty())

@@ -9,6 +9,7 @@ class BleCentral;
 class BleManager;
 class CalibrationPassword;
 class Controls;
+class ReadingFigures;
 class Data;
 class LiveSeries;
 class ApiSwitch;
@@ -80,6 +81,7 @@ public:
     [[nodiscard]] BleCentral& central() { return *m_central; }
     [[nodiscard]] Reconnector& reconnector() { return *m_reconnector; }
     [[nodiscard]] Controls& controls() { return *m_controls; }
+    [[nodiscard]] ReadingFigures& figures() { return *m_figures; }
     [[nodiscard]] ApiSwitch& apiSwitch();
     [[nodiscard]] MqttSwitch& mqttSwitch();
 
@@ -100,9 +102,11 @@ private:
     // Listens to m_data, so it is made after it and goes after it.
     std::unique_ptr<LiveSeries> m_liveSeries;
     std::unique_ptr<Data> m_data;
+    std::unique_ptr<ReadingFigures> m_figures;
     // The session log's and the live series' subscriptions to the readings; they end first.
     ReadingFeed::Subscription m_recordingFeed;
     ReadingFeed::Subscription m_liveSeriesFeed;
+    ReadingFeed::Subscription m_figuresFeed;
     std::unique_ptr<BleCentral> m_central;
     std::unique_ptr<Notifier> m_notifier;
     std::unique_ptr<BleManager> m_bleManager;

@@ -2,6 +2,7 @@
 #include "command_helpers.h"
 #include "commands.h"
 #include "global.h"
+#include "reading_figures.h"
 #include "screen_registry.h"
 #include "settings_keys.h"
 
@@ -57,11 +58,13 @@ void Controls::clearStatistics() {
     // The extremes restart empty rather than at 10000 / -100 mW, so that a laser above 10 W
     // still gets a minimum after Clear.
     m_data.resetStatistics();
+    m_figures.reset();
     selectOuterSetState();
 }
 
 void Controls::clearStatisticsAndChart() {
     m_data.resetStatistics();
+    m_figures.reset();
     m_data.clearChartData();
     selectOuterSetState();
 }
@@ -82,7 +85,8 @@ bool Controls::restoreDefaults() {
     Global::powerDigitalColor = settings::kDefaultDigitalColor;
     Global::powerProgressColor = settings::kDefaultProgressColor;
     Global::powerChartColor = settings::kDefaultChartColor;
-    bool ok = m_data.setAlarmSettings({});
+    bool ok = m_figures.setAlarmSettings({});
+    m_figures.restoreDefaultWindow();
     // W/mW, factor 1 and no reference, and none of them saved.
     m_data.restoreReadoutDefaults();
     // The saved language goes too, but the language in use stays until the next start.

@@ -5,6 +5,7 @@
 #include <QString>
 
 class Commands;
+class ReadingFigures;
 
 // Every action a user takes on the meter and the readout, each once with its checks (limits,
 // link state) and what follows it (the re-query after a wavelength, the readout after Zero):
@@ -23,7 +24,8 @@ public:
         [[nodiscard]] bool done() const { return outcome == Outcome::Done; }
     };
 
-    Controls(Data& data, Commands& commands) : m_data(data), m_commands(commands) {}
+    Controls(Data& data, ReadingFigures& figures, Commands& commands)
+        : m_data(data), m_figures(figures), m_commands(commands) {}
 
     // Zero: the meter takes the present reading as zero; the readout shows "---" a moment
     // later. Without a link the user is told (a notification) and nothing is sent.
@@ -39,9 +41,11 @@ public:
     void cycleRefreshRate();
     // Hold: while on, power lines are ignored completely.
     void setHold(bool on);
-    // The statistics start afresh (the home screen's Clear).
+    // The statistics, the stability figures and the tuning peak start afresh (the home
+    // screen's Clear).
     void clearStatistics();
-    // The statistics and the chart start afresh, and with them a new run (the chart's Clear).
+    // The statistics, the figures and the chart start afresh, and with them a new run (the
+    // chart's Clear).
     void clearStatisticsAndChart();
 
     void setReadoutUnit(ReadoutUnit unit);
@@ -55,5 +59,6 @@ public:
 
 private:
     Data& m_data;
+    ReadingFigures& m_figures;
     Commands& m_commands;
 };

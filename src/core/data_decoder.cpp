@@ -36,26 +36,6 @@ bool startsWithReplyCode(QByteArrayView bytes) {
                        [&](const char* known) { return code == QByteArrayView(known, 2); });
 }
 
-// A range accepts readings up to 1.1 times its full scale (computed in double precision, so
-// 200 × 1.1 lies slightly above 220 and 220 mW still shows in mW).
-double bandLimit(int fullScale) {
-    return double(fullScale) * 1.1;
-}
-
-// How full the range in use is. In automatic ranging the meter moves up through the lower
-// ranges by itself, so only its top range can run full.
-RangeLoad rangeLoad(const QString& rangeCode, double milliwatts) {
-    const int fullScales[] = {Global::fullScale0, Global::fullScale1, Global::fullScale2};
-    const int range = rangeCode == u"0"                        ? 0
-                      : rangeCode == u"1"                      ? 1
-                      : rangeCode == u"2" || rangeCode == u"3" ? 2
-                                                               : -1;
-    if (range < 0 || fullScales[range] <= 0)
-        return {}; // no range reported yet
-    const int fullScale = fullScales[range];
-    return {milliwatts / fullScale, milliwatts >= bandLimit(fullScale)};
-}
-
 QString wattText(double milliwatts, int decimals) {
     return fixedText(milliwatts, decimals, -3);
 }
@@ -209,8 +189,8 @@ void Data::handlePower(QStringView payload) {
                               << m_readout.factor << "is beyond any number, dropped";
         return;
     }
-    const RangeLoad load = rangeLoad(rangeCode, value);
-    const Reading reading = makeReading(payload, value, corrected, load.overflow);
+    const Reading reading =
+        makeReading(payload, value, corrected, rangeLoad(rangeCode, value).overflow);
 
     powerText = reading.payload;
     cacheData(powerText);
@@ -232,11 +212,7 @@ void Data::handlePower(QStringView payload) {
     }
 
     updateAvg(corrected);
-    // The alarms speak of the corrected power; how full the range is stays the meter's own.
-    m_alarms.update(corrected / 1000.0, load);
-    // The tuning bar shows how full the meter's range is: the meter's own reading.
-    if (const std::optional<ScaledReading> scaled = scaleReading(value, payload, rangeCode))
-        m_peakHold.add(*scaled);
+    // The session log, the outputs, the stability figures, the alarms, the tuning peak.
     m_feed.publish(reading);
     // The tuning view follows every reading, not only those the readout shows.
     selectNewReading();

@@ -1,11 +1,8 @@
 #pragma once
-#include "peak_hold.h"
 #include "point_value.h"
-#include "power_alarms.h"
 #include "reading.h"
 #include "reading_feed.h"
 #include "readout_units.h"
-#include "stability_figures.h"
 
 #include <QByteArray>
 #include <QList>
@@ -97,22 +94,8 @@ public:
     void updateAvg(double value);
     void updatePowerMark(const QString& code);
     void updateRangeButton();
-    // The statistics reset of the Clear buttons (texts are kept); the stability figures and the
-    // tuning peak too.
+    // The statistics reset of the Clear buttons (texts are kept).
     void resetStatistics();
-    // Stability of the readings taken by updateAvg, for the run and the chosen window (as of
-    // the last reading).
-    [[nodiscard]] const StabilityFigures& stability() const { return m_stability; }
-    // The window figures as of now: readings older than the window leave even when no new
-    // reading has come to push them out.
-    [[nodiscard]] StabilitySummary windowStabilityNow();
-    // Applies the window length and saves it (settings::kStabilityWindow). False, with a console
-    // line, when the store refused (the length holds for this run).
-    bool setStabilityWindow(StabilityWindow window);
-    // The tuning view's latest reading and peak (as of the last reading).
-    [[nodiscard]] const PeakHold& peakHold() const { return m_peakHold; }
-    // The peak starts again at the latest reading (Reset peak, and Clear with the statistics).
-    void restartPeak() { m_peakHold.restart(); }
     // Statistics text of a value: "150.00mW", "0.250W", "3.00W"; nullopt for NaN.
     [[nodiscard]] static std::optional<QString> statisticsText(double value);
 
@@ -137,20 +120,12 @@ public:
     // once the cache is flushed. The shutdown reports it, so a cut file shows.
     [[nodiscard]] qint64 recordedInRun() const { return m_recordedInRun; }
 
-    // --- Alarms: every accepted reading goes through them (the composition root gives them
-    // their notifier).
-    [[nodiscard]] PowerAlarms& alarms() { return m_alarms; }
-    [[nodiscard]] const PowerAlarms& alarms() const { return m_alarms; }
-    // Applies the alarms and saves them (settings::kAlarm*); all off removes the saved ones.
-    // False, with a console line, when the store refused (they hold for this run).
-    bool setAlarmSettings(const AlarmSettings& settings);
-
     // --- Saved settings
     [[nodiscard]] QString _getColorString(const QString& key, const QString& fallback) const;
     [[nodiscard]] QString _getLanguage() const;
     bool setLanguage(const QString& code);
-    // Restore Default: removes the saved colours, language and stability window; the window
-    // returns to 60 s at once, the colours and language are the caller's to reset.
+    // Restore Default: removes the saved colours, language and stability window; the colours,
+    // language and window in use are the caller's to reset.
     bool removeSavedKey();
     // Applies `argb` to the display colour that `key` names (settings::kDigitalColor,
     // kProgressColor or kChartColor) and saves it under that key. False, with a console line,
@@ -197,8 +172,6 @@ private:
     void flashIndicator();
     void applyModel(const QString& name);
     void applySavedSettings();
-    void applySavedStabilityWindow();
-    void applySavedAlarms();
     void startMeasurementRun();
     // The one value of an accepted reading, stamped now.
     [[nodiscard]] Reading makeReading(QStringView payload, double value, double corrected,
@@ -247,9 +220,6 @@ private:
     quint64 m_readingSequence = 0;
     quint64 m_runNumber = 0;
     qint64 m_runStartSteady = 0; // timer clock at the run's start, for Reading::elapsedS
-    StabilityFigures m_stability;
-    PowerAlarms m_alarms;
-    PeakHold m_peakHold;
 };
 
 namespace stringToColor {

@@ -42,8 +42,6 @@ void Data::initRefreshLabel() {
 }
 
 void Data::applySavedSettings() {
-    applySavedStabilityWindow();
-    applySavedAlarms();
     applySavedReadout();
     const struct {
         const QString& key;
@@ -90,7 +88,6 @@ bool Data::removeSavedKey() {
          {settings::kDigitalColor, settings::kProgressColor, settings::kChartColor,
           settings::kLanguage, settings::kStabilityWindow})
         ok = saved.reset(key) && ok;
-    m_stability.setWindow(settings::stabilityWindow.fallback);
     return ok;
 }
 

@@ -36,8 +36,6 @@ void Data::startMeasurementRun() {
 }
 
 void Data::endMeasurementRun() {
-    // No more readings: an alarm shown now would speak of a reading that is gone.
-    m_alarms.clear();
     // The readout shows no reading of the lost link, so none can become the reference.
     m_shown.reset();
     m_feed.publishRunEnded();

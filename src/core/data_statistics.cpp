@@ -7,7 +7,6 @@
 #include "logging.h"
 #include "reading_scale.h"
 #include "screen_registry.h"
-#include "settings.h"
 #include "timers.h"
 
 #include <cmath>
@@ -25,12 +24,11 @@ std::optional<QString> Data::statisticsText(double value) {
 }
 
 void Data::updateAvg(double value) {
-    m_stability.add(m_timers.now(), value);
     ++avgCount;
     sumPower += value;
-    // The run's Welford mean equals sumPower / avgCount, and stays finite and exact where the
-    // sum of large readings would overflow.
-    avgPower = m_stability.runMean();
+    // The running mean equals sumPower / avgCount, and stays finite where the sum of large
+    // readings would overflow (each term is at most a double over the count).
+    avgPower += value / avgCount - avgPower / avgCount;
     if (const auto text = readoutStatisticsText(avgPower))
         avgPowerText = *text;
     if (value < minPower) {
@@ -52,22 +50,6 @@ void Data::resetStatistics() {
     avgPower = 0.0;
     sumPower = 0.0;
     avgCount = 0;
-    m_stability.reset();
-    m_peakHold.restart();
-}
-
-StabilitySummary Data::windowStabilityNow() {
-    m_stability.advanceTo(m_timers.now());
-    return m_stability.window();
-}
-
-bool Data::setStabilityWindow(StabilityWindow window) {
-    m_stability.setWindow(window);
-    return Settings(m_store).set(settings::stabilityWindow, window);
-}
-
-void Data::applySavedStabilityWindow() {
-    m_stability.setWindow(Settings(m_store).value(settings::stabilityWindow));
 }
 
 void Data::updatePowerMark(const QString& code) {

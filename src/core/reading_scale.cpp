@@ -2,13 +2,23 @@
 #include "decimal_text.h"
 #include "global.h"
 
-namespace {
-// A range accepts readings up to 1.1 times its full scale (computed in double precision, so
-// 200 × 1.1 lies slightly above 220 and 220 mW still shows in mW).
 double bandLimit(int fullScale) {
     return double(fullScale) * 1.1;
 }
 
+RangeLoad rangeLoad(const QString& rangeCode, double milliwatts) {
+    const int fullScales[] = {Global::fullScale0, Global::fullScale1, Global::fullScale2};
+    const int range = rangeCode == u"0"                        ? 0
+                      : rangeCode == u"1"                      ? 1
+                      : rangeCode == u"2" || rangeCode == u"3" ? 2
+                                                               : -1;
+    if (range < 0 || fullScales[range] <= 0)
+        return {}; // no range reported yet
+    const int fullScale = fullScales[range];
+    return {milliwatts / fullScale, milliwatts >= bandLimit(fullScale)};
+}
+
+namespace {
 // Milliwatts show the meter's own text; watts keep three decimals in range 1, two in range 2.
 ScaledReading readingIn(int band, double milliwatts, QStringView payload) {
     const int fullScales[] = {Global::fullScale0, Global::fullScale1, Global::fullScale2};

@@ -1,4 +1,6 @@
 #pragma once
+#include "power_alarms.h"
+
 #include <QString>
 #include <QStringView>
 #include <array>
@@ -25,6 +27,14 @@ struct ScaledReading {
 // reading on their own scale, automatic ranging ("3") on the lowest range that takes it (the
 // highest when none does). nullopt while the meter has reported no range. The full scales are
 // the current model's (Global).
+// A range accepts readings up to 1.1 times its full scale (computed in double precision, so
+// 200 × 1.1 lies slightly above 220 and 220 mW still shows in mW).
+[[nodiscard]] double bandLimit(int fullScale);
+// How full the range in use is (the meter's own reading in mW against the reported range). In
+// automatic ranging the meter moves up through the lower ranges by itself, so only its top
+// range can run full.
+[[nodiscard]] RangeLoad rangeLoad(const QString& rangeCode, double milliwatts);
+
 [[nodiscard]] std::optional<ScaledReading> scaleReading(double milliwatts, QStringView payload,
                                                         QStringView rangeCode);
 

@@ -27,8 +27,9 @@ bool Settings::writeText(const QString& key, const QString& text) {
 }
 
 void Settings::reportUnusable(const QString& key, const QString& text, const char* accepted) {
-    qCWarning(lcSettings).noquote() << QStringLiteral("saved %1 \"%2\" is not %3; using the default")
-                                           .arg(key, text.left(40), QLatin1String(accepted));
+    qCWarning(lcSettings).noquote()
+        << QStringLiteral("saved %1 \"%2\" is not %3; using the default")
+               .arg(key, text.left(40), QLatin1String(accepted));
 }
 
 namespace setting_codec {

@@ -103,36 +103,37 @@ inline const Setting<std::uint32_t> chartColor{kChartColor, kDefaultChartColor, 
                                                codec::colour, "a colour text (0xAARRGGBB)"};
 inline const Setting<QString> sessionFolder{kSessionFolder, QString(), codec::text, codec::anyText,
                                             "a folder"};
-inline const Setting<StabilityWindow> stabilityWindow{
-    kStabilityWindow, StabilityWindow::Seconds60, codec::window, codec::window,
-    "10, 60 or 600 seconds"};
-inline const Setting<double> alarmLow{kAlarmLow, 0.0, codec::number, codec::number,
-                                      "a power above 0 and up to 100 W", isAlarmThreshold};
-inline const Setting<double> alarmHigh{kAlarmHigh, 0.0, codec::number, codec::number,
-                                       "a power above 0 and up to 100 W", isAlarmThreshold};
+inline const Setting<StabilityWindow> stabilityWindow{kStabilityWindow, StabilityWindow::Seconds60,
+                                                      codec::window, codec::window,
+                                                      "10, 60 or 600 seconds"};
+inline const Setting<double> alarmLow{
+    kAlarmLow,       0.0, codec::number, codec::number, "a power above 0 and up to 100 W",
+    isAlarmThreshold};
+inline const Setting<double> alarmHigh{
+    kAlarmHigh,      0.0, codec::number, codec::number, "a power above 0 and up to 100 W",
+    isAlarmThreshold};
 inline const Setting<bool> alarmNearFullScale{kAlarmNearFullScale, false, codec::flag, codec::flag,
                                               "true or false"};
 inline const Setting<ReadoutUnit> readoutUnit{kReadoutUnit, ReadoutUnit::Watt, codec::unit,
                                               codec::unit, "W, dBm, dB or %"};
-inline const Setting<double> correctionFactor{kCorrectionFactor, 1.0, codec::number,
-                                              codec::number, "a number from 0.000001 to 1000000",
-                                              isCorrectionFactor};
-inline const Setting<double> readoutReference{kReadoutReference, 0.0, codec::number,
-                                              codec::number, "a power above zero", isReference};
-inline const Setting<bool> reconnect{kReconnect, false, codec::flag, codec::flag,
-                                     "true or false"};
+inline const Setting<double> correctionFactor{
+    kCorrectionFactor, 1.0, codec::number, codec::number, "a number from 0.000001 to 1000000",
+    isCorrectionFactor};
+inline const Setting<double> readoutReference{
+    kReadoutReference, 0.0, codec::number, codec::number, "a power above zero", isReference};
+inline const Setting<bool> reconnect{kReconnect, false, codec::flag, codec::flag, "true or false"};
 inline const Setting<bool> apiEnabled{kApiEnabled, false, codec::flag, codec::flag,
                                       "true or false"};
-inline const Setting<int> apiPort{kApiPort, kDefaultApiPort, codec::whole, codec::whole,
-                                  "a port from 1024 to 65535", isApiPort};
+inline const Setting<int> apiPort{
+    kApiPort, kDefaultApiPort, codec::whole, codec::whole, "a port from 1024 to 65535", isApiPort};
 inline const Setting<QString> apiTokenHash{kApiTokenHash, QString(), codec::text, codec::anyText,
                                            "a SHA-256 in hex"};
 inline const Setting<bool> mqttEnabled{kMqttEnabled, false, codec::flag, codec::flag,
                                        "true or false"};
 inline const Setting<QString> mqttHost{kMqttHost, QString(), codec::text, codec::anyText, "a host"};
 // 0: the usual port (1883, 8883 with TLS).
-inline const Setting<int> mqttPort{kMqttPort, 0, codec::whole, codec::whole,
-                                   "a port from 1 to 65535", isPort};
+inline const Setting<int> mqttPort{
+    kMqttPort, 0, codec::whole, codec::whole, "a port from 1 to 65535", isPort};
 inline const Setting<QString> mqttUser{kMqttUser, QString(), codec::text, codec::anyText, "a name"};
 inline const Setting<bool> mqttTls{kMqttTls, false, codec::flag, codec::flag, "true or false"};
 inline const Setting<QString> mqttPasswordFile{kMqttPasswordFile, QString(), codec::text,

@@ -4,6 +4,7 @@ class ApiSwitch;
 class BleManager;
 class Commands;
 class Controls;
+class ReadingFigures;
 class Data;
 class KeyValueStore;
 class LiveSeries;
@@ -24,6 +25,8 @@ struct Services {
     Commands& commands;
     // The user's actions on the meter and the readout, shared with the local API.
     Controls& controls;
+    // The stability figures, alarms and tuning peak of the readings.
+    ReadingFigures& figures;
     KeyValueStore& store;
     Timers& timers;
     // Decides whether a typed text unlocks the calibration screen.

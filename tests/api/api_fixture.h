@@ -95,6 +95,7 @@ protected:
     }
 
     TestProgram program;
-    LocalApi api{*program.data, *program.bleManager, *program.controls, *program.sessionLog};
+    LocalApi api{*program.data, *program.figures, *program.bleManager, *program.controls,
+                 *program.sessionLog};
     QNetworkAccessManager network;
 };

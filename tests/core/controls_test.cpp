@@ -99,15 +99,15 @@ TEST_F(ControlsTest, TheRefreshRateNeedsNoLinkAndCyclesMediumFastSlow) {
 TEST_F(ControlsTest, RestoreDefaultsPutsBackColoursAlarmsReadoutAndWindow) {
     Global::powerChartColor = 0xFF112233;
     ASSERT_TRUE(data->setDisplayColor(settings::kChartColor, 0xFF112233));
-    ASSERT_TRUE(data->setAlarmSettings(AlarmSettings{0.5, std::nullopt, true}));
+    ASSERT_TRUE(program.figures->setAlarmSettings(AlarmSettings{0.5, std::nullopt, true}));
     ASSERT_TRUE(controls.setCorrectionFactor(2.0));
-    ASSERT_TRUE(data->setStabilityWindow(StabilityWindow::Seconds600));
+    ASSERT_TRUE(program.figures->setStabilityWindow(StabilityWindow::Seconds600));
     EXPECT_TRUE(controls.restoreDefaults());
     EXPECT_EQ(Global::powerChartColor, settings::kDefaultChartColor);
     EXPECT_EQ(store.read(settings::kChartColor), std::nullopt);
-    EXPECT_EQ(data->alarms().settings(), AlarmSettings{});
+    EXPECT_EQ(program.figures->alarms().settings(), AlarmSettings{});
     EXPECT_EQ(data->readout(), ReadoutChoice{});
-    EXPECT_EQ(data->stability().windowLength(), StabilityWindow::Seconds60);
+    EXPECT_EQ(program.figures->stability().windowLength(), StabilityWindow::Seconds60);
 }
 
 TEST_F(ControlsTest, HoldIgnoresPowerLinesUntilReleased) {

@@ -15,34 +15,34 @@ TEST_F(DataStability, PowerLinesReachTheFiguresAndClearResetsThem) {
     clock.advance(40'000);      // 150 is now 70 s old: out of the 60 s window
     feed("PO350\r\n");
 
-    const StabilitySummary run = data->stability().run();
+    const StabilitySummary run = program.figures->stability().run();
     EXPECT_EQ(run.count, 3);
     EXPECT_DOUBLE_EQ(run.mean, 250);
     EXPECT_DOUBLE_EQ(run.standardDeviation, 100);
     ASSERT_TRUE(run.rsdPercent);
     EXPECT_DOUBLE_EQ(*run.rsdPercent, 40);
     EXPECT_EQ(run.peakToPeak, 200);
-    const StabilitySummary window = data->stability().window();
+    const StabilitySummary window = program.figures->stability().window();
     EXPECT_EQ(window.count, 2);
     EXPECT_DOUBLE_EQ(window.mean, 300);
     EXPECT_EQ(window.minimum, 250);
 
-    data->resetStatistics(); // what the Clear buttons do
-    EXPECT_EQ(data->stability().run().count, 0);
-    EXPECT_EQ(data->stability().window().count, 0);
+    program.controls->clearStatistics(); // what the Clear buttons do
+    EXPECT_EQ(program.figures->stability().run().count, 0);
+    EXPECT_EQ(program.figures->stability().window().count, 0);
     feed("PO500\r\n");
-    EXPECT_EQ(data->stability().run().count, 1);
-    EXPECT_EQ(data->stability().run().minimum, 500);
+    EXPECT_EQ(program.figures->stability().run().count, 1);
+    EXPECT_EQ(program.figures->stability().run().minimum, 500);
 }
 
 TEST_F(DataStability, TheWindowChoiceIsSavedAndAppliedAtTheNextStart) {
-    EXPECT_EQ(data->stability().windowLength(), StabilityWindow::Seconds60);
-    EXPECT_TRUE(data->setStabilityWindow(StabilityWindow::Seconds10));
-    EXPECT_EQ(data->stability().windowLength(), StabilityWindow::Seconds10);
+    EXPECT_EQ(program.figures->stability().windowLength(), StabilityWindow::Seconds60);
+    EXPECT_TRUE(program.figures->setStabilityWindow(StabilityWindow::Seconds10));
+    EXPECT_EQ(program.figures->stability().windowLength(), StabilityWindow::Seconds10);
     EXPECT_EQ(store.read(settings::kStabilityWindow), std::optional<QString>("10"));
     Global::reset();
     program.restart();
-    EXPECT_EQ(data->stability().windowLength(), StabilityWindow::Seconds10);
+    EXPECT_EQ(program.figures->stability().windowLength(), StabilityWindow::Seconds10);
 }
 
 struct SavedWindowCase {
@@ -64,7 +64,7 @@ TEST_P(SavedStabilityWindow, ReadsTheSavedSeconds) {
     store.write(settings::kStabilityWindow, QString::fromUtf8(c.saved));
     Global::reset();
     program.restart();
-    EXPECT_EQ(data->stability().windowLength(), c.expected);
+    EXPECT_EQ(program.figures->stability().windowLength(), c.expected);
     EXPECT_EQ(console.contains(QStringLiteral("saved stabilityWindow")), c.warns);
 }
 

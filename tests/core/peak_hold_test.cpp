@@ -138,7 +138,7 @@ TEST_P(ReadingScaleTable, PlacesTheReadingAndAgreesWithTheHomeReadout) {
         feedLine(QByteArray("RA") + c.rangeCode);
     feedLine(QByteArray("PO") + c.payload);
     if (!c.placed) {
-        EXPECT_FALSE(data->peakHold().latest().has_value());
+        EXPECT_FALSE(program.figures->peakHold().latest().has_value());
         return;
     }
     EXPECT_EQ(r->band, c.band);
@@ -153,9 +153,9 @@ TEST_P(ReadingScaleTable, PlacesTheReadingAndAgreesWithTheHomeReadout) {
     if (!c.overflow) {
         EXPECT_DOUBLE_EQ(data->progressValue, r->fraction);
     }
-    ASSERT_TRUE(data->peakHold().latest().has_value());
-    EXPECT_EQ(data->peakHold().latest()->text, r->text);
-    EXPECT_EQ(data->peakHold().latest()->fullScale, r->fullScale);
+    ASSERT_TRUE(program.figures->peakHold().latest().has_value());
+    EXPECT_EQ(program.figures->peakHold().latest()->text, r->text);
+    EXPECT_EQ(program.figures->peakHold().latest()->fullScale, r->fullScale);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,7 +183,7 @@ protected:
         DataFixture::SetUp();
         feedLine("RA0");
     }
-    [[nodiscard]] double peak() const { return data->peakHold().peak()->milliwatts; }
+    [[nodiscard]] double peak() const { return program.figures->peakHold().peak()->milliwatts; }
 };
 
 TEST_F(TuningFeed, EveryReadingReachesTheShowingScreenNotOnlyThoseTheReadoutShows) {
@@ -191,7 +191,7 @@ TEST_F(TuningFeed, EveryReadingReachesTheShowingScreenNotOnlyThoseTheReadoutShow
     ASSERT_EQ(data->refreshDivider, 2);
     feed("PO100.00\r\nPO120.00\r\nPO110.00\r\n");
     EXPECT_EQ(tuning.newReadings, 3);
-    EXPECT_EQ(data->peakHold().latest()->text, QStringLiteral("110.00"));
+    EXPECT_EQ(program.figures->peakHold().latest()->text, QStringLiteral("110.00"));
     EXPECT_DOUBLE_EQ(peak(), 120.0);
     // Lines that are no reading do not count.
     feed("TP25.3\r\nPOabc\r\n");
@@ -200,7 +200,7 @@ TEST_F(TuningFeed, EveryReadingReachesTheShowingScreenNotOnlyThoseTheReadoutShow
 
 TEST_F(TuningFeed, ClearRestartsThePeakAtTheLatestReading) {
     feed("PO180.00\r\nPO90.00\r\n");
-    data->resetStatistics();
+    program.controls->clearStatistics();
     EXPECT_DOUBLE_EQ(peak(), 90.0);
     feedLine("PO95.00");
     EXPECT_DOUBLE_EQ(peak(), 95.0);
@@ -208,7 +208,7 @@ TEST_F(TuningFeed, ClearRestartsThePeakAtTheLatestReading) {
 
 TEST_F(TuningFeed, ResetPeakRestartsItAtTheLatestReading) {
     feed("PO180.00\r\nPO90.00\r\n");
-    data->restartPeak();
+    program.figures->restartPeak();
     EXPECT_DOUBLE_EQ(peak(), 90.0);
     feedLine("PO60.00");
     EXPECT_DOUBLE_EQ(peak(), 90.0);
@@ -219,8 +219,8 @@ TEST_F(TuningFeed, ARangeChangeRestartsThePeakOnTheNewScale) {
     feedLine("RA1");
     feedLine("PO150.00");
     EXPECT_DOUBLE_EQ(peak(), 150.0);
-    EXPECT_EQ(data->peakHold().peak()->fullScale, 2000);
-    EXPECT_EQ(data->peakHold().peak()->text, QStringLiteral("0.150"));
+    EXPECT_EQ(program.figures->peakHold().peak()->fullScale, 2000);
+    EXPECT_EQ(program.figures->peakHold().peak()->text, QStringLiteral("0.150"));
 }
 
 TEST_F(TuningFeed, ReadingsWhileHoldingAreNoReadings) {

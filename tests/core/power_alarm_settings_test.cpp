@@ -16,21 +16,21 @@ protected:
 
 TEST_F(SavedAlarms, SavedAlarmsApplyAtTheNextStart) {
     const AlarmSettings chosen{0.0125, 1.5, true};
-    ASSERT_TRUE(data->setAlarmSettings(chosen));
+    ASSERT_TRUE(program.figures->setAlarmSettings(chosen));
     EXPECT_EQ(store.read(settings::kAlarmLow), QStringLiteral("0.0125"));
     EXPECT_EQ(store.read(settings::kAlarmHigh), QStringLiteral("1.5"));
     EXPECT_EQ(store.read(settings::kAlarmNearFullScale), QStringLiteral("true"));
     restart();
-    EXPECT_EQ(data->alarms().settings(), chosen);
+    EXPECT_EQ(program.figures->alarms().settings(), chosen);
 }
 
 TEST_F(SavedAlarms, AllOffLeavesNoEntryAndTheOtherSettingsAlone) {
     store.write(settings::kChartColor, QStringLiteral("(0xff00ff40)"));
-    ASSERT_TRUE(data->setAlarmSettings(AlarmSettings{0.0125, 1.5, true}));
-    ASSERT_TRUE(data->setAlarmSettings(AlarmSettings{}));
+    ASSERT_TRUE(program.figures->setAlarmSettings(AlarmSettings{0.0125, 1.5, true}));
+    ASSERT_TRUE(program.figures->setAlarmSettings(AlarmSettings{}));
     EXPECT_EQ(store.size(), 1);
     restart();
-    EXPECT_EQ(data->alarms().settings(), AlarmSettings{});
+    EXPECT_EQ(program.figures->alarms().settings(), AlarmSettings{});
     EXPECT_TRUE(console.lines.filter(QStringLiteral("alarm")).isEmpty());
 }
 
@@ -49,7 +49,7 @@ class BadSavedAlarm : public SavedAlarms, public ::testing::WithParamInterface<B
 // A bad entry turns its own alarm off with one console line naming it; the others still apply.
 TEST_P(BadSavedAlarm, GivesOneConsoleLineAndThatAlarmOff) {
     const AlarmSettings good{0.0125, 1.5, true};
-    ASSERT_TRUE(data->setAlarmSettings(good));
+    ASSERT_TRUE(program.figures->setAlarmSettings(good));
     store.write(GetParam().key, QString::fromUtf8(GetParam().text));
     console.lines.clear();
     restart();
@@ -61,7 +61,7 @@ TEST_P(BadSavedAlarm, GivesOneConsoleLineAndThatAlarmOff) {
         expected.highWatts.reset();
     else
         expected.nearFullScale = false;
-    EXPECT_EQ(data->alarms().settings(), expected);
+    EXPECT_EQ(program.figures->alarms().settings(), expected);
     EXPECT_EQ(console.count(GetParam().key), 1) << console.lines.join(u'\n').toStdString();
     EXPECT_EQ(console.lines.filter(QStringLiteral("korva.settings")).size(), 1);
 }
@@ -88,7 +88,7 @@ TEST_F(SavedAlarms, AStoreThatRefusesKeepsTheAlarmsForThisRunAndSaysSo) {
         bool remove(const QString&) override { return false; }
     };
     RefusingStore refusing;
-    Data own(*storage, refusing, clock);
+    ReadingFigures own(refusing, clock);
     EXPECT_FALSE(own.setAlarmSettings(AlarmSettings{std::nullopt, 1.5, false}));
     EXPECT_EQ(own.alarms().settings().highWatts, 1.5);
     EXPECT_TRUE(console.contains(QStringLiteral("could not save the alarm settings")));

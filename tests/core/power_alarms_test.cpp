@@ -186,61 +186,61 @@ protected:
 };
 
 TEST_F(DecodedAlarms, EveryReadingIsComparedInWatts) {
-    ASSERT_TRUE(data->setAlarmSettings(AlarmSettings{std::nullopt, 1.5, false}));
+    ASSERT_TRUE(program.figures->setAlarmSettings(AlarmSettings{std::nullopt, 1.5, false}));
     feedLine("RA1");
     feedLine("PO1400.00");
     feedLine("PO1520.00"); // not a display refresh at the medium rate: compared all the same
     EXPECT_EQ(notifications(), std::vector<std::string>{kAboveHigh + "1.52 W"});
-    EXPECT_TRUE(data->alarms().highActive());
+    EXPECT_TRUE(program.figures->alarms().highActive());
 }
 
 TEST_F(DecodedAlarms, ARangeChangeMovesTheNearFullLine) {
-    ASSERT_TRUE(data->setAlarmSettings(kNearFull));
+    ASSERT_TRUE(program.figures->setAlarmSettings(kNearFull));
     feedLine("RA0");
     feedLine("PO179.00");
-    EXPECT_EQ(data->alarms().fullScale(), FullScale::Clear);
+    EXPECT_EQ(program.figures->alarms().fullScale(), FullScale::Clear);
     feedLine("PO180.00"); // 90 % of 200 mW
-    EXPECT_EQ(data->alarms().fullScale(), FullScale::Near);
+    EXPECT_EQ(program.figures->alarms().fullScale(), FullScale::Near);
     feedLine("RA1");
     feedLine("PO180.00"); // 9 % of 2 W
-    EXPECT_EQ(data->alarms().fullScale(), FullScale::Clear);
+    EXPECT_EQ(program.figures->alarms().fullScale(), FullScale::Clear);
     feedLine("PO1800.00");
-    EXPECT_EQ(data->alarms().fullScale(), FullScale::Near);
+    EXPECT_EQ(program.figures->alarms().fullScale(), FullScale::Near);
     feedLine("PO2250.00"); // the readout shows OverFlow from 2.2 W
-    EXPECT_EQ(data->alarms().fullScale(), FullScale::Over);
+    EXPECT_EQ(program.figures->alarms().fullScale(), FullScale::Over);
     EXPECT_EQ(notifications(),
               (std::vector<std::string>{kNearFullText + "180.00 mW", kNearFullText + "1.80 W",
                                         kOverflowText + "2.25 W"}));
 }
 
 TEST_F(DecodedAlarms, AutomaticRangingRunsFullOnlyInTheTopRange) {
-    ASSERT_TRUE(data->setAlarmSettings(kNearFull));
+    ASSERT_TRUE(program.figures->setAlarmSettings(kNearFull));
     feedLine("RA3");
     feedLine("PO190.00");
     feedLine("PO1900.00");
-    EXPECT_EQ(data->alarms().fullScale(), FullScale::Clear);
+    EXPECT_EQ(program.figures->alarms().fullScale(), FullScale::Clear);
     feedLine("PO18000.00");
-    EXPECT_EQ(data->alarms().fullScale(), FullScale::Near);
+    EXPECT_EQ(program.figures->alarms().fullScale(), FullScale::Near);
 }
 
 TEST_F(DecodedAlarms, WithoutARangeOnlyTheThresholdsCount) {
-    ASSERT_TRUE(data->setAlarmSettings(kAllOn));
+    ASSERT_TRUE(program.figures->setAlarmSettings(kAllOn));
     feedLine("PO1900.00");
-    EXPECT_TRUE(data->alarms().highActive());
-    EXPECT_EQ(data->alarms().fullScale(), FullScale::Clear);
+    EXPECT_TRUE(program.figures->alarms().highActive());
+    EXPECT_EQ(program.figures->alarms().fullScale(), FullScale::Clear);
 }
 
 TEST_F(DecodedAlarms, HeldReadingsAreNoReadingsAndTheLinkGoingDownClearsQuietly) {
-    ASSERT_TRUE(data->setAlarmSettings(kHigh));
+    ASSERT_TRUE(program.figures->setAlarmSettings(kHigh));
     feedLine("RA1");
     Global::isHold = true;
     feedLine("PO1900.00");
-    EXPECT_FALSE(data->alarms().anyActive());
+    EXPECT_FALSE(program.figures->alarms().anyActive());
     Global::isHold = false;
     feedLine("PO1900.00");
-    EXPECT_TRUE(data->alarms().highActive());
+    EXPECT_TRUE(program.figures->alarms().highActive());
     data->endMeasurementRun();
-    EXPECT_FALSE(data->alarms().anyActive());
+    EXPECT_FALSE(program.figures->alarms().anyActive());
     EXPECT_EQ(notifications().size(), 1u);
 }
 
@@ -248,8 +248,8 @@ TEST_F(DecodedAlarms, NothingIsSavedOrNotifiedByDefault) {
     feedLine("RA0");
     for (const char* line : {"PO0.00", "PO199.00", "PO250.00", "PO1.00"})
         feedLine(line);
-    EXPECT_EQ(data->alarms().settings(), AlarmSettings{});
-    EXPECT_FALSE(data->alarms().anyActive());
+    EXPECT_EQ(program.figures->alarms().settings(), AlarmSettings{});
+    EXPECT_FALSE(program.figures->alarms().anyActive());
     EXPECT_TRUE(notifications().empty());
     EXPECT_TRUE(store.isEmpty());
 }

@@ -138,8 +138,8 @@ TEST_P(HugeReadings, NeverPutInfinityOrNanAnywhere) {
         EXPECT_TRUE(console.contains(QStringLiteral("beyond any number")));
     }
 
-    const StabilitySummary run = data->stability().run();
-    const StabilitySummary window = data->windowStabilityNow();
+    const StabilitySummary run = program.figures->stability().run();
+    const StabilitySummary window = program.figures->windowStabilityNow();
     for (const double figure : {data->avgPower, run.mean, run.standardDeviation, run.peakToPeak,
                                 window.mean, window.standardDeviation, window.peakToPeak})
         EXPECT_TRUE(std::isfinite(figure)) << figure;

@@ -27,13 +27,15 @@ void TestProgram::build(const QString& recordingFolder) {
     const QString folder = recordingFolder.isEmpty() ? dir.path() : dir.filePath(recordingFolder);
     storage = std::make_unique<DataStorage>(folder);
     data = std::make_unique<Data>(*storage, store, clock);
-    data->alarms().setNotifier(&notifier);
+    figures = std::make_unique<ReadingFigures>(store, clock);
+    figures->alarms().setNotifier(&notifier);
     sessionLog = std::make_unique<SessionLog>(clock, QStringLiteral("test"),
                                               dir.filePath(QStringLiteral("sessions")));
     liveSeries = std::make_unique<LiveSeries>();
     liveSeries->setIdentitySource([data = data.get()] { return data->meterIdentity(); });
     liveSeriesFeed = data->readings().subscribe(
         [series = liveSeries.get()](const Reading& event) { series->add(event); });
+    figuresFeed = data->readings().subscribe(*figures);
     bleManager = std::make_unique<BleManager>(m_linkCentral, *data, *storage, clock, notifier);
     recordedCommands = std::make_unique<Commands>(
         *data, clock, notifier,
@@ -49,7 +51,7 @@ void TestProgram::build(const QString& recordingFolder) {
     } else {
         commands = &bleManager->commands();
     }
-    controls = std::make_unique<Controls>(*data, *commands);
+    controls = std::make_unique<Controls>(*data, *figures, *commands);
 }
 
 void TestProgram::tearDown() {
@@ -58,8 +60,10 @@ void TestProgram::tearDown() {
     recordedCommands.reset();
     bleManager.reset();
     liveSeriesFeed.reset();
+    figuresFeed.reset();
     sessionLog.reset();
     data.reset();
+    figures.reset();
     liveSeries.reset();
     storage.reset();
 }

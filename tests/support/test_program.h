@@ -16,6 +16,7 @@
 #include "manual_clock.h"
 #include "memory_store.h"
 #include "password_checker.h"
+#include "reading_figures.h"
 #include "recording_notifier.h"
 #include "session_log.h"
 
@@ -77,6 +78,10 @@ public:
     std::unique_ptr<SessionLog> sessionLog;
     std::unique_ptr<LiveSeries> liveSeries;
     ReadingFeed::Subscription liveSeriesFeed;
+    // The stability figures, alarms (notifying `notifier`) and tuning peak, fed as the program
+    // feeds them.
+    std::unique_ptr<ReadingFigures> figures;
+    ReadingFeed::Subscription figuresFeed;
     std::unique_ptr<BleManager> bleManager;
     // Writes every frame to `written`; what the screens use unless `commands` is pointed
     // elsewhere.

@@ -4,8 +4,8 @@
 #include "test_program.h"
 
 [[nodiscard]] inline Services servicesOf(TestProgram& program) {
-    return Services{
-        *program.data,       *program.bleManager, *program.commands,        *program.controls,
-        program.store,       program.clock,       *program.passwordChecker, *program.sessionLog,
-        *program.liveSeries, program.apiSwitch,   program.mqttSwitch};
+    return Services{*program.data,       *program.bleManager,      *program.commands,
+                    *program.controls,   *program.figures,         program.store,
+                    program.clock,       *program.passwordChecker, *program.sessionLog,
+                    *program.liveSeries, program.apiSwitch,        program.mqttSwitch};
 }

@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_P(AlarmBadgeTest, ShowsWhileTheConditionHoldsAndHidesAfter) {
-    ASSERT_TRUE(data->setAlarmSettings(AlarmSettings{std::nullopt, 1.5, true}));
+    ASSERT_TRUE(program.figures->setAlarmSettings(AlarmSettings{std::nullopt, 1.5, true}));
     ScreenFrame& frame = showPage(GetParam());
     AlarmBadge* badge = badgeOf(frame);
     ASSERT_NE(badge, nullptr);
@@ -76,7 +76,7 @@ TEST_P(AlarmBadgeTest, ShowsWhileTheConditionHoldsAndHidesAfter) {
 }
 
 TEST_P(AlarmBadgeTest, ALowAlarmIsAmberAndSpeaksTheLanguage) {
-    ASSERT_TRUE(data->setAlarmSettings(AlarmSettings{0.1, std::nullopt, false}));
+    ASSERT_TRUE(program.figures->setAlarmSettings(AlarmSettings{0.1, std::nullopt, false}));
     ScreenFrame& frame = showPage(GetParam());
     data->update("RA0\r\n");
     feedPower("50.00");

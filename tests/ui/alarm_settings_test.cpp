@@ -14,7 +14,7 @@ namespace {
 class AlarmSettingsScreen : public SettingsScreensFixture {
 protected:
     AlarmSettingsPanel& panel() { return *showDeviceInfo().alarmSettings(); }
-    const AlarmSettings& inForce() const { return data->alarms().settings(); }
+    const AlarmSettings& inForce() const { return program.figures->alarms().settings(); }
 };
 
 // What the user left in the high field, pressing Enter or leaving it, over a high alarm of 1.5 W.
@@ -33,7 +33,7 @@ void PrintTo(const Typed& t, std::ostream* os) {
 class ThresholdField : public AlarmSettingsScreen, public ::testing::WithParamInterface<Typed> {};
 
 TEST_P(ThresholdField, AppliesAValidPowerAndRevertsAnythingElse) {
-    ASSERT_TRUE(data->setAlarmSettings(AlarmSettings{std::nullopt, 1.5, false}));
+    ASSERT_TRUE(program.figures->setAlarmSettings(AlarmSettings{std::nullopt, 1.5, false}));
     QLineEdit* field = panel().highField();
     EXPECT_EQ(field->text(), QStringLiteral("1500"));
     field->setText(QString::fromUtf8(GetParam().text));
@@ -90,7 +90,7 @@ TEST_F(AlarmSettingsScreen, NearFullScaleSwitchesOnAndOff) {
 }
 
 TEST_F(AlarmSettingsScreen, RestoreDefaultTurnsEveryAlarmOff) {
-    ASSERT_TRUE(data->setAlarmSettings(AlarmSettings{0.0125, 1.5, true}));
+    ASSERT_TRUE(program.figures->setAlarmSettings(AlarmSettings{0.0125, 1.5, true}));
     DeviceInfo& info = showDeviceInfo();
     info.restoreButton()->click();
     EXPECT_EQ(inForce(), AlarmSettings{});
@@ -103,7 +103,7 @@ TEST_F(AlarmSettingsScreen, RestoreDefaultTurnsEveryAlarmOff) {
 }
 
 TEST_F(AlarmSettingsScreen, ARebuildLeavesAFieldBeingEditedAlone) {
-    ASSERT_TRUE(data->setAlarmSettings(AlarmSettings{std::nullopt, 1.5, false}));
+    ASSERT_TRUE(program.figures->setAlarmSettings(AlarmSettings{std::nullopt, 1.5, false}));
     DeviceInfo& info = showDeviceInfo();
     info.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&info));

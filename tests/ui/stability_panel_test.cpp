@@ -65,7 +65,7 @@ TEST_P(StabilityPanelTest, TheWindowEmptiesWhenNoReadingComes) {
 TEST_P(StabilityPanelTest, TheWindowButtonStepsAndSavesTheWindow) {
     StabilityPanel& panel = showPanel();
     QTest::mouseClick(panel.windowButton(), Qt::LeftButton);
-    EXPECT_EQ(data->stability().windowLength(), StabilityWindow::Seconds600);
+    EXPECT_EQ(program.figures->stability().windowLength(), StabilityWindow::Seconds600);
     EXPECT_EQ(store.read(settings::kStabilityWindow), std::optional<QString>("600"));
     EXPECT_EQ(panel.windowButton()->text(), "Last 10 min");
     QTest::mouseClick(panel.windowButton(), Qt::LeftButton);

@@ -1,7 +1,7 @@
 #include "screens/alarm_settings.h"
-#include "data_process.h"
 #include "l10n.h"
 #include "power_alarm_settings.h"
+#include "reading_figures.h"
 #include "screens/settings_form.h"
 #include "theme.h"
 #include "widgets/labels.h"
@@ -31,8 +31,9 @@ QString milliwattText(double watts) {
 }
 } // namespace
 
-AlarmSettingsPanel::AlarmSettingsPanel(Data& data, QWidget* parent)
-    : QWidget(parent), m_data(data), m_heading(plainLabel(Theme::font(16), Theme::primary, this)) {
+AlarmSettingsPanel::AlarmSettingsPanel(ReadingFigures& figures, QWidget* parent)
+    : QWidget(parent), m_figures(figures),
+      m_heading(plainLabel(Theme::font(16), Theme::primary, this)) {
     // The same gap above the heading as the settings beside it.
     QVBoxLayout* column = settings_form::addSectionColumn(this, m_heading);
     addThresholdRow(LowRow, column);
@@ -95,7 +96,7 @@ void AlarmSettingsPanel::refresh() {
         m_fields[row]->setAccessibleName(names[row] + QStringLiteral(" (mW)"));
         showThreshold(Row(row), false);
     }
-    const bool on = m_data.alarms().settings().nearFullScale;
+    const bool on = m_figures.alarms().settings().nearFullScale;
     m_nearFull->setChecked(on);
     m_nearFull->setLabel(on ? s.alarmOn() : s.alarmOff());
     m_nearFull->setBackground(on ? kSwitchOnColor : Theme::white24);
@@ -106,7 +107,7 @@ void AlarmSettingsPanel::showThreshold(Row row, bool evenWhileEditing) {
     QLineEdit* field = m_fields[row];
     if (field->hasFocus() && !evenWhileEditing)
         return;
-    const AlarmSettings& settings = m_data.alarms().settings();
+    const AlarmSettings& settings = m_figures.alarms().settings();
     const std::optional<double> watts = row == LowRow ? settings.lowWatts : settings.highWatts;
     const QString text = watts ? milliwattText(*watts) : QString();
     if (field->text() != text)
@@ -128,7 +129,7 @@ bool AlarmSettingsPanel::eventFilter(QObject* watched, QEvent* event) {
 
 void AlarmSettingsPanel::commit(Row row) {
     const QString text = m_fields[row]->text().trimmed();
-    AlarmSettings settings = m_data.alarms().settings();
+    AlarmSettings settings = m_figures.alarms().settings();
     std::optional<double>& threshold = row == LowRow ? settings.lowWatts : settings.highWatts;
     if (text.isEmpty()) {
         threshold.reset();
@@ -139,14 +140,14 @@ void AlarmSettingsPanel::commit(Row row) {
         if (isNumber && alarm_settings::isValidThreshold(watts))
             threshold = watts;
     }
-    if (settings != m_data.alarms().settings())
-        m_data.setAlarmSettings(settings);
+    if (settings != m_figures.alarms().settings())
+        m_figures.setAlarmSettings(settings);
     showThreshold(row, true);
 }
 
 void AlarmSettingsPanel::toggleNearFull() {
-    AlarmSettings settings = m_data.alarms().settings();
+    AlarmSettings settings = m_figures.alarms().settings();
     settings.nearFullScale = !settings.nearFullScale;
-    m_data.setAlarmSettings(settings);
+    m_figures.setAlarmSettings(settings);
     refresh();
 }

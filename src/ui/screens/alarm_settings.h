@@ -2,7 +2,7 @@
 #include <QWidget>
 #include <array>
 
-class Data;
+class ReadingFigures;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -14,7 +14,7 @@ class RoundedButton;
 class AlarmSettingsPanel final : public QWidget {
     Q_OBJECT
 public:
-    explicit AlarmSettingsPanel(Data& data, QWidget* parent = nullptr);
+    explicit AlarmSettingsPanel(ReadingFigures& figures, QWidget* parent = nullptr);
 
     enum Row { LowRow = 0, HighRow = 1, NearFullRow = 2 };
 
@@ -42,7 +42,7 @@ private:
     void toggleNearFull();
     void showThreshold(Row row, bool evenWhileEditing);
 
-    Data& m_data;
+    ReadingFigures& m_figures;
     QLabel* m_heading;
     std::array<QLabel*, 3> m_labels{};
     std::array<QLineEdit*, 2> m_fields{};

@@ -6,6 +6,7 @@
 #include "global.h"
 #include "l10n.h"
 #include "pixels.h"
+#include "reading_figures.h"
 #include "screens/chart_freeze.h"
 #include "screens/chart_reading_row.h"
 #include "screens/home_colors.h"
@@ -77,7 +78,8 @@ Chart::Chart(const Services& services, QWidget* parent)
       m_progress(new PowerProgress(services.data, 14, kGrey, m_box)),
       m_statistics(new StatisticsLine(services.data, 12, kGrey, 14, m_box)),
       m_actions(new ActionButtons(kButtonsRightMargin, body())),
-      m_stability(new StabilityPanel(services.data, m_actions)), m_spinner(new BusySpinner(body())),
+      m_stability(new StabilityPanel(services.figures, m_actions)),
+      m_spinner(new BusySpinner(body())),
       m_wavelength(new WavelengthSelector(services.controls, body())) {
     // The slot positions follow the current capacity before the first build.
     services.data.createCoordinateXData(Global::pointCount);
@@ -87,7 +89,8 @@ Chart::Chart(const Services& services, QWidget* parent)
     static_cast<ChartSlot*>(m_chartSlot)->setCanvas(m_canvas, m_freeze);
     m_title->setAccessibleName(QStringLiteral("Title"));
     titleLayout()->addWidget(m_title, 0, Qt::AlignVCenter | Qt::AlignLeft);
-    m_alarmBadge = new AlarmBadge(services.data.alarms(), titleLayout()->parentWidget(), m_title);
+    m_alarmBadge =
+        new AlarmBadge(services.figures.alarms(), titleLayout()->parentWidget(), m_title);
 
     buildBox();
     m_actions->setLeading(m_stability, kStabilityLeftMargin);

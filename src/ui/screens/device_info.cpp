@@ -4,6 +4,7 @@
 #include "global.h"
 #include "l10n.h"
 #include "main_window.h"
+#include "reading_figures.h"
 #include "screens/alarm_settings.h"
 #include "screens/change_color.h"
 #include "screens/local_api_settings.h"
@@ -92,7 +93,7 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
       m_version(plainLabel(Theme::font(13), Theme::white70, this)),
       m_restore(new RoundedButton(QString(), buttonStyle({160, 40}), this)),
       m_sessionFolder(new SessionFolderRow(services.sessionLog, services.store, this)),
-      m_alarmSettings(new AlarmSettingsPanel(services.data, this)),
+      m_alarmSettings(new AlarmSettingsPanel(services.figures, this)),
       m_readout(new ReadoutSettings(services.data, services.controls, this)),
       m_reconnect(new ReconnectSetting(services.store, this)),
       m_apiSettings(new LocalApiSettingsPanel(services.apiSwitch, this)),

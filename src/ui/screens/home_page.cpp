@@ -5,6 +5,7 @@
 #include "global.h"
 #include "l10n.h"
 #include "pixels.h"
+#include "reading_figures.h"
 #include "screens/home_colors.h"
 #include "screens/reading_line.h"
 #include "theme.h"
@@ -59,12 +60,14 @@ HomePage::HomePage(const Services& services, QWidget* parent)
       m_progress(new PowerProgress(services.data, 14, Theme::white54, m_panel)),
       m_statistics(new StatisticsLine(services.data, 12, Theme::white54, 15, m_panel)),
       m_actions(new ActionButtons(kButtonsRightMargin, body())),
-      m_stability(new StabilityPanel(services.data, m_actions)), m_spinner(new BusySpinner(body())),
+      m_stability(new StabilityPanel(services.figures, m_actions)),
+      m_spinner(new BusySpinner(body())),
       m_wavelength(new WavelengthSelector(services.controls, body())),
       m_messageBar(new MessageBar(services.timers, this)) {
     m_title->setAccessibleName(QStringLiteral("Title"));
     titleLayout()->addWidget(m_title, 0, Qt::AlignVCenter | Qt::AlignLeft);
-    m_alarmBadge = new AlarmBadge(services.data.alarms(), titleLayout()->parentWidget(), m_title);
+    m_alarmBadge =
+        new AlarmBadge(services.figures.alarms(), titleLayout()->parentWidget(), m_title);
 
     buildPanel();
     m_actions->setLeading(m_stability, kStabilityLeftMargin);

@@ -3,6 +3,7 @@
 #include "global.h"
 #include "l10n.h"
 #include "pixels.h"
+#include "reading_figures.h"
 #include "screens/reading_line.h"
 #include "theme.h"
 #include "widgets/icon_button.h"
@@ -135,7 +136,7 @@ void TuningPage::newReading() {
 }
 
 void TuningPage::resetPeak() {
-    services().data.restartPeak();
+    services().figures.restartPeak();
     refreshReading();
 }
 
@@ -171,8 +172,9 @@ void TuningPage::fitReading(int width) {
 
 void TuningPage::refreshReading() {
     const Data& data = services().data;
-    const std::optional<ScaledReading>& latest = data.peakHold().latest();
-    const std::optional<ScaledReading>& peak = data.peakHold().peak();
+    const PeakHold& peakHold = services().figures.peakHold();
+    const std::optional<ScaledReading>& latest = peakHold.latest();
+    const std::optional<ScaledReading>& peak = peakHold.peak();
     // Before the first reading on a known range the home screen's readout and marks stand.
     const QString text = latest ? latest->text : Global::powerDisplay;
     setLabelColor(m_reading, Global::powerDigitalColor);

@@ -1,6 +1,6 @@
 #include "widgets/stability_panel.h"
-#include "data_process.h"
 #include "l10n.h"
+#include "reading_figures.h"
 #include "theme.h"
 #include "widgets/rounded_button.h"
 
@@ -35,8 +35,8 @@ int naturalWidth(int figure) {
 }
 } // namespace
 
-StabilityPanel::StabilityPanel(Data& data, QWidget* parent)
-    : QWidget(parent), m_data(data), m_windowButton([this] {
+StabilityPanel::StabilityPanel(ReadingFigures& figures, QWidget* parent)
+    : QWidget(parent), m_figures(figures), m_windowButton([this] {
           RoundedButton::Style style;
           style.size = kWindowButtonSize;
           style.radius = 6;
@@ -56,10 +56,10 @@ void StabilityPanel::refresh() {
     const std::array<QString, kFigures> captions = {
         s.stabilityCount(),      s.stabilityMean(), s.stabilitySd(), s.stabilityRsd(),
         s.stabilityPeakToPeak(), s.stabilityMin(),  s.stabilityMax()};
-    const std::array<StabilityTexts, 2> texts = {stabilityTexts(m_data.stability().run()),
-                                                 stabilityTexts(m_data.windowStabilityNow())};
+    const std::array<StabilityTexts, 2> texts = {stabilityTexts(m_figures.stability().run()),
+                                                 stabilityTexts(m_figures.windowStabilityNow())};
     m_windowButton->setLabel(
-        s.stabilityWindow().arg(stabilityWindowText(m_data.stability().windowLength())));
+        s.stabilityWindow().arg(stabilityWindowText(m_figures.stability().windowLength())));
     // The screens refresh many times a second, mostly with a few new figures: only their cells
     // repaint.
     if (captions != m_captions || s.stability() != m_title || s.stabilityRun() != m_runLabel) {
@@ -190,6 +190,6 @@ bool StabilityPanel::event(QEvent* event) {
 }
 
 void StabilityPanel::stepWindow() {
-    m_data.setStabilityWindow(nextStabilityWindow(m_data.stability().windowLength()));
+    m_figures.setStabilityWindow(nextStabilityWindow(m_figures.stability().windowLength()));
     refresh();
 }

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <array>
 
-class Data;
+class ReadingFigures;
 class RoundedButton;
 
 // A compact table of the stability figures: a caption row (the title, then count, mean, deviation,
@@ -17,7 +17,7 @@ public:
     static constexpr int kFigures = 7;
     enum Row { RunRow = 0, WindowRow = 1 };
 
-    explicit StabilityPanel(Data& data, QWidget* parent = nullptr);
+    explicit StabilityPanel(ReadingFigures& figures, QWidget* parent = nullptr);
     // Reads the figures (the window as of now) and the texts of the current language.
     void refresh();
 
@@ -53,7 +53,7 @@ private:
     [[nodiscard]] QRect cellRect(int row, int figure) const;
     void stepWindow();
 
-    Data& m_data;
+    ReadingFigures& m_figures;
     RoundedButton* m_windowButton;
     std::array<QString, kFigures> m_captions;
     std::array<StabilityTexts, 2> m_texts;

@@ -1,0 +1,55 @@
+#pragma once
+#include "peak_hold.h"
+#include "power_alarms.h"
+#include "reading_feed.h"
+#include "stability_figures.h"
+
+class KeyValueStore;
+class Timers;
+
+// What the readings add up to beside the measurement record's own minimum, maximum and mean:
+// the stability figures of the run and of the chosen window, the power alarms, and the tuning
+// view's peak. It hears every reading through the reading feed, as every other consumer does.
+class ReadingFigures final : public ReadingSubscriber {
+public:
+    // Starts from the saved stability window and alarms.
+    ReadingFigures(KeyValueStore& store, Timers& timers);
+
+    void onReading(const Reading& reading) override;
+    // No more readings: an alarm shown now would speak of a reading that is gone.
+    void onRunEnded() override { m_alarms.clear(); }
+
+    // Stability of the readings, for the run and the chosen window (as of the last reading).
+    [[nodiscard]] const StabilityFigures& stability() const { return m_stability; }
+    // The window figures as of now: readings older than the window leave even when no new
+    // reading has come to push them out.
+    [[nodiscard]] StabilitySummary windowStabilityNow();
+    // Applies the window length and saves it. False, with a console line, when the store
+    // refused (the length holds for this run).
+    bool setStabilityWindow(StabilityWindow window);
+    // The window of Restore Default (its saved value goes with the other settings).
+    void restoreDefaultWindow();
+
+    // The tuning view's latest reading and peak (as of the last reading).
+    [[nodiscard]] const PeakHold& peakHold() const { return m_peakHold; }
+    // The peak starts again at the latest reading (Reset peak).
+    void restartPeak() { m_peakHold.restart(); }
+
+    // Every accepted reading goes through the alarms (the composition root gives them their
+    // notifier).
+    [[nodiscard]] PowerAlarms& alarms() { return m_alarms; }
+    [[nodiscard]] const PowerAlarms& alarms() const { return m_alarms; }
+    // Applies the alarms and saves them; all off removes the saved ones. False, with a console
+    // line, when the store refused (they hold for this run).
+    bool setAlarmSettings(const AlarmSettings& settings);
+
+    // Clear: the stability figures and the peak start afresh.
+    void reset();
+
+private:
+    KeyValueStore& m_store;
+    Timers& m_timers;
+    StabilityFigures m_stability;
+    PowerAlarms m_alarms;
+    PeakHold m_peakHold;
+};
