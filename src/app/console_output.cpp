@@ -15,8 +15,9 @@ struct Console {
 };
 
 Console& console() {
-    static Console instance;
-    return instance;
+    // Never destroyed: a thread of the MQTT client may still log while the program ends.
+    static Console* const instance = new Console;
+    return *instance;
 }
 
 void print(QtMsgType type, const QString& category, const QString& text) {
