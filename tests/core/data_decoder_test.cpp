@@ -40,7 +40,7 @@ struct ReplyCase {
 
 class ReplyCode : public Decoder, public ::testing::WithParamInterface<ReplyCase> {};
 
-TEST_P(ReplyCode, WritesOnlyItsFieldAndRebuildsAsSpecified) {
+TEST_P(ReplyCode, WritesOnlyItsFieldAndRebuildsTheScreen) {
     const ReplyCase& c = GetParam();
     showScreen();
     auto expected = identity(*data);
