@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <cmath>
 
 namespace {
 
@@ -18,10 +19,17 @@ ApiReply sent(const QString& command) {
     return ApiReply{202, QJsonObject{{QStringLiteral("sent"), command}}, {}};
 }
 
-// The reply to a meter command that the controls did not send for want of a link.
-ApiReply sentOrNotConnected(const Controls::Result& result) {
-    if (result.outcome == Controls::Outcome::NotConnected)
+// The reply to a meter command as the controls answered it; the limits are theirs, so a value
+// beyond them gets `outOfRange`.
+ApiReply replyTo(const Controls::Result& result, const QString& outOfRange) {
+    switch (result.outcome) {
+    case Controls::Outcome::OutOfRange:
+        return failure(400, outOfRange);
+    case Controls::Outcome::NotConnected:
         return failure(409, QStringLiteral("the meter is not connected"));
+    case Controls::Outcome::Done:
+        break;
+    }
     return sent(result.command);
 }
 } // namespace
@@ -114,27 +122,28 @@ ApiReply ApiRoutes::statistics() {
 
 ApiReply ApiRoutes::zero(const QJsonObject&) {
     // Asked of a meter that is not connected, the window also tells its user.
-    return sentOrNotConnected(m_controls.zero());
+    return replyTo(m_controls.zero(), {});
 }
 
 ApiReply ApiRoutes::range(const QJsonObject& body) {
     const QString code = body.value(QStringLiteral("range")).toString();
-    static const QStringList kCodes{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
-                                    QStringLiteral("3")};
-    if (!kCodes.contains(code))
-        return failure(400, QStringLiteral("\"range\" must be \"0\", \"1\", \"2\" or \"3\""));
-    return sentOrNotConnected(m_controls.setRange(code.toInt()));
+    const QString refused = QStringLiteral("\"range\" must be \"0\", \"1\", \"2\" or \"3\"");
+    // One digit as text; which digits the meter takes is the controls' rule.
+    if (code.size() != 1 || !code[0].isDigit())
+        return failure(400, refused);
+    return replyTo(m_controls.setRange(code[0].digitValue()), refused);
 }
 
 ApiReply ApiRoutes::wavelength(const QJsonObject& body) {
     const QJsonValue value = body.value(QStringLiteral("nm"));
     const double nm = value.toDouble(-1);
-    if (!value.isDouble() || nm != int(nm) || nm < Controls::kFirstWavelengthNm ||
-        nm > Controls::kLastWavelengthNm)
-        return failure(400, QStringLiteral("\"nm\" must be a whole number from %1 to %2")
+    const QString refused = QStringLiteral("\"nm\" must be a whole number from %1 to %2")
                                 .arg(Controls::kFirstWavelengthNm)
-                                .arg(Controls::kLastWavelengthNm));
-    return sentOrNotConnected(m_controls.setWavelength(int(nm)));
+                                .arg(Controls::kLastWavelengthNm);
+    // A whole number that fits an int; its limits are the controls' rule.
+    if (!value.isDouble() || std::floor(nm) != nm || std::abs(nm) > 1e6)
+        return failure(400, refused);
+    return replyTo(m_controls.setWavelength(int(nm)), refused);
 }
 
 ApiReply ApiRoutes::refreshRate(const QJsonObject& body) {

@@ -3,11 +3,8 @@
 #include "data_process.h"
 #include "decimal_text.h"
 #include "global.h"
-#include "key_value_store.h"
-#include "logging.h"
 #include "reading_scale.h"
 #include "screen_registry.h"
-#include "timers.h"
 
 #include <cmath>
 #include <limits>
