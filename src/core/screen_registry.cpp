@@ -3,10 +3,75 @@
 #include "timers.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 std::array<ScreenState*, kPageCount> g_screens{};
 Timers* g_timers = nullptr;
+
+// The screen refreshes of one frame. The first request after a quiet frame runs at once (a
+// click answers without delay); those that follow within the frame wait for its end and run
+// there once: a burst of readings costs one rebuild per frame, not one or two per reading.
+struct Frame {
+    bool open = false;
+    bool rebuildDue = false;
+    bool readingDue = false;
+    // Tells a frame's end from one left over by reset().
+    quint64 generation = 0;
+};
+Frame g_frame;
+
+void closeFrameAt(quint64 generation);
+
+void openFrame() {
+    g_frame.open = true;
+    const quint64 generation = g_frame.generation;
+    g_timers->singleShot(kScreenFrameMilliseconds, [generation] { closeFrameAt(generation); });
+}
+
+// Each says whether a screen was there to refresh.
+bool rebuildNow() {
+    ScreenState* screen = selectCurrentInstance();
+    if (screen)
+        screen->outerSetState();
+    return screen != nullptr;
+}
+
+bool newReadingNow() {
+    ScreenState* screen = selectCurrentInstance();
+    if (screen)
+        screen->newReading();
+    return screen != nullptr;
+}
+
+void closeFrameAt(quint64 generation) {
+    if (generation != g_frame.generation || !g_frame.open)
+        return;
+    const bool rebuild = std::exchange(g_frame.rebuildDue, false);
+    const bool reading = std::exchange(g_frame.readingDue, false);
+    g_frame.open = false;
+    if (!rebuild && !reading)
+        return;
+    // A rebuild shows the latest reading too.
+    const bool refreshed = rebuild ? rebuildNow() : newReadingNow();
+    if (refreshed && g_timers)
+        openFrame();
+}
+
+// Runs `now` at once when no frame is open (and then opens one), or marks `due` for the end of
+// the open frame. Without timers (a test of one part) every request runs at once.
+void request(bool& due, bool (*now)()) {
+    if (!g_timers) {
+        now();
+        return;
+    }
+    if (g_frame.open) {
+        due = true;
+        return;
+    }
+    if (now())
+        openFrame();
+}
 
 bool validIndex(int index) {
     return index >= 0 && index < int(g_screens.size());
@@ -38,6 +103,7 @@ Timers* ScreenRegistry::timers() {
 void ScreenRegistry::reset() {
     g_screens.fill(nullptr);
     g_timers = nullptr;
+    g_frame = Frame{.generation = g_frame.generation + 1};
 }
 
 ScreenState* selectCurrentInstance() {
@@ -45,8 +111,7 @@ ScreenState* selectCurrentInstance() {
 }
 
 void selectOuterSetState() {
-    if (ScreenState* screen = selectCurrentInstance())
-        screen->outerSetState();
+    request(g_frame.rebuildDue, rebuildNow);
 }
 
 void selectShowProgress(bool show) {
@@ -55,8 +120,7 @@ void selectShowProgress(bool show) {
 }
 
 void selectNewReading() {
-    if (ScreenState* screen = selectCurrentInstance())
-        screen->newReading();
+    request(g_frame.readingDue, newReadingNow);
 }
 
 void selectShowProgressDuration() {

@@ -34,6 +34,9 @@ enum PageIndex : int {
 };
 // How many navigable screens there are: the page indexes are 0 to kPageCount - 1.
 inline constexpr int kPageCount = 5;
+// The showing screen is rebuilt at most once in this time (30 times a second), however fast
+// the readings come; the first request after a quiet spell is served at once.
+inline constexpr int kScreenFrameMilliseconds = 33;
 
 class ScreenRegistry {
 public:
@@ -53,7 +56,8 @@ public:
 };
 
 // Dispatch to the screen that Global::currentPageIndex names; each does nothing when that index
-// names no screen or the screen has no live instance.
+// names no screen or the screen has no live instance. With timers set, selectOuterSetState and
+// selectNewReading are gathered into frames of kScreenFrameMilliseconds.
 [[nodiscard]] ScreenState* selectCurrentInstance();
 void selectOuterSetState();
 void selectShowProgress(bool show);

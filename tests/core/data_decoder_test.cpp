@@ -47,6 +47,7 @@ TEST_P(ReplyCode, WritesOnlyItsFieldAndRebuildsTheScreen) {
     expected[QString::fromLatin1(c.field)] = c.expected;
 
     feed(c.notification);
+    endFrame();
 
     EXPECT_EQ(identity(*data), expected);
     EXPECT_EQ(screen.rebuilds, c.rebuilds);
@@ -292,6 +293,7 @@ TEST_F(Decoder, AcceptedPayloadsAreRecordedAsSent) {
 TEST_F(Decoder, HoldIgnoresPowerLinesCompletely) {
     showScreen();
     feedLine("RA0");
+    endFrame();
     const int rebuildsBefore = screen.rebuilds;
     Global::isHold = true;
     data->refreshDivider = 1;
@@ -431,6 +433,7 @@ TEST_P(RefreshDivider, OnlyEveryNthLineUpdatesTheReadoutButAllCount) {
     const int divider = GetParam();
     showScreen();
     feedLine("RA0");
+    endFrame();
     screen.rebuilds = 0;
     data->refreshDivider = divider;
 
@@ -461,6 +464,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, RefreshDivider, ::testing::Values(1, 2, 3),
 TEST_F(Decoder, TheDataIndicatorLightsFor30Milliseconds) {
     showScreen();
     feedLine("RA0");
+    endFrame();
     screen.rebuilds = 0;
     data->refreshDivider = 1;
     feedLine("PO1");
@@ -471,6 +475,10 @@ TEST_F(Decoder, TheDataIndicatorLightsFor30Milliseconds) {
     EXPECT_EQ(screen.rebuilds, 1);
     clock.advance(1);
     EXPECT_TRUE(Global::hideFlash);
+    // The screen shows it dark at the end of the frame its lighting opened.
+    clock.advance(kScreenFrameMilliseconds - 31);
+    EXPECT_EQ(screen.rebuilds, 1);
+    clock.advance(1);
     EXPECT_EQ(screen.rebuilds, 2);
 }
 

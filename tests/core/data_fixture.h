@@ -64,6 +64,9 @@ protected:
         return screen;
     }
 
+    // Lets the screen frame that a rebuild opened end, with what was asked within it.
+    void endFrame() { clock.advance(kScreenFrameMilliseconds); }
+
     void feed(const QByteArray& bytes) { data->update(bytes); }
     // One notification holding one complete line.
     void feedLine(const QByteArray& line) { data->update(line + "\r\n"); }

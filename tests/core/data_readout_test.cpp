@@ -76,6 +76,7 @@ TEST_F(DataReadout, AChangedUnitShowsTheReadingAndStatisticsAgainAtOnce) {
     show("12.30");
     const int rebuilds = screen.rebuilds;
     data->setReadoutUnit(ReadoutUnit::Dbm);
+    clock.advance(100);
     EXPECT_EQ(Global::powerDisplay, QStringLiteral("10.90"));
     EXPECT_EQ(Global::powerUnit, QStringLiteral("dBm"));
     EXPECT_EQ(data->maxPowerText, QStringLiteral("10.90dBm"));

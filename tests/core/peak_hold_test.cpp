@@ -182,6 +182,7 @@ protected:
     void SetUp() override {
         DataFixture::SetUp();
         feedLine("RA0");
+        endFrame();
     }
     [[nodiscard]] double peak() const { return program.figures->peakHold().peak()->milliwatts; }
 };
@@ -189,13 +190,21 @@ protected:
 TEST_F(TuningFeed, EveryReadingReachesTheShowingScreenNotOnlyThoseTheReadoutShows) {
     FakeScreen& tuning = showScreen(TuningPageIndex);
     ASSERT_EQ(data->refreshDivider, 2);
+    const int rebuilds = tuning.rebuilds;
     feed("PO100.00\r\nPO120.00\r\nPO110.00\r\n");
-    EXPECT_EQ(tuning.newReadings, 3);
+    // The first at once, the latest at the end of the frame (a rebuild, since the readout
+    // changed too); the peak saw all three.
+    EXPECT_EQ(tuning.newReadings, 1);
+    endFrame();
+    EXPECT_EQ(tuning.newReadings, 1);
+    EXPECT_EQ(tuning.rebuilds, rebuilds + 1);
     EXPECT_EQ(program.figures->peakHold().latest()->text, QStringLiteral("110.00"));
     EXPECT_DOUBLE_EQ(peak(), 120.0);
     // Lines that are no reading do not count.
+    clock.advance(100);
     feed("TP25.3\r\nPOabc\r\n");
-    EXPECT_EQ(tuning.newReadings, 3);
+    endFrame();
+    EXPECT_EQ(tuning.newReadings, 1);
 }
 
 TEST_F(TuningFeed, ClearRestartsThePeakAtTheLatestReading) {

@@ -23,12 +23,54 @@ TEST_F(Registry, EveryPageIndexHasItsOwnPlace) {
     for (int index = 0; index < kPageCount; ++index) {
         Global::currentPageIndex = index;
         selectOuterSetState();
+        endFrame();
         selectNewReading();
+        endFrame();
         EXPECT_EQ(selectCurrentInstance(), &pages[index]) << index;
         EXPECT_EQ(pages[index].rebuilds, 1) << index;
         EXPECT_EQ(pages[index].newReadings, 1) << index;
     }
     EXPECT_EQ(int(TuningPageIndex), kPageCount - 1); // the last item of the navigation bar
+}
+
+TEST_F(Registry, ABurstCostsTheScreenOneRebuildAtOnceAndOneAtTheEndOfTheFrame) {
+    showScreen();
+    for (int i = 0; i < 10; ++i) {
+        selectOuterSetState();
+        selectNewReading();
+    }
+    EXPECT_EQ(screen.rebuilds, 1);
+    clock.advance(kScreenFrameMilliseconds - 1);
+    EXPECT_EQ(screen.rebuilds, 1);
+    clock.advance(1);
+    // The rebuild shows the latest reading as well.
+    EXPECT_EQ(screen.rebuilds, 2);
+    EXPECT_EQ(screen.newReadings, 0);
+    // A steady stream: one rebuild per frame.
+    for (int ms = 0; ms < 10 * kScreenFrameMilliseconds; ms += 10) {
+        selectOuterSetState();
+        clock.advance(10);
+    }
+    EXPECT_GE(screen.rebuilds, 2 + 9);
+    EXPECT_LE(screen.rebuilds, 2 + 11);
+    // After a quiet frame, the next request is served at once again.
+    clock.advance(2 * kScreenFrameMilliseconds);
+    const int settled = screen.rebuilds;
+    selectNewReading();
+    EXPECT_EQ(screen.newReadings, 1);
+    EXPECT_EQ(screen.rebuilds, settled);
+}
+
+TEST_F(Registry, AFrameEndsOnTheScreenShowingThen) {
+    showScreen(HomePageIndex);
+    FakeScreen chart;
+    ScreenRegistry::registerScreen(ChartPageIndex, &chart);
+    selectOuterSetState();
+    selectOuterSetState();
+    Global::currentPageIndex = ChartPageIndex;
+    endFrame();
+    EXPECT_EQ(screen.rebuilds, 1);
+    EXPECT_EQ(chart.rebuilds, 1);
 }
 
 TEST_F(Registry, IndexWithoutALiveScreenOrOutOfRangeDoesNothing) {

@@ -33,7 +33,7 @@ protected:
     // Two readings: at the medium refresh rate the second one refreshes the screen.
     void feedPower(const char* milliwatts) {
         for (int i = 0; i < 2; ++i)
-            data->update(QByteArray("PO") + milliwatts + "\r\n");
+            feedMeter(QByteArray("PO") + milliwatts + "\r\n");
         QApplication::processEvents();
     }
 };
@@ -43,7 +43,7 @@ TEST_P(AlarmBadgeTest, ShowsWhileTheConditionHoldsAndHidesAfter) {
     ScreenFrame& frame = showPage(GetParam());
     AlarmBadge* badge = badgeOf(frame);
     ASSERT_NE(badge, nullptr);
-    data->update("RA2\r\n");
+    feedMeter("RA2\r\n");
     feedPower("1000.00");
     EXPECT_FALSE(badge->isVisible());
     const QRect readingBefore = readingOf(frame)->geometry();
@@ -78,7 +78,7 @@ TEST_P(AlarmBadgeTest, ShowsWhileTheConditionHoldsAndHidesAfter) {
 TEST_P(AlarmBadgeTest, ALowAlarmIsAmberAndSpeaksTheLanguage) {
     ASSERT_TRUE(program.figures->setAlarmSettings(AlarmSettings{0.1, std::nullopt, false}));
     ScreenFrame& frame = showPage(GetParam());
-    data->update("RA0\r\n");
+    feedMeter("RA0\r\n");
     feedPower("50.00");
     AlarmBadge* badge = badgeOf(frame);
     EXPECT_TRUE(badge->isVisible());
@@ -92,7 +92,7 @@ TEST_P(AlarmBadgeTest, ALowAlarmIsAmberAndSpeaksTheLanguage) {
 
 TEST_P(AlarmBadgeTest, WithAlarmsOffNothingShows) {
     ScreenFrame& frame = showPage(GetParam());
-    data->update("RA0\r\n");
+    feedMeter("RA0\r\n");
     for (const char* milliwatts : {"0.00", "199.00", "250.00"})
         feedPower(milliwatts);
     EXPECT_FALSE(badgeOf(frame)->isVisible());

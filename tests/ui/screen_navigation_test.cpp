@@ -206,6 +206,7 @@ TEST_F(WavelengthPopupTest, AWavelengthOutsideTheListShowsItsNumber) {
     EXPECT_EQ(home.wavelengthSelector()->button()->text(), QStringLiteral("1100 nm"));
     Global::waveLengthIndex = -10;
     selectOuterSetState();
+    endFrames();
     EXPECT_EQ(home.wavelengthSelector()->button()->text(), QStringLiteral("390 nm"));
     home.wavelengthSelector()->button()->click();
     ASSERT_NE(home.wavelengthSelector()->dialog(), nullptr);

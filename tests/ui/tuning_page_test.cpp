@@ -65,10 +65,10 @@ TEST_F(TuningTest, TheFifthNavigationItemShowsTheTuningScreen) {
 TEST_F(TuningTest, TheBarFollowsEveryReadingAndThePeakMarkStaysAtThePeak) {
     TuningPage& tuning = showTuning();
     TuningBar* bar = tuning.bar();
-    data->update("RA0\r\n");
+    feedMeter("RA0\r\n");
     ASSERT_EQ(data->refreshDivider, 2); // the readout shows every second reading
 
-    data->update("PO100.00\r\n");
+    feedMeter("PO100.00\r\n");
     EXPECT_EQ(Global::powerDisplay, QStringLiteral("---- ")); // not yet on the home readout
     EXPECT_EQ(tuning.reading()->text(), QStringLiteral("100.00"));
     EXPECT_EQ(tuning.unit()->text(), QStringLiteral(" mW"));
@@ -77,8 +77,8 @@ TEST_F(TuningTest, TheBarFollowsEveryReadingAndThePeakMarkStaysAtThePeak) {
     EXPECT_EQ(barPixel(bar, 0.45), Global::powerProgressColor);
     EXPECT_EQ(barPixel(bar, 0.55), trackColor());
 
-    data->update("PO150.00\r\n");
-    data->update("PO50.00\r\n");
+    feedMeter("PO150.00\r\n");
+    feedMeter("PO50.00\r\n");
     EXPECT_EQ(tuning.reading()->text(), QStringLiteral("50.00"));
     EXPECT_DOUBLE_EQ(bar->fraction(), 0.25);
     ASSERT_TRUE(bar->peak().has_value());
@@ -91,7 +91,7 @@ TEST_F(TuningTest, TheBarFollowsEveryReadingAndThePeakMarkStaysAtThePeak) {
 
 TEST_F(TuningTest, ResetPeakRestartsThePeakAtTheLatestReadingAndThePeakOutlivesTheScreen) {
     showTuning();
-    data->update("RA0\r\nPO150.00\r\nPO50.00\r\n");
+    feedMeter("RA0\r\nPO150.00\r\nPO50.00\r\n");
     showHome();
     TuningPage& tuning = showTuning();
     EXPECT_EQ(tuning.peakValue()->text(), QStringLiteral("150.00 mW"));
@@ -100,16 +100,16 @@ TEST_F(TuningTest, ResetPeakRestartsThePeakAtTheLatestReadingAndThePeakOutlivesT
     EXPECT_DOUBLE_EQ(*tuning.bar()->peak(), 0.25);
     EXPECT_EQ(tuning.peakValue()->text(), QStringLiteral("50.00 mW"));
     EXPECT_EQ(barPixel(tuning.bar(), 0.75), trackColor());
-    data->update("PO60.00\r\nPO55.00\r\n");
+    feedMeter("PO60.00\r\nPO55.00\r\n");
     EXPECT_DOUBLE_EQ(*tuning.bar()->peak(), 0.3);
     EXPECT_EQ(tuning.peakValue()->text(), QStringLiteral("60.00 mW"));
 }
 
 TEST_F(TuningTest, ARangeChangeRestartsThePeakOnTheNewScale) {
     TuningPage& tuning = showTuning();
-    data->update("RA0\r\nPO180.00\r\n");
+    feedMeter("RA0\r\nPO180.00\r\n");
     // Lower than the peak of range 0, but that peak belongs to another scale.
-    data->update("RA1\r\nPO150\r\n");
+    feedMeter("RA1\r\nPO150\r\n");
     EXPECT_EQ(tuning.bar()->marks(),
               (std::array<QString, 5>{"0", "0.50", "1.00", "1.50", "2.0 W"}));
     EXPECT_EQ(tuning.reading()->text(), QStringLiteral("0.150"));
@@ -121,7 +121,7 @@ TEST_F(TuningTest, ARangeChangeRestartsThePeakOnTheNewScale) {
 
 TEST_F(TuningTest, ClearOnAnotherScreenRestartsThePeak) {
     HomePage& home = showHome();
-    data->update("RA0\r\nPO180.00\r\nPO20.00\r\n");
+    feedMeter("RA0\r\nPO180.00\r\nPO20.00\r\n");
     home.actions()->button(ActionButtons::Clear)->click();
     TuningPage& tuning = showTuning();
     EXPECT_EQ(tuning.peakValue()->text(), QStringLiteral("20.00 mW"));
@@ -129,7 +129,7 @@ TEST_F(TuningTest, ClearOnAnotherScreenRestartsThePeak) {
 
 TEST_F(TuningTest, OverFlowFillsTheBarAndSaysSo) {
     TuningPage& tuning = showTuning();
-    data->update("RA0\r\nPO250.00\r\n");
+    feedMeter("RA0\r\nPO250.00\r\n");
     EXPECT_EQ(tuning.reading()->text(), QStringLiteral("OverFlow"));
     EXPECT_EQ(tuning.unit()->text(), QStringLiteral(" -"));
     EXPECT_EQ(tuning.peakValue()->text(), QStringLiteral("OverFlow"));
@@ -150,7 +150,7 @@ TEST_F(TuningTest, TheDisplayColoursTheUserChoseApply) {
     TuningPage& tuning = showTuning();
     Global::powerProgressColor = 0xFF00C0FF;
     Global::powerDigitalColor = 0xFF40FF40;
-    data->update("RA0\r\nPO100.00\r\n");
+    feedMeter("RA0\r\nPO100.00\r\n");
     EXPECT_EQ(tuning.bar()->color(), 0xFF00C0FFu);
     EXPECT_EQ(barPixel(tuning.bar(), 0.25), 0xFF00C0FFu);
     EXPECT_EQ(tuning.reading()->palette().color(QPalette::WindowText).rgba(), 0xFF40FF40u);

@@ -64,6 +64,15 @@ protected:
         return *qobject_cast<Chart*>(&showPage(ChartPageIndex, size));
     }
 
+    // Lets the showing screen's frames end, with every refresh asked within them: the window
+    // shows a reading within two frames of its arrival.
+    void endFrames() { clock.advance(2 * kScreenFrameMilliseconds); }
+    // A notification from the meter as the window shows it a moment later.
+    void feedMeter(const QByteArray& bytes) {
+        data->update(bytes);
+        endFrames();
+    }
+
     // The command texts written to the meter, without their CR LF.
     [[nodiscard]] QStringList sentCommands() const { return program.sentCommands(); }
 
