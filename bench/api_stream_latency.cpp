@@ -2,7 +2,7 @@
 // record fed 100 readings/s on the main thread (as the link does), for 10 s. Prints the median,
 // 99th percentile and maximum from the reading entering the record to each client having it.
 #include "local_api.h"
-#include "test_program.h"
+#include "program_on_fakes.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -65,7 +65,7 @@ double percentile(std::vector<double>& values, double p) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     qputenv("QT_LOGGING_RULES", "korva.*.info=false;korva.*.debug=false");
-    TestProgram program;
+    ProgramOnFakes program;
     LocalApi api(*program.data, *program.figures, *program.bleManager, *program.controls,
                  *program.sessionLog);
     if (!api.start(LocalApiOptions()))

@@ -1,39 +1,57 @@
 #include "application.h"
 #include "ble_manage.h"
-#include "calibration_password.h"
 #include "main_window.h"
 #include "measurement_aids.h"
-#include "qt_timers.h"
+#include "platform_ports.h"
 #include "replay_window.h"
 #include "screen_registry.h"
 #include "screens/screens.h"
 #include "services.h"
+#include "user_files.h"
 #include "window_geometry.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
 
 Application::Application(const Options& options)
-    : m_instrument(std::make_unique<Instrument>(options)), m_connectOnStart(options.connectOnStart),
-      m_openFile(options.openFile) {
+    : m_platform(std::make_unique<PlatformPorts>(options)),
+      m_platformFiles(std::make_unique<QtUserFiles>()) {
+    build(m_platform->ports(), *m_platformFiles, options);
+}
+
+Application::Application(const Instrument::Ports& ports, UserFiles& files, const Options& options) {
+    build(ports, files, options);
+}
+
+void Application::build(const Instrument::Ports& ports, UserFiles& files, const Options& options) {
+    m_connectOnStart = options.connectOnStart;
+    m_openFile = options.openFile;
+    m_files = &files;
+    m_instrument = std::make_unique<Instrument>(ports, options);
     Instrument& instrument = *m_instrument;
     m_services = std::make_unique<Services>(
         Services{instrument.data(), instrument.bleManager(), instrument.bleManager().commands(),
                  instrument.controls(), instrument.figures(), instrument.store(),
                  instrument.timers(), instrument.passwordChecker(), instrument.sessionLog(),
-                 instrument.liveSeries(), instrument.apiSwitch(), instrument.mqttSwitch()});
-    m_window =
-        std::make_unique<MainWindow>([services = *m_services](int pageIndex, QWidget* parent) {
+                 instrument.liveSeries(), instrument.apiSwitch(), instrument.mqttSwitch(), files});
+    m_window = std::make_unique<MainWindow>(
+        [services = *m_services](int pageIndex, QWidget* parent) {
             return makeScreen(pageIndex, services, parent);
-        });
+        },
+        files);
     m_window->setWindowIcon(QIcon(QStringLiteral(":/assets/images/korva.png")));
 }
 
 Application::~Application() {
     shutdown();
-    // Screens hold references to the services; they go first.
+    // Replay windows read through the files port, and screens hold references to the services;
+    // they go first.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* replay = qobject_cast<ReplayWindow*>(widget))
+            delete replay;
     m_window.reset();
     m_services.reset();
     m_instrument.reset();
@@ -53,7 +71,7 @@ void Application::show() {
     if (m_connectOnStart)
         measurement::startConnected(*m_window, m_instrument->bleManager(), *m_connectOnStart);
     if (!m_openFile.isEmpty())
-        ReplayWindow::open(m_openFile);
+        ReplayWindow::open(m_openFile, *m_files);
 }
 
 void Application::bringToFront() {
@@ -65,7 +83,7 @@ void Application::bringToFront() {
 
 void Application::openReplay(const QString& path) {
     bringToFront();
-    ReplayWindow::open(path);
+    ReplayWindow::open(path, *m_files);
 }
 
 void Application::shutdown() {

@@ -10,7 +10,9 @@ class BleManager;
 class Data;
 class DataStorage;
 class MainWindow;
+class PlatformPorts;
 class SessionLog;
+class UserFiles;
 struct Services;
 
 // The composition root of the windowed program: the Instrument (everything that measures),
@@ -20,7 +22,11 @@ class Application {
 public:
     using Options = Instrument::Options;
 
+    // On the platform's ports: Qt timers, the settings file, BlueZ or the built-in meter, desktop
+    // notifications and Qt's file dialogs.
     explicit Application(const Options& options);
+    // On the ports given (tests); each must outlive the application.
+    Application(const Instrument::Ports& ports, UserFiles& files, const Options& options);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -55,10 +61,16 @@ public:
     [[nodiscard]] static QString systemLanguage() { return Instrument::systemLanguage(); }
 
 private:
+    void build(const Instrument::Ports& ports, UserFiles& files, const Options& options);
+
+    // The platform's ports when the application made them itself; they outlive the rest.
+    std::unique_ptr<PlatformPorts> m_platform;
+    std::unique_ptr<UserFiles> m_platformFiles;
     std::unique_ptr<Instrument> m_instrument;
     // What every screen is built with (references to the instrument's objects).
     std::unique_ptr<Services> m_services;
     std::unique_ptr<MainWindow> m_window;
+    UserFiles* m_files = nullptr;
     std::optional<int> m_connectOnStart;
     QString m_openFile;
 };

@@ -2,6 +2,7 @@
 #include "console_output.h"
 #include "headless_run.h"
 #include "instrument.h"
+#include "platform_ports.h"
 #include "program_options.h"
 #include "signal_handler.h"
 #include "single_instance.h"
@@ -45,7 +46,8 @@ int runHeadless(int argc, char** argv) {
     QObject::connect(&instance, &SingleInstance::openRequested, &app, noWindow);
     SignalHandler stopRequests;
 
-    Instrument instrument(options.instrument);
+    PlatformPorts platform(options.instrument);
+    Instrument instrument(platform.ports(), options.instrument);
     HeadlessRun run(instrument, options.headlessRun);
     run.start();
     const int status = QCoreApplication::exec();

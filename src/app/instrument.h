@@ -1,37 +1,28 @@
 #pragma once
+#include "instrument_core.h"
 #include "mqtt_options.h"
-#include "reading_feed.h"
 #include <QString>
 #include <memory>
 #include <optional>
 
-class BleCentral;
-class BleManager;
-class CalibrationPassword;
-class Controls;
-class ReadingFigures;
-class Data;
-class LiveSeries;
 class ApiSwitch;
 class LocalApi;
 class LocalApiSwitch;
 class MqttPublishing;
 class MqttSwitch;
-class DataStorage;
-class KeyValueStore;
-class Notifier;
-class QtTimers;
-class QObject;
-class Reconnector;
-class RecordingHealth;
-class SessionLog;
-class SettingsStore;
+class PasswordChecker;
 
-// What one run of the program measures with, without any window: timers, saved settings, the
-// recordings, the measurement record, the Bluetooth central and the link manager. The window
-// (Application) and a headless run are both built on it.
+// What one run of the program measures with, without any window: the measuring core on the
+// ports it is given, the local API and MQTT publishing. The window (Application) and a headless
+// run are both built on it; PlatformPorts gives it the platform's ports, the tests fakes.
 class Instrument {
 public:
+    struct Ports {
+        InstrumentPorts core;
+        // Decides whether a typed text unlocks the calibration screen.
+        const PasswordChecker& passwordChecker;
+    };
+
     struct Options {
         bool simulate = false;
         // Recording directory; empty: the platform's application data directory. The session
@@ -55,7 +46,8 @@ public:
         std::optional<MqttOptions> mqtt = std::nullopt;
     };
 
-    explicit Instrument(const Options& options);
+    // Every port must outlive the instrument.
+    Instrument(const Ports& ports, const Options& options);
     ~Instrument();
     Instrument(const Instrument&) = delete;
     Instrument& operator=(const Instrument&) = delete;
@@ -70,18 +62,19 @@ public:
     // the program runs on (the desktop session may end it at any moment after this).
     void flushRecordings();
 
-    [[nodiscard]] QtTimers& timers() { return *m_timers; }
-    [[nodiscard]] KeyValueStore& store();
-    [[nodiscard]] const CalibrationPassword& passwordChecker() const { return *m_passwordChecker; }
-    [[nodiscard]] Data& data() { return *m_data; }
-    [[nodiscard]] LiveSeries& liveSeries() { return *m_liveSeries; }
-    [[nodiscard]] DataStorage& dataStorage() { return *m_dataStorage; }
-    [[nodiscard]] SessionLog& sessionLog() { return *m_sessionLog; }
-    [[nodiscard]] BleManager& bleManager() { return *m_bleManager; }
-    [[nodiscard]] BleCentral& central() { return *m_central; }
-    [[nodiscard]] Reconnector& reconnector() { return *m_reconnector; }
-    [[nodiscard]] Controls& controls() { return *m_controls; }
-    [[nodiscard]] ReadingFigures& figures() { return *m_figures; }
+    [[nodiscard]] Timers& timers() { return m_ports.core.timers; }
+    [[nodiscard]] KeyValueStore& store() { return m_ports.core.store; }
+    [[nodiscard]] const PasswordChecker& passwordChecker() const { return m_ports.passwordChecker; }
+    [[nodiscard]] BleCentral& central() { return m_ports.core.central; }
+    [[nodiscard]] InstrumentCore& core() { return m_core; }
+    [[nodiscard]] Data& data() { return m_core.data(); }
+    [[nodiscard]] LiveSeries& liveSeries() { return m_core.liveSeries(); }
+    [[nodiscard]] DataStorage& dataStorage() { return m_core.dataStorage(); }
+    [[nodiscard]] SessionLog& sessionLog() { return m_core.sessionLog(); }
+    [[nodiscard]] BleManager& bleManager() { return m_core.bleManager(); }
+    [[nodiscard]] Reconnector& reconnector() { return m_core.reconnector(); }
+    [[nodiscard]] Controls& controls() { return m_core.controls(); }
+    [[nodiscard]] ReadingFigures& figures() { return m_core.figures(); }
     [[nodiscard]] ApiSwitch& apiSwitch();
     [[nodiscard]] MqttSwitch& mqttSwitch();
 
@@ -92,26 +85,13 @@ private:
     void reportRecording();
     void closeLink();
 
-    std::unique_ptr<QObject> m_timerContext;
-    std::unique_ptr<QtTimers> m_timers;
-    std::unique_ptr<SettingsStore> m_store;
-    std::unique_ptr<CalibrationPassword> m_passwordChecker;
-    std::unique_ptr<RecordingHealth> m_recordingHealth;
-    std::unique_ptr<DataStorage> m_dataStorage;
-    std::unique_ptr<SessionLog> m_sessionLog;
-    // Listens to m_data, so it is made after it and goes after it.
-    std::unique_ptr<LiveSeries> m_liveSeries;
-    std::unique_ptr<Data> m_data;
-    std::unique_ptr<ReadingFigures> m_figures;
-    // The session log's and the live series' subscriptions to the readings; they end first.
-    ReadingFeed::Subscription m_recordingFeed;
-    ReadingFeed::Subscription m_liveSeriesFeed;
-    ReadingFeed::Subscription m_figuresFeed;
-    std::unique_ptr<BleCentral> m_central;
-    std::unique_ptr<Notifier> m_notifier;
-    std::unique_ptr<BleManager> m_bleManager;
-    std::unique_ptr<Reconnector> m_reconnector;
-    std::unique_ptr<Controls> m_controls;
+    // The shared display values start afresh before the core sets its own.
+    struct FreshGlobals {
+        FreshGlobals();
+    };
+    FreshGlobals m_freshGlobals;
+    Ports m_ports;
+    InstrumentCore m_core;
     // Made after the link manager and gone before it.
     std::unique_ptr<LocalApi> m_localApi;
     std::unique_ptr<LocalApiSwitch> m_apiSwitch;

@@ -14,8 +14,8 @@
 #include <QPointer>
 #include <QVariantAnimation>
 
-MainWindow::MainWindow(ScreenFactory factory, QWidget* parent)
-    : QWidget(parent), m_factory(std::move(factory)) {
+MainWindow::MainWindow(ScreenFactory factory, UserFiles& files, QWidget* parent)
+    : QWidget(parent), m_factory(std::move(factory)), m_files(files) {
     setWindowTitle(QStringLiteral("KORVA Laser Power Meter"));
     setMinimumSize(kMinimumWindowSize);
     setAcceptDrops(true);
@@ -40,7 +40,7 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 void MainWindow::dropEvent(QDropEvent* event) {
     const QStringList paths = droppedSessionLogs(event->mimeData());
     for (const QString& path : paths)
-        ReplayWindow::open(path);
+        ReplayWindow::open(path, m_files);
     if (!paths.isEmpty())
         event->acceptProposedAction();
 }

@@ -6,6 +6,7 @@
 class QMimeData;
 class QVariantAnimation;
 class ScreenFrame;
+class UserFiles;
 
 // The program's single window. It shows one main screen at a time: a page change builds the new
 // screen, fades it in over 200 ms on top of the old one and then removes the old one. Pages such
@@ -18,7 +19,8 @@ public:
 
     static constexpr int kPageFadeMs = 200;
 
-    explicit MainWindow(ScreenFactory factory, QWidget* parent = nullptr);
+    // `files` reads the session logs dropped on the window; it must outlive the window.
+    MainWindow(ScreenFactory factory, UserFiles& files, QWidget* parent = nullptr);
 
     // Replaces the showing screen by a new screen of page `index` (a PageIndex).
     void showPage(int index);
@@ -47,6 +49,7 @@ private:
     [[nodiscard]] static QWidget* firstControlOf(QWidget* page);
 
     ScreenFactory m_factory;
+    UserFiles& m_files;
     ScreenFrame* m_current = nullptr;
     ScreenFrame* m_outgoing = nullptr;
     QWidget* m_top = nullptr;

@@ -5,6 +5,7 @@
 #include "readout_units.h"
 #include "span_statistics.h"
 #include "theme.h"
+#include "user_files.h"
 #include "widgets/chart_export_bar.h"
 
 #include <QDateTime>
@@ -23,11 +24,6 @@ namespace {
 constexpr int kProgressSteps = 1000;
 constexpr QSize kInitialSize(960, 540);
 
-ReplayWindow::Loader& loaderHook() {
-    static ReplayWindow::Loader loader;
-    return loader;
-}
-
 QString powerText(double milliwatts) {
     const ReadoutText text = readout::text(milliwatts, ReadoutUnit::Watt, std::nullopt, {});
     return text.number + text.unit;
@@ -45,12 +41,8 @@ QLabel* lineLabel(QWidget* parent, std::uint32_t colour) {
 }
 } // namespace
 
-void ReplayWindow::setLoader(Loader loader) {
-    loaderHook() = std::move(loader);
-}
-
-ReplayWindow* ReplayWindow::open(const QString& path) {
-    auto* window = new ReplayWindow(path);
+ReplayWindow* ReplayWindow::open(const QString& path, UserFiles& files) {
+    auto* window = new ReplayWindow(path, files);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     window->raise();
@@ -58,14 +50,14 @@ ReplayWindow* ReplayWindow::open(const QString& path) {
     return window;
 }
 
-ReplayWindow::ReplayWindow(const QString& path, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_path(path), m_meter(lineLabel(this, Theme::white70)),
-      m_message(lineLabel(this, Theme::refreshAmber)), m_loadingRow(new QWidget(this)),
-      m_loadingLabel(new QLabel(m_loadingRow)), m_progress(new QProgressBar(m_loadingRow)),
-      m_cancel(new QPushButton(m_loadingRow)), m_explorer(new ChartExplorer(this)),
-      m_span(lineLabel(this, Theme::statisticsGreen)),
+ReplayWindow::ReplayWindow(const QString& path, UserFiles& files, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_path(path), m_files(files),
+      m_meter(lineLabel(this, Theme::white70)), m_message(lineLabel(this, Theme::refreshAmber)),
+      m_loadingRow(new QWidget(this)), m_loadingLabel(new QLabel(m_loadingRow)),
+      m_progress(new QProgressBar(m_loadingRow)), m_cancel(new QPushButton(m_loadingRow)),
+      m_explorer(new ChartExplorer(this)), m_span(lineLabel(this, Theme::statisticsGreen)),
       m_exportBar(new ChartExportBar(
-          *m_explorer, [this] { return QFileInfo(m_path).completeBaseName(); }, this)) {
+          *m_explorer, [this] { return QFileInfo(m_path).completeBaseName(); }, files, this)) {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Theme::color(Theme::background));
@@ -139,14 +131,14 @@ ReplayWindow::~ReplayWindow() {
 }
 
 void ReplayWindow::startLoading() {
-    const Loader loader = loaderHook() ? loaderHook() : Loader(&readSessionLog);
     // The bar and this window outlive the worker (the destructor waits for it); a result or an
     // update that arrives after the window is gone is dropped with it.
     QProgressBar* bar = m_progress;
     m_loading = true;
-    m_worker.reset(QThread::create([this, path = m_path, loader, cancel = m_cancelFlag, bar] {
-        auto session =
-            std::make_shared<LoadedSession>(loader(path, cancel.get(), [bar](double fraction) {
+    const UserFiles* files = &m_files;
+    m_worker.reset(QThread::create([this, path = m_path, files, cancel = m_cancelFlag, bar] {
+        auto session = std::make_shared<LoadedSession>(
+            files->readSessionLog(path, cancel.get(), [bar](double fraction) {
                 const int value = int(fraction * kProgressSteps);
                 QMetaObject::invokeMethod(
                     bar, [bar, value] { bar->setValue(value); }, Qt::QueuedConnection);

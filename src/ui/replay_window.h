@@ -12,6 +12,7 @@ class ChartExportBar;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class UserFiles;
 
 // A window of its own for one saved session log, so the live chart goes on in the main window.
 // The file is read on a worker thread behind a progress bar and a Cancel button (which closes
@@ -22,14 +23,12 @@ class QPushButton;
 class ReplayWindow : public QWidget {
     Q_OBJECT
 public:
-    using Loader = std::function<LoadedSession(const QString& path, const std::atomic_bool* cancel,
-                                               const std::function<void(double)>&)>;
-    // How every window reads its file (tests slow it or feed it); empty: readSessionLog.
-    static void setLoader(Loader loader);
     // A new window for `path`, shown and deleted when closed.
-    static ReplayWindow* open(const QString& path);
+    static ReplayWindow* open(const QString& path, UserFiles& files);
 
-    explicit ReplayWindow(const QString& path, QWidget* parent = nullptr);
+    // `files` reads the session log (on a worker thread) and asks where exports go; it must
+    // outlive the window.
+    ReplayWindow(const QString& path, UserFiles& files, QWidget* parent = nullptr);
     // Stops the reading and waits for the worker.
     ~ReplayWindow() override;
 
@@ -64,6 +63,7 @@ private:
     void showSpanStatistics();
 
     QString m_path;
+    UserFiles& m_files;
     std::shared_ptr<std::atomic_bool> m_cancelFlag = std::make_shared<std::atomic_bool>(false);
     // The reading runs on a thread of its own: a busy shared pool never holds a window up.
     std::unique_ptr<QThread> m_worker;

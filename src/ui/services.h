@@ -12,6 +12,7 @@ class MqttSwitch;
 class PasswordChecker;
 class SessionLog;
 class Timers;
+class UserFiles;
 
 // The long-lived services a screen works with. The composition root makes them once and hands
 // this struct to every screen it builds; a screen passes on to its widgets only what they use.
@@ -39,4 +40,6 @@ struct Services {
     ApiSwitch& apiSwitch;
     // MQTT publishing, which follows the device screen's saved settings at once.
     MqttSwitch& mqttSwitch;
+    // The file dialogs and the session log reading of the exports and the replay.
+    UserFiles& files;
 };

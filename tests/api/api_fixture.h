@@ -1,11 +1,11 @@
 #pragma once
-// The API on the program's services (TestProgram), listening on a free loopback port, and
+// The API on the program's services (ProgramOnFakes), listening on a free loopback port, and
 // clients that talk to it over real sockets: QNetworkAccessManager for HTTP, QWebSocket for the
 // stream.
 #include "api_token.h"
 #include "global.h"
 #include "local_api.h"
-#include "test_program.h"
+#include "program_on_fakes.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -94,7 +94,7 @@ protected:
         program.data->update(QStringLiteral("PO%1\r\n").arg(payload).toUtf8());
     }
 
-    TestProgram program;
+    ProgramOnFakes program;
     LocalApi api{*program.data, *program.figures, *program.bleManager, *program.controls,
                  *program.sessionLog};
     QNetworkAccessManager network;

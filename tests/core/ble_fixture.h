@@ -4,8 +4,8 @@
 #include "console_capture.h"
 #include "global.h"
 #include "l10n.h"
+#include "program_on_fakes.h"
 #include "screen_registry.h"
-#include "test_program.h"
 
 #include <QLoggingCategory>
 #include <QStringList>
@@ -79,7 +79,6 @@ protected:
         central.addDevice(FakeCentral::meter(kMeterAddress));
     }
     void TearDown() override {
-        manager.reset();
         ScreenRegistry::reset();
         Global::reset();
     }
@@ -112,16 +111,16 @@ protected:
     LinkConsole console;
     RecordingScreen screen;
     // The program's commands go through the link, as in the program.
-    TestProgram program{TestProgram::Writes::ThroughLink};
+    ProgramOnFakes program{ProgramOnFakes::Writes::ThroughLink};
     // Short names for the parts the tests use most.
     ManualClock& clock = program.clock;
     FakeCentral& central = program.central;
     MemoryStore& store = program.store;
     QTemporaryDir& dir = program.dir;
     RecordingNotifier& notifier = program.notifier;
-    std::unique_ptr<DataStorage>& storage = program.storage;
-    std::unique_ptr<Data>& data = program.data;
-    std::unique_ptr<BleManager>& manager = program.bleManager;
+    DataStorage*& storage = program.storage;
+    Data*& data = program.data;
+    BleManager*& manager = program.bleManager;
 };
 
 } // namespace bletest

@@ -24,7 +24,7 @@ const std::string kNoConnAfterUser = label(QStringLiteral("NoConn"), 0xFFD6945A)
 class BleInit : public LinkFixture {};
 
 TEST_F(BleInit, InitialisesOnceAndWarnsWhileTheAdapterIsNotOn) {
-    QSignalSpy warnings(manager.get(), &BleManager::adapterWarning);
+    QSignalSpy warnings(manager, &BleManager::adapterWarning);
     manager->init();
     clock.advance(0);
     EXPECT_TRUE(manager->isInitialized);
@@ -46,7 +46,7 @@ TEST_F(BleInit, InitialisesOnceAndWarnsWhileTheAdapterIsNotOn) {
 }
 
 TEST_F(BleInit, FailureOpensTheDialogEachTimeUntilItSucceeds) {
-    QSignalSpy dialogs(manager.get(), &BleManager::initFailed);
+    QSignalSpy dialogs(manager, &BleManager::initFailed);
     central.initializeError = QStringLiteral("no adapter");
     manager->init();
     clock.advance(0);

@@ -40,10 +40,10 @@ protected:
 
     LinkConsole console;
     RecordingScreen screen;
-    TestProgram program;
+    ProgramOnFakes program;
     ManualClock& clock = program.clock;
     RecordingNotifier& notifier = program.notifier;
-    std::unique_ptr<Data>& data = program.data;
+    Data*& data = program.data;
     std::unique_ptr<Commands> commands;
     std::vector<Written> written;
     QString writeError;

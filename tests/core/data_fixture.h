@@ -1,11 +1,11 @@
 #pragma once
-// The program on fakes (tests/support/test_program.h) for the measurement record, with a
+// The program on fakes (tests/support/program_on_fakes.h) for the measurement record, with a
 // counting screen, the decoder's re-queries stamped with the clock and a capture of the console.
 #include "console_capture.h"
 #include "global.h"
+#include "program_on_fakes.h"
 #include "screen_registry.h"
 #include "session_log.h"
-#include "test_program.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,28 +79,19 @@ protected:
     ConsoleCapture console;
     FakeScreen screen;
     std::vector<SentCommand> sent;
-    TestProgram program;
+    ProgramOnFakes program;
     // Short names for the parts the tests use most.
     QTemporaryDir& dir = program.dir;
     MemoryStore& store = program.store;
     ManualClock& clock = program.clock;
-    std::unique_ptr<DataStorage>& storage = program.storage;
-    std::unique_ptr<Data>& data = program.data;
+    DataStorage*& storage = program.storage;
+    Data*& data = program.data;
 };
 
-// The record handing its readings to a session log in the folder "sessions", run by run.
+// The record handing its readings to the program's session log in the folder "sessions", run by
+// run.
 class SessionDataFixture : public DataFixture {
 protected:
-    void SetUp() override {
-        DataFixture::SetUp();
-        sessions = std::make_unique<SessionLog>(clock, QStringLiteral("1"),
-                                                dir.filePath(QStringLiteral("sessions")));
-        sessionFeed = data->readings().subscribe(*sessions);
-    }
-    void TearDown() override {
-        sessionFeed.reset();
-        DataFixture::TearDown();
-    }
     // The session files' contents, oldest first.
     [[nodiscard]] QList<QByteArray> runs() const {
         QList<QByteArray> result;
@@ -111,6 +102,5 @@ protected:
         }
         return result;
     }
-    std::unique_ptr<SessionLog> sessions;
-    ReadingFeed::Subscription sessionFeed;
+    SessionLog*& sessions = program.sessionLog;
 };

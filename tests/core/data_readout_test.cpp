@@ -180,7 +180,6 @@ TEST_F(DataReadout, TheChoiceHoldsAtTheNextStartAndRestoreDefaultEndsIt) {
     data->setReadoutUnit(ReadoutUnit::Dbm);
     ASSERT_TRUE(data->setCorrectionFactor(0.25));
     ASSERT_EQ(data->setReferenceFromReading(), Data::ReferenceResult::Set);
-    sessionFeed.reset();
     Global::reset();
     program.restart();
     EXPECT_EQ(data->readout(), (ReadoutChoice{ReadoutUnit::Dbm, 0.25, 2.0}));

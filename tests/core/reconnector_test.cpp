@@ -32,19 +32,15 @@ class Reconnection : public LinkFixture {
 protected:
     void SetUp() override {
         LinkFixture::SetUp();
-        reconnector = std::make_unique<Reconnector>(*manager, clock, manager->commands(), store);
-        QObject::connect(reconnector.get(), &Reconnector::attemptStarted,
+        reconnector = &program.core->reconnector();
+        QObject::connect(reconnector, &Reconnector::attemptStarted,
                          [this](int, const QString& address) {
                              attemptTimes.push_back(clock.now());
                              EXPECT_EQ(address, kMeterAddress);
                          });
     }
-    void TearDown() override {
-        reconnector.reset();
-        LinkFixture::TearDown();
-    }
-
-    std::unique_ptr<Reconnector> reconnector;
+    // The program's own reconnector.
+    Reconnector* reconnector = nullptr;
     std::vector<qint64> attemptTimes;
 };
 
@@ -119,7 +115,7 @@ TEST_P(LinkStaysDown, NoAttemptIsMade) {
     }
     connectMeter();
     std::vector<bool> closes;
-    QObject::connect(manager.get(), &BleManager::linkClosed,
+    QObject::connect(manager, &BleManager::linkClosed,
                      [&closes](bool lost) { closes.push_back(lost); });
     const qsizetype connects = central.connectCalls.size();
     switch (GetParam().close) {

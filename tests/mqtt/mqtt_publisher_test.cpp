@@ -3,8 +3,8 @@
 #include "mqtt_connection.h"
 #include "mqtt_messages.h"
 #include "mqtt_publisher.h"
+#include "program_on_fakes.h"
 #include "test_broker.h"
-#include "test_program.h"
 #include "test_subscriber.h"
 
 #include <QElapsedTimer>
@@ -64,7 +64,7 @@ protected:
     }
 
     ConsoleCapture console;
-    TestProgram program;
+    ProgramOnFakes program;
     TestBroker broker;
     MqttOptions options;
 };

@@ -4,9 +4,9 @@
 #include "mqtt_messages.h"
 #include "mqtt_publisher.h"
 #include "mqtt_publishing.h"
+#include "program_on_fakes.h"
 #include "settings_keys.h"
 #include "test_broker.h"
-#include "test_program.h"
 #include "test_subscriber.h"
 
 #include <QJsonDocument>
@@ -53,7 +53,7 @@ protected:
     }
 
     ConsoleCapture console;
-    TestProgram program;
+    ProgramOnFakes program;
     TestBroker first;
     TestBroker second;
 };

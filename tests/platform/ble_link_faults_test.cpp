@@ -9,7 +9,7 @@
 
 #include "console_capture.h"
 #include "fake_bluez_environment.h"
-#include "test_program.h"
+#include "program_on_fakes.h"
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -52,10 +52,11 @@ protected:
         const QString fakeError = startFakeBluez(m_fake);
         ASSERT_TRUE(fakeError.isEmpty()) << fakeError.toStdString();
         m_central = std::make_unique<QtBleCentral>();
-        m_program = std::make_unique<TestProgram>(TestProgram::Writes::ThroughLink, *m_central);
+        m_program =
+            std::make_unique<ProgramOnFakes>(ProgramOnFakes::Writes::ThroughLink, *m_central);
         ASSERT_TRUE(m_program->dir.isValid());
-        m_manager = m_program->bleManager.get();
-        m_data = m_program->data.get();
+        m_manager = m_program->bleManager;
+        m_data = m_program->data;
     }
     void TearDown() override {
         m_program.reset();
@@ -96,7 +97,7 @@ protected:
 
     std::unique_ptr<QProcess> m_fake;
     std::unique_ptr<QtBleCentral> m_central;
-    std::unique_ptr<TestProgram> m_program;
+    std::unique_ptr<ProgramOnFakes> m_program;
     // Parts of the program the steps use.
     BleManager* m_manager = nullptr;
     Data* m_data = nullptr;

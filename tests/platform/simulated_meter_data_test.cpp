@@ -2,8 +2,8 @@
 #include "commands.h"
 #include "data_process.h"
 #include "global.h"
+#include "program_on_fakes.h"
 #include "simulated_meter.h"
-#include "test_program.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ class SimulatedMeterDecoder : public ::testing::TestWithParam<ModelCase> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_program.dir.isValid());
-        m_data = m_program.data.get();
+        m_data = m_program.data;
 
         SimulatedMeterOptions options;
         options.model = QString::fromLatin1(GetParam().model);
@@ -44,7 +44,7 @@ protected:
     }
     void sendCommand(const QString& command) { send(command.toUtf8() + "\r\n"); }
 
-    TestProgram m_program;
+    ProgramOnFakes m_program;
     ManualClock& m_clock = m_program.clock;
     Data* m_data = nullptr;
     std::unique_ptr<SimulatedMeter> m_meter;

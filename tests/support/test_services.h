@@ -1,11 +1,21 @@
 #pragma once
-// The screens' services from a test program (for the widget tests, which link src/ui).
+// The screens' services from the program on fakes (for the widget tests, which link src/ui).
+#include "fake_user_files.h"
+#include "program_on_fakes.h"
 #include "services.h"
-#include "test_program.h"
 
-[[nodiscard]] inline Services servicesOf(TestProgram& program) {
-    return Services{*program.data,       *program.bleManager,      *program.commands,
-                    *program.controls,   *program.figures,         program.store,
-                    program.clock,       *program.passwordChecker, *program.sessionLog,
-                    *program.liveSeries, program.apiSwitch,        program.mqttSwitch};
+[[nodiscard]] inline Services servicesOf(ProgramOnFakes& program, UserFiles& files) {
+    return Services{*program.data,
+                    *program.bleManager,
+                    *program.commands,
+                    *program.controls,
+                    *program.figures,
+                    program.store,
+                    program.clock,
+                    *program.passwordChecker,
+                    *program.sessionLog,
+                    *program.liveSeries,
+                    program.apiSwitch,
+                    program.mqttSwitch,
+                    files};
 }

@@ -26,7 +26,7 @@ protected:
                                          &Data::valueFD, &Data::valueFE, &Data::valueFF,
                                          &Data::valueFG};
         for (int i = 0; i < 7; ++i)
-            data.get()->*fields[i] = values[i];
+            data->*fields[i] = values[i];
     }
     [[nodiscard]] static QStringList sfTexts(Calibrate& screen) {
         QStringList texts;

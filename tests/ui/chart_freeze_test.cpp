@@ -20,19 +20,15 @@ class ChartFreezing : public UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
-        sessionFeed = data->readings().subscribe(*program.sessionLog);
         program.storage->createPointDataFile(); // a run starts, as at a connection
         feedLine("RA3");
         feedLine("WA0650");
     }
     void TearDown() override {
-        ChartExportBar::setSaveNameHook({});
         screen.reset();
-        sessionFeed.reset();
         UiFixture::TearDown();
     }
     void feedLine(const QByteArray& line) { data->update(line + "\r\n"); }
-    ReadingFeed::Subscription sessionFeed;
     void feedReadings(int count) {
         for (int i = 0; i < count; ++i) {
             clock.advance(100);
@@ -144,12 +140,10 @@ TEST_P(ExportButtons, WriteTheFileChosenUnderTheRunsName) {
     feedReadings(5);
     chart.freeze()->setFrozen(true);
     const QString target = program.dir.filePath(QStringLiteral("export.") + c.extension);
-    QString proposed;
-    ChartExportBar::setSaveNameHook([&](const QString& name, const QString&) {
-        proposed = name;
-        return target;
-    });
+    files.saveAnswer = target;
     (chart.freeze()->exportBar()->*c.button)()->click();
+    ASSERT_EQ(files.proposedSaves.size(), 1);
+    const QString proposed = files.proposedSaves.first();
     EXPECT_TRUE(proposed.endsWith(QStringLiteral("_chart.") + c.extension))
         << proposed.toStdString();
     ASSERT_TRUE(QFile::exists(target));

@@ -113,7 +113,7 @@ class NavigationKey : public KeyboardFixture,
 
 TEST_P(NavigationKey, ChangesThePageAndKeepsTheFocusOnTheNewPagesItem) {
     const auto [page, key] = GetParam();
-    window = std::make_unique<MainWindow>(screenFactory());
+    window = std::make_unique<MainWindow>(screenFactory(), files);
     window->resize(1152, 864);
     window->show();
     window->showPage(HomePageIndex);

@@ -17,16 +17,11 @@ class ReadoutRows : public SettingsScreensFixture {
 protected:
     void SetUp() override {
         SettingsScreensFixture::SetUp();
-        sessionFeed = data->readings().subscribe(*program.sessionLog);
         feedLine("RA3");
         feedLine("WA0650");
     }
-    void TearDown() override {
-        sessionFeed.reset();
-        SettingsScreensFixture::TearDown();
-    }
+    void TearDown() override { SettingsScreensFixture::TearDown(); }
     void feedLine(const QByteArray& line) { data->update(line + "\r\n"); }
-    ReadingFeed::Subscription sessionFeed;
     // A reading on display: the refresh divider shows every second one.
     void show(const QByteArray& payload) {
         feedLine("PO" + payload);

@@ -57,14 +57,12 @@ class ReplayFixture : public UiFixture {
 protected:
     void TearDown() override {
         qDeleteAll(replayWindows());
-        ReplayWindow::setLoader({});
-        ChartFreeze::setOpenNameHook({});
         UiFixture::TearDown();
     }
     // Every window reads with `outcome`, the worker waiting for `release` after 40 %.
     void loadAs(Outcome outcome) {
-        ReplayWindow::setLoader([this, outcome](const QString& path, const std::atomic_bool* cancel,
-                                                const std::function<void(double)>& progress) {
+        files.reader = ([this, outcome](const QString& path, const std::atomic_bool* cancel,
+                                        const std::function<void(double)>& progress) {
             progress(0.4);
             while (!release.load() && !cancel->load())
                 QThread::msleep(1); // polls the flags, as the reader polls cancel
@@ -87,7 +85,7 @@ class ReplayShows : public ReplayFixture, public ::testing::WithParamInterface<S
 TEST_P(ReplayShows, TheRunOrTheFirstBadLine) {
     const ShownCase& c = GetParam();
     loadAs(c.outcome);
-    ReplayWindow window(QStringLiteral("/logs/run.csv"));
+    ReplayWindow window(QStringLiteral("/logs/run.csv"), files);
     window.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.session() != nullptr; }, 5000));
     EXPECT_FALSE(window.progressBar()->isVisible());
@@ -123,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ReplayFixture, FollowsTheDeviceScreensLanguageSwitch) {
     loadAs(Outcome::BadRows);
-    ReplayWindow* window = ReplayWindow::open(QStringLiteral("/logs/run.csv"));
+    ReplayWindow* window = ReplayWindow::open(QStringLiteral("/logs/run.csv"), files);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->session() != nullptr; }, 5000));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Replay: run.csv"));
 
@@ -146,7 +144,7 @@ TEST_F(ReplayFixture, FollowsTheDeviceScreensLanguageSwitch) {
 TEST_F(ReplayFixture, TheWindowStaysResponsiveWhileTheFileLoads) {
     release = false;
     loadAs(Outcome::Good);
-    ReplayWindow window(QStringLiteral("/logs/big.csv"));
+    ReplayWindow window(QStringLiteral("/logs/big.csv"), files);
     window.show();
     // The worker has said 40 %: the window's own thread is free to show it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.progressBar()->value() == 400; }, 5000));
@@ -162,7 +160,7 @@ TEST_F(ReplayFixture, TheWindowStaysResponsiveWhileTheFileLoads) {
 TEST_F(ReplayFixture, CancelStopsTheReadingAndClosesTheWindow) {
     release = false;
     loadAs(Outcome::Good);
-    ReplayWindow window(QStringLiteral("/logs/big.csv"));
+    ReplayWindow window(QStringLiteral("/logs/big.csv"), files);
     window.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.progressBar()->value() == 400; }, 5000));
     window.cancelButton()->click();
@@ -174,7 +172,7 @@ TEST_F(ReplayFixture, CancelStopsTheReadingAndClosesTheWindow) {
 TEST_F(ReplayFixture, TheChartScreensOpenButtonOpensAReplayWindow) {
     loadAs(Outcome::Good);
     const QString path = program.dir.filePath(QStringLiteral("run.csv"));
-    ChartFreeze::setOpenNameHook([path] { return path; });
+    files.openAnswer = path;
     Chart& chart = showChart();
     chart.freeze()->openButton()->click();
     ASSERT_EQ(replayWindows().size(), 1);
@@ -193,7 +191,7 @@ class DroppedFile : public ReplayFixture, public ::testing::WithParamInterface<D
 
 TEST_P(DroppedFile, OpensASessionLogInAWindowOfItsOwn) {
     loadAs(Outcome::Good);
-    MainWindow window(screenFactory());
+    MainWindow window(screenFactory(), files);
     window.resize(1152, 864);
     window.show();
     const QString path = program.dir.filePath(QLatin1String(GetParam().file));

@@ -25,7 +25,7 @@ class NavigationTest : public UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
-        window = std::make_unique<MainWindow>(screenFactory());
+        window = std::make_unique<MainWindow>(screenFactory(), files);
         window->resize(1152, 864);
         window->show();
         window->showPage(HomePageIndex);

@@ -43,7 +43,7 @@ protected:
     // The program's window showing the device-information screen, for the pages opened on top.
     DeviceInfo& showDeviceInfoInWindow() {
         screen.reset();
-        window = std::make_unique<MainWindow>(screenFactory());
+        window = std::make_unique<MainWindow>(screenFactory(), files);
         window->resize(1152, 864);
         window->show();
         Global::currentPageIndex = DeviceInfoPageIndex;

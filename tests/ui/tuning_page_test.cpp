@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(TuningTest, TheFifthNavigationItemShowsTheTuningScreen) {
-    MainWindow window(screenFactory());
+    MainWindow window(screenFactory(), files);
     window.resize(1152, 864);
     window.show();
     window.showPage(HomePageIndex);

@@ -1,5 +1,5 @@
 #pragma once
-// The program on fakes (tests/support/test_program.h) for widget tests: screens are built with
+// The program on fakes (tests/support/program_on_fakes.h) for widget tests: screens are built with
 // its services, and the commands they send are recorded.
 #include "global.h"
 #include "l10n.h"
@@ -38,7 +38,7 @@ protected:
         resetHomeColors();
     }
 
-    [[nodiscard]] Services services() { return servicesOf(program); }
+    [[nodiscard]] Services services() { return servicesOf(program, files); }
     // The window's screen factory, building screens with services().
     [[nodiscard]] MainWindow::ScreenFactory screenFactory() {
         return [services = services()](int index, QWidget* parent) {
@@ -76,14 +76,15 @@ protected:
     // The command texts written to the meter, without their CR LF.
     [[nodiscard]] QStringList sentCommands() const { return program.sentCommands(); }
 
-    TestProgram program;
+    ProgramOnFakes program;
+    FakeUserFiles files;
     // Short names for the parts the tests use most.
     MemoryStore& store = program.store;
     ManualClock& clock = program.clock;
     RecordingNotifier& notifier = program.notifier;
     FakeCentral* const central = &program.central;
-    std::unique_ptr<Data>& data = program.data;
-    std::unique_ptr<BleManager>& bleManager = program.bleManager;
+    Data*& data = program.data;
+    BleManager*& bleManager = program.bleManager;
     QList<QByteArray>& written = program.written;
     QString& writeError = program.writeError; // what every write answers; empty: written
     std::unique_ptr<ScreenFrame> screen;

@@ -50,7 +50,7 @@ protected:
 };
 
 TEST_P(WindowFitTest, EveryScreenFitsWithoutOverlap) {
-    window = std::make_unique<MainWindow>(screenFactory());
+    window = std::make_unique<MainWindow>(screenFactory(), files);
     window->show();
     window->resize(GetParam().window);
     QApplication::processEvents();
@@ -83,7 +83,8 @@ TEST_P(WindowFitTest, EveryScreenFitsWithoutOverlap) {
 }
 
 TEST(MinimumWindow, IsSetOnTheWindowAndFitsASmallLaptopScreen) {
-    MainWindow window([](int, QWidget*) { return nullptr; });
+    FakeUserFiles files;
+    MainWindow window([](int, QWidget*) { return nullptr; }, files);
     EXPECT_EQ(window.minimumSize(), kMinimumWindowSize);
     EXPECT_LE(kMinimumWindowSize.width(), 1366);
     EXPECT_LE(kMinimumWindowSize.height(), 700);

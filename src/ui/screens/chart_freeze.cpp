@@ -10,13 +10,13 @@
 #include "replay_window.h"
 #include "session_log.h"
 #include "theme.h"
+#include "user_files.h"
 #include "widgets/chart_export_bar.h"
 #include "widgets/icon_button.h"
 #include "widgets/material_icons.h"
 
 #include <QDateTime>
 #include <QEvent>
-#include <QFileDialog>
 #include <QPointer>
 #include <algorithm>
 
@@ -24,22 +24,13 @@ namespace {
 constexpr int kCornerGap = 4;
 // The explorer leaves this much room above the chart area for the corner row.
 constexpr int kRowHeight = 24;
-
-ChartFreeze::OpenNameHook& openNameHook() {
-    static ChartFreeze::OpenNameHook hook;
-    return hook;
-}
 } // namespace
-
-void ChartFreeze::setOpenNameHook(OpenNameHook hook) {
-    openNameHook() = std::move(hook);
-}
 
 ChartFreeze::ChartFreeze(const Services& services, QWidget& slot, QWidget& canvas)
     : QObject(&slot), m_services(services), m_slot(slot), m_canvas(canvas),
       m_explorer(new ChartExplorer(&slot)),
       m_exportBar(new ChartExportBar(
-          *m_explorer, [this] { return exportName(); }, &slot)),
+          *m_explorer, [this] { return exportName(); }, services.files, &slot)),
       m_open(ChartExportBar::cornerButton(MaterialIcon::folderOpen, &slot)),
       m_freeze(ChartExportBar::cornerButton(MaterialIcon::pause, &slot)) {
     m_explorer->hide();
@@ -133,13 +124,10 @@ bool ChartFreeze::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ChartFreeze::openSessionLog() {
-    const QString path = openNameHook()
-                             ? openNameHook()()
-                             : QFileDialog::getOpenFileName(m_slot.window(), QString(),
-                                                            m_services.sessionLog.directory(),
-                                                            S::current().replaySessionLogs());
+    const QString path = m_services.files.openFileName(
+        m_slot.window(), m_services.sessionLog.directory(), S::current().replaySessionLogs());
     if (!path.isEmpty())
-        ReplayWindow::open(path);
+        ReplayWindow::open(path, m_services.files);
 }
 
 QString ChartFreeze::exportName() const {

@@ -17,10 +17,6 @@ class QWidget;
 class ChartFreeze : public QObject {
     Q_OBJECT
 public:
-    // Asked for the session log to open instead of the dialog (tests); empty: none.
-    using OpenNameHook = std::function<QString()>;
-    static void setOpenNameHook(OpenNameHook hook);
-
     // `slot` holds the live `canvas`; the controls and the explorer are made inside `slot`.
     ChartFreeze(const Services& services, QWidget& slot, QWidget& canvas);
 

@@ -2,11 +2,11 @@
 
 #include "chart/chart_explorer.h"
 #include "l10n.h"
+#include "user_files.h"
 #include "widgets/icon_button.h"
 #include "widgets/material_icons.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QStandardPaths>
@@ -14,18 +14,9 @@
 Q_LOGGING_CATEGORY(lcExportBar, "korva.ui.export")
 
 namespace {
-ChartExportBar::SaveNameHook& saveNameHook() {
-    static ChartExportBar::SaveNameHook hook;
-    return hook;
-}
-
 constexpr int kCornerSize = 24;
 constexpr int kCornerIconSize = 20;
 } // namespace
-
-void ChartExportBar::setSaveNameHook(SaveNameHook hook) {
-    saveNameHook() = std::move(hook);
-}
 
 IconButton* ChartExportBar::cornerButton(char16_t icon, QWidget* parent) {
     IconButton::Style style;
@@ -39,8 +30,8 @@ IconButton* ChartExportBar::cornerButton(char16_t icon, QWidget* parent) {
 }
 
 ChartExportBar::ChartExportBar(ChartExplorer& explorer, std::function<QString()> defaultName,
-                               QWidget* parent)
-    : QWidget(parent), m_explorer(explorer), m_defaultName(std::move(defaultName)),
+                               UserFiles& files, QWidget* parent)
+    : QWidget(parent), m_explorer(explorer), m_defaultName(std::move(defaultName)), m_files(files),
       m_png(cornerButton(MaterialIcon::image, this)), m_png2x(cornerButton(MaterialIcon::hd, this)),
       m_csv(cornerButton(MaterialIcon::tableChart, this)),
       m_copy(cornerButton(MaterialIcon::contentCopy, this)) {
@@ -91,9 +82,7 @@ void ChartExportBar::save(const QString& extension,
         folder = QDir::homePath();
     const QString proposed = QDir(folder).filePath(m_defaultName() + QLatin1Char('.') + extension);
     const QString filter = QStringLiteral("%1 (*.%2)").arg(extension.toUpper(), extension);
-    const QString path = saveNameHook()
-                             ? saveNameHook()(proposed, filter)
-                             : QFileDialog::getSaveFileName(window(), QString(), proposed, filter);
+    const QString path = m_files.saveFileName(window(), proposed, filter);
     if (path.isEmpty())
         return;
     QString error;

@@ -4,19 +4,15 @@
 
 class ChartExplorer;
 class IconButton;
+class UserFiles;
 
 // The small icon buttons that save what a ChartExplorer shows: PNG at the screen's size and at
 // double size, the visible points as CSV, and the image to the clipboard. The file name is asked
-// for with the desktop's save dialog, proposing `defaultName()` (without extension).
+// for with the save dialog of `files`, proposing `defaultName()` (without extension).
 class ChartExportBar : public QWidget {
     Q_OBJECT
 public:
-    // Asked for a file name instead of the dialog (tests): gets the proposed path and filter,
-    // answers the chosen path (empty: cancelled).
-    using SaveNameHook = std::function<QString(const QString& proposed, const QString& filter)>;
-    static void setSaveNameHook(SaveNameHook hook);
-
-    ChartExportBar(ChartExplorer& explorer, std::function<QString()> defaultName,
+    ChartExportBar(ChartExplorer& explorer, std::function<QString()> defaultName, UserFiles& files,
                    QWidget* parent = nullptr);
 
     [[nodiscard]] QList<QWidget*> focusOrder() const;
@@ -39,6 +35,7 @@ private:
 
     ChartExplorer& m_explorer;
     std::function<QString()> m_defaultName;
+    UserFiles& m_files;
     IconButton* m_png;
     IconButton* m_png2x;
     IconButton* m_csv;

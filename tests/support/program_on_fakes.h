@@ -1,9 +1,8 @@
 #pragma once
-// The program's services on fakes, wired as the composition root wires them: a measurement record
-// on a temporary recording folder, an in-memory settings store, a manual clock, a scripted
-// central (or one the test brings), the link manager, the session log, a quick password checker
-// and a recording notifier.
-// Test fixtures build one of these instead of wiring the program by hand.
+// The program's measuring core (InstrumentCore, wired exactly as the program wires it) on fakes:
+// a temporary recording folder, an in-memory settings store, a manual clock, a scripted central
+// (or one the test brings), a quick password checker and a recording notifier. Test fixtures
+// build one of these; none wires the program's parts by hand.
 #include "ble_manage.h"
 #include "command_helpers.h"
 #include "controls.h"
@@ -12,11 +11,13 @@
 #include "fake_central.h"
 #include "fake_mqtt_switch.h"
 #include "files.h"
+#include "instrument_core.h"
 #include "live_series.h"
 #include "manual_clock.h"
 #include "memory_store.h"
 #include "password_checker.h"
 #include "reading_figures.h"
+#include "reconnector.h"
 #include "recording_notifier.h"
 #include "session_log.h"
 
@@ -39,7 +40,7 @@ public:
     mutable int checks = 0;
 };
 
-class TestProgram {
+class ProgramOnFakes {
 public:
     // Where the commands of the screens and of the decoder's re-queries go.
     enum class Writes {
@@ -49,17 +50,16 @@ public:
         ThroughLink,
     };
 
-    explicit TestProgram(Writes writes = Writes::Recorded);
+    explicit ProgramOnFakes(Writes writes = Writes::Recorded);
     // The link manager on `linkCentral` (such as Qt Bluetooth against the fake BlueZ) instead of
     // the scripted `central`; `linkCentral` must outlive the program.
-    TestProgram(Writes writes, BleCentral& linkCentral);
-    ~TestProgram();
-    TestProgram(const TestProgram&) = delete;
-    TestProgram& operator=(const TestProgram&) = delete;
+    ProgramOnFakes(Writes writes, BleCentral& linkCentral);
+    ~ProgramOnFakes();
+    ProgramOnFakes(const ProgramOnFakes&) = delete;
+    ProgramOnFakes& operator=(const ProgramOnFakes&) = delete;
 
-    // A new run of the program over the same settings store and clock: the recording, the
-    // record, the session log and the link manager are made afresh, the recording in the
-    // subfolder `recordingFolder` of the temporary folder if one is given.
+    // A new run of the program over the same settings store and clock: the core is made afresh,
+    // recording in the subfolder `recordingFolder` of the temporary folder if one is given.
     void restart(const QString& recordingFolder = QString());
 
     // The command texts written through the recorded writer, without their CR LF.
@@ -73,26 +73,24 @@ public:
     ClearTextPasswordChecker checker;
     FakeApiSwitch apiSwitch;
     FakeMqttSwitch mqttSwitch;
-    std::unique_ptr<DataStorage> storage;
-    std::unique_ptr<Data> data;
-    std::unique_ptr<SessionLog> sessionLog;
-    std::unique_ptr<LiveSeries> liveSeries;
-    ReadingFeed::Subscription liveSeriesFeed;
-    // The stability figures, alarms (notifying `notifier`) and tuning peak, fed as the program
-    // feeds them.
-    std::unique_ptr<ReadingFigures> figures;
-    ReadingFeed::Subscription figuresFeed;
-    std::unique_ptr<BleManager> bleManager;
-    // Writes every frame to `written`; what the screens use unless `commands` is pointed
-    // elsewhere.
+    // The measuring core, and short names for its parts (valid until the next restart).
+    std::unique_ptr<InstrumentCore> core;
+    DataStorage* storage = nullptr;
+    Data* data = nullptr;
+    SessionLog* sessionLog = nullptr;
+    LiveSeries* liveSeries = nullptr;
+    ReadingFigures* figures = nullptr; // the stability figures, alarms and tuning peak
+    BleManager* bleManager = nullptr;
+    // Writes every frame to `written`; what the screens use with Writes::Recorded.
     std::unique_ptr<Commands> recordedCommands;
     QList<QByteArray> written;
     QString writeError; // what every recorded write answers; empty: written
 
     // What the screens are given; a test may point these at doubles of its own.
     Commands* commands = nullptr;
-    // The user's actions, through `commands` as the program was built.
-    std::unique_ptr<Controls> controls;
+    // The user's actions: the core's own, or with Writes::Recorded the same actions on the
+    // recorded writer.
+    Controls* controls = nullptr;
     const PasswordChecker* passwordChecker = &checker;
 
 private:
@@ -100,4 +98,5 @@ private:
     void tearDown();
     Writes m_writes;
     BleCentral& m_linkCentral;
+    std::unique_ptr<Controls> m_recordedControls;
 };

@@ -1,0 +1,33 @@
+#pragma once
+#include "instrument.h"
+
+#include <memory>
+
+class BleCentral;
+class CalibrationPassword;
+class Notifier;
+class QObject;
+class QtTimers;
+class SettingsStore;
+
+// The platform's own ports for one run of the program: Qt timers, the settings file, the
+// calibration password in it, BlueZ through Qt Bluetooth (or the built-in meter) and desktop
+// notifications (or console lines for a run without a desktop). The program builds its
+// Instrument on these; the tests build it on fakes.
+class PlatformPorts {
+public:
+    explicit PlatformPorts(const Instrument::Options& options);
+    ~PlatformPorts();
+    PlatformPorts(const PlatformPorts&) = delete;
+    PlatformPorts& operator=(const PlatformPorts&) = delete;
+
+    [[nodiscard]] Instrument::Ports ports();
+
+private:
+    std::unique_ptr<QObject> m_timerContext;
+    std::unique_ptr<QtTimers> m_timers;
+    std::unique_ptr<SettingsStore> m_store;
+    std::unique_ptr<CalibrationPassword> m_passwordChecker;
+    std::unique_ptr<BleCentral> m_central;
+    std::unique_ptr<Notifier> m_notifier;
+};

@@ -1,0 +1,46 @@
+#include "instrument_core.h"
+#include "ble_manage.h"
+#include "command_helpers.h"
+#include "controls.h"
+#include "data_process.h"
+#include "files.h"
+#include "live_series.h"
+#include "reading_figures.h"
+#include "reconnector.h"
+#include "recording_health.h"
+#include "session_folder.h"
+#include "session_log.h"
+
+InstrumentCore::InstrumentCore(const InstrumentPorts& ports, const Places& places)
+    : m_recordingHealth(std::make_unique<RecordingHealth>()),
+      m_dataStorage(std::make_unique<DataStorage>(places.dataDirectory)),
+      m_sessionLog(std::make_unique<SessionLog>(
+          ports.timers, places.version,
+          session_folder::current(ports.store, places.dataDirectory))),
+      m_liveSeries(std::make_unique<LiveSeries>()),
+      m_data(std::make_unique<Data>(*m_dataStorage, ports.store, ports.timers)),
+      m_figures(std::make_unique<ReadingFigures>(ports.store, ports.timers)) {
+    m_dataStorage->setHealth(m_recordingHealth.get());
+    m_sessionLog->setHealth(m_recordingHealth.get());
+    if (ports.wallClock) {
+        m_data->setWallClock(ports.wallClock);
+        m_sessionLog->setWallClock(ports.wallClock);
+    }
+    // The session log hears first: every reading is recorded before anything else uses it.
+    m_recordingFeed = m_data->readings().subscribe(*m_sessionLog);
+    m_liveSeries->setIdentitySource([data = m_data.get()] { return data->meterIdentity(); });
+    m_liveSeriesFeed = m_data->readings().subscribe(
+        [series = m_liveSeries.get()](const Reading& event) { series->add(event); });
+    m_figuresFeed = m_data->readings().subscribe(*m_figures);
+    m_figures->alarms().setNotifier(&ports.notifier);
+
+    m_bleManager = std::make_unique<BleManager>(ports.central, *m_data, *m_dataStorage,
+                                                ports.timers, ports.notifier);
+    m_reconnector = std::make_unique<Reconnector>(*m_bleManager, ports.timers,
+                                                  m_bleManager->commands(), ports.store);
+    m_recordingHealth->setTell(
+        [commands = &m_bleManager->commands()](const QString& text) { commands->showToast(text); });
+    m_controls = std::make_unique<Controls>(*m_data, *m_figures, m_bleManager->commands());
+}
+
+InstrumentCore::~InstrumentCore() = default;
