@@ -14,9 +14,9 @@
 InstrumentCore::InstrumentCore(const InstrumentPorts& ports, const Places& places)
     : m_recordingHealth(std::make_unique<RecordingHealth>()),
       m_dataStorage(std::make_unique<DataStorage>(places.dataDirectory)),
-      m_sessionLog(std::make_unique<SessionLog>(
-          ports.timers, places.version,
-          session_folder::current(ports.store, places.dataDirectory))),
+      m_sessionLog(
+          std::make_unique<SessionLog>(ports.timers, places.version,
+                                       session_folder::current(ports.store, places.dataDirectory))),
       m_liveSeries(std::make_unique<LiveSeries>()),
       m_data(std::make_unique<Data>(*m_dataStorage, ports.store, ports.timers)),
       m_figures(std::make_unique<ReadingFigures>(ports.store, ports.timers)) {

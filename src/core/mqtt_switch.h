@@ -2,9 +2,31 @@
 #include <QObject>
 #include <QString>
 
-// MQTT publishing as the Device screen works it: the screen saves its fields, then
-// applySaved() makes publishing follow them at once; changed() tells the screen to show the
-// new state.
+class KeyValueStore;
+
+// The Device screen's MQTT settings as saved. An empty text or port 0 is not saved: the usual
+// port (1883, 8883 with TLS), no user, no password file.
+struct MqttChoice {
+    bool publishing = false;
+    QString host;
+    int port = 0;
+    QString user;
+    QString passwordFile;
+    bool tls = false;
+    bool operator==(const MqttChoice&) const = default;
+};
+
+namespace mqtt_choice {
+// The saved choice; an unusable saved value reads as not saved (with a console line).
+[[nodiscard]] MqttChoice load(const KeyValueStore& store);
+// Saves what differs from the saved choice; false when the store refused (the console says
+// which). A port that is no port is not saved.
+bool save(KeyValueStore& store, const MqttChoice& choice);
+} // namespace mqtt_choice
+
+// MQTT publishing as the Device screen works it, as the local API's switch is worked: the
+// switch saves the choice and publishing follows it at once; changed() tells the screen to show
+// the new state.
 class MqttSwitch : public QObject {
     Q_OBJECT
 public:
@@ -18,8 +40,11 @@ public:
 
     using QObject::QObject;
     [[nodiscard]] virtual State state() const = 0;
-    // Publishes as the saved settings now say (they replace the command line's broker).
-    virtual void applySaved() = 0;
+    // The saved choice.
+    [[nodiscard]] virtual MqttChoice choice() const = 0;
+    // Saves `choice`, then publishes as it says (replacing the command line's broker). False
+    // when the store refused part of it; publishing follows what was saved.
+    virtual bool setChoice(const MqttChoice& choice) = 0;
 
 signals:
     void changed();

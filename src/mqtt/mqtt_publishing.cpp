@@ -24,8 +24,14 @@ MqttSwitch::State MqttPublishing::state() const {
     return state;
 }
 
-void MqttPublishing::applySaved() {
+MqttChoice MqttPublishing::choice() const {
+    return mqtt_choice::load(m_store);
+}
+
+bool MqttPublishing::setChoice(const MqttChoice& choice) {
+    const bool saved = mqtt_choice::save(m_store, choice);
     apply(mqtt_settings::load(m_store));
+    return saved;
 }
 
 void MqttPublishing::apply(const MqttOptions& options) {

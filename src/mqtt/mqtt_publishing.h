@@ -22,7 +22,8 @@ public:
     ~MqttPublishing() override;
 
     [[nodiscard]] State state() const override;
-    void applySaved() override;
+    [[nodiscard]] MqttChoice choice() const override;
+    bool setChoice(const MqttChoice& choice) override;
     // Publishes as `options` say from now on.
     void apply(const MqttOptions& options);
 

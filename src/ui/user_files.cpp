@@ -2,8 +2,7 @@
 
 #include <QFileDialog>
 
-QString QtUserFiles::saveFileName(QWidget* parent, const QString& proposed,
-                                  const QString& filter) {
+QString QtUserFiles::saveFileName(QWidget* parent, const QString& proposed, const QString& filter) {
     return QFileDialog::getSaveFileName(parent, QString(), proposed, filter);
 }
 

@@ -2,6 +2,7 @@
 #include "data_fixture.h"
 #include "key_value_store.h"
 #include "l10n.h"
+#include "mqtt_switch.h"
 #include "settings.h"
 
 #include <functional>
@@ -212,5 +213,27 @@ TEST(TypedSettingsWrite, WritesTheOneSpellingAndAReadOnlyLayerRefuses) {
     EXPECT_FALSE(store.read(settings::kReconnect));
     EXPECT_TRUE(
         console.contains(QStringLiteral("could not save the setting reconnectAutomatically")));
+}
+TEST(MqttChoiceSaved, RoundTripsAndKeepsNothingForTheDefaults) {
+    MemoryStore store;
+    MqttChoice choice;
+    choice.publishing = true;
+    choice.host = QStringLiteral("broker.lab");
+    choice.port = 8883;
+    choice.user = QStringLiteral("bench");
+    choice.passwordFile = QStringLiteral("/home/bench/.mqtt");
+    choice.tls = true;
+    ASSERT_TRUE(mqtt_choice::save(store, choice));
+    EXPECT_EQ(mqtt_choice::load(store), choice);
+    EXPECT_EQ(store.read(settings::kMqttPort), QStringLiteral("8883"));
+
+    // A port that is no port means the usual one.
+    choice.port = 70000;
+    ASSERT_TRUE(mqtt_choice::save(store, choice));
+    EXPECT_EQ(mqtt_choice::load(store).port, 0);
+    EXPECT_FALSE(store.read(settings::kMqttPort));
+
+    ASSERT_TRUE(mqtt_choice::save(store, MqttChoice{}));
+    EXPECT_TRUE(store.isEmpty());
 }
 } // namespace

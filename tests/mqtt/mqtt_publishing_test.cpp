@@ -29,14 +29,13 @@ protected:
         ASSERT_TRUE(second.start());
     }
 
-    // What the Device screen saves when the user switches publishing on with this broker.
-    void save(bool on, const TestBroker& broker) {
-        if (on)
-            program.store.write(settings::kMqttEnabled, QStringLiteral("true"));
-        else
-            program.store.remove(settings::kMqttEnabled);
-        program.store.write(settings::kMqttHost, QStringLiteral("127.0.0.1"));
-        program.store.write(settings::kMqttPort, QString::number(broker.port()));
+    // The Device screen's choice of `broker`, switched on or off.
+    static MqttChoice choiceOf(bool on, const TestBroker& broker) {
+        MqttChoice choice;
+        choice.publishing = on;
+        choice.host = QStringLiteral("127.0.0.1");
+        choice.port = broker.port();
+        return choice;
     }
     void feedReadings(int count, int firstPower = 100) {
         for (int i = 0; i < count; ++i)
@@ -69,8 +68,7 @@ TEST_F(MqttPublishingTest, SwitchedOnMovedAndOffWhileRunning) {
     EXPECT_EQ(publishing.publisher(), nullptr);
     QSignalSpy changes(&publishing, &MqttSwitch::changed);
 
-    save(true, first);
-    publishing.applySaved();
+    ASSERT_TRUE(publishing.setChoice(choiceOf(true, first)));
     EXPECT_TRUE(publishing.state().publishing);
     EXPECT_EQ(publishing.state().broker, QStringLiteral("127.0.0.1:%1").arg(first.port()));
     ASSERT_TRUE(waitBrokerUp(publishing));
@@ -79,8 +77,7 @@ TEST_F(MqttPublishingTest, SwitchedOnMovedAndOffWhileRunning) {
     ASSERT_TRUE(atFirst.waitFor(kPowerTopic, 5));
 
     // Another broker: the first is told "offline", the readings go on at the second.
-    save(true, second);
-    publishing.applySaved();
+    ASSERT_TRUE(publishing.setChoice(choiceOf(true, second)));
     ASSERT_TRUE(waitBrokerUp(publishing));
     feedReadings(5);
     ASSERT_TRUE(atSecond.waitFor(kPowerTopic, 5));
@@ -88,16 +85,14 @@ TEST_F(MqttPublishingTest, SwitchedOnMovedAndOffWhileRunning) {
     EXPECT_EQ(atFirst.messagesOn(kStatusTopic).last().payload, mqtt_messages::kOffline);
     EXPECT_EQ(atFirst.messagesOn(kPowerTopic).size(), 5);
 
-    save(false, second);
-    publishing.applySaved();
+    ASSERT_TRUE(publishing.setChoice(choiceOf(false, second)));
     EXPECT_FALSE(publishing.state().publishing);
     EXPECT_TRUE(publishing.state().broker.isEmpty());
     ASSERT_TRUE(atSecond.waitFor(kStatusTopic, 2));
     EXPECT_EQ(atSecond.messagesOn(kStatusTopic).last().payload, mqtt_messages::kOffline);
     feedReadings(5, 500);
     // Switched on again: only readings from then on are published.
-    save(true, second);
-    publishing.applySaved();
+    ASSERT_TRUE(publishing.setChoice(choiceOf(true, second)));
     ASSERT_TRUE(waitBrokerUp(publishing));
     feedReadings(1, 900);
     ASSERT_TRUE(atSecond.waitFor(kPowerTopic, 6));
@@ -105,7 +100,7 @@ TEST_F(MqttPublishingTest, SwitchedOnMovedAndOffWhileRunning) {
 }
 
 TEST_F(MqttPublishingTest, TheCommandLineBrokerWinsAtStart) {
-    save(true, first);
+    ASSERT_TRUE(mqtt_choice::save(program.store, choiceOf(true, first)));
     MqttOptions commandLine;
     commandLine.enabled = true;
     commandLine.host = QStringLiteral("127.0.0.1");
@@ -117,8 +112,7 @@ TEST_F(MqttPublishingTest, TheCommandLineBrokerWinsAtStart) {
 
 TEST_F(MqttPublishingTest, ChangesWhileOffMakeNoClient) {
     MqttPublishing publishing(*program.data, *program.bleManager, program.store, std::nullopt);
-    save(false, first);
-    publishing.applySaved();
+    ASSERT_TRUE(publishing.setChoice(choiceOf(false, first)));
     EXPECT_EQ(publishing.publisher(), nullptr);
     EXPECT_FALSE(publishing.state().publishing);
 }

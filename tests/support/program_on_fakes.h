@@ -72,7 +72,7 @@ public:
     FakeCentral central{clock};
     ClearTextPasswordChecker checker;
     FakeApiSwitch apiSwitch;
-    FakeMqttSwitch mqttSwitch;
+    FakeMqttSwitch mqttSwitch{store};
     // The measuring core, and short names for its parts (valid until the next restart).
     std::unique_ptr<InstrumentCore> core;
     DataStorage* storage = nullptr;

@@ -97,7 +97,7 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
       m_readout(new ReadoutSettings(services.data, services.controls, this)),
       m_reconnect(new ReconnectSetting(services.store, this)),
       m_apiSettings(new LocalApiSettingsPanel(services.apiSwitch, this)),
-      m_mqttSettings(new MqttSettingsPanel(services.store, services.mqttSwitch, this)) {
+      m_mqttSettings(new MqttSettingsPanel(services.mqttSwitch, this)) {
     // Title bar: the logo and the screen's name.
     setLogoTitle(m_title);
 

@@ -1,9 +1,7 @@
 #include "screens/mqtt_settings.h"
-#include "key_value_store.h"
 #include "l10n.h"
 #include "mqtt_switch.h"
 #include "screens/settings_form.h"
-#include "settings.h"
 #include "theme.h"
 #include "widgets/labels.h"
 #include "widgets/rounded_button.h"
@@ -14,41 +12,42 @@
 #include <QVBoxLayout>
 
 namespace {
-// The saved text of a field: what the user typed (the port as its number).
-QString savedText(const Settings& saved, MqttSettingsPanel::Field which) {
+// The saved text of a field: what the user typed (the port as its number, none for the usual).
+QString savedText(const MqttChoice& saved, MqttSettingsPanel::Field which) {
     switch (which) {
     case MqttSettingsPanel::HostField:
-        return saved.value(settings::mqttHost);
+        return saved.host;
     case MqttSettingsPanel::PortField:
-        if (const std::optional<int> port = saved.saved(settings::mqttPort))
-            return QString::number(*port);
-        return {};
+        return saved.port > 0 ? QString::number(saved.port) : QString();
     case MqttSettingsPanel::UserField:
-        return saved.value(settings::mqttUser);
+        return saved.user;
     case MqttSettingsPanel::PasswordFileField:
-        return saved.value(settings::mqttPasswordFile);
+        return saved.passwordFile;
     }
     return {};
 }
 
-bool saveText(Settings& saved, MqttSettingsPanel::Field which, const QString& text) {
-    const Setting<QString>* textSetting =
-        which == MqttSettingsPanel::HostField   ? &settings::mqttHost
-        : which == MqttSettingsPanel::UserField ? &settings::mqttUser
-                                                : &settings::mqttPasswordFile;
-    if (which == MqttSettingsPanel::PortField) {
-        bool ok = false;
-        const int port = text.toInt(&ok);
-        // The field takes only ports; anything else leaves the usual one.
-        return ok && settings::isPort(port) ? saved.set(settings::mqttPort, port)
-                                            : saved.reset(settings::mqttPort);
+// `choice` with the field's typed text; a port field that holds no port means the usual one.
+void takeText(MqttChoice& choice, MqttSettingsPanel::Field which, const QString& text) {
+    switch (which) {
+    case MqttSettingsPanel::HostField:
+        choice.host = text;
+        return;
+    case MqttSettingsPanel::PortField:
+        choice.port = text.toInt();
+        return;
+    case MqttSettingsPanel::UserField:
+        choice.user = text;
+        return;
+    case MqttSettingsPanel::PasswordFileField:
+        choice.passwordFile = text;
+        return;
     }
-    return text.isEmpty() ? saved.reset(*textSetting) : saved.set(*textSetting, text);
 }
 } // namespace
 
-MqttSettingsPanel::MqttSettingsPanel(KeyValueStore& store, MqttSwitch& publishing, QWidget* parent)
-    : QWidget(parent), m_store(store), m_publishing(publishing),
+MqttSettingsPanel::MqttSettingsPanel(MqttSwitch& publishing, QWidget* parent)
+    : QWidget(parent), m_publishing(publishing),
       m_heading(plainLabel(Theme::font(16), Theme::primary, this)),
       m_status(plainLabel(Theme::font(12), Theme::white70, this)) {
     m_heading->setText(QStringLiteral("MQTT"));
@@ -58,8 +57,9 @@ MqttSettingsPanel::MqttSettingsPanel(KeyValueStore& store, MqttSwitch& publishin
     m_tls = new RoundedButton(QStringLiteral("TLS"), RoundedButton::settingsStyle(), this);
     for (RoundedButton* button : {m_publish, m_tls})
         button->setCheckable(true);
-    connect(m_publish, &QAbstractButton::clicked, this, [this] { toggle(settings::mqttEnabled); });
-    connect(m_tls, &QAbstractButton::clicked, this, [this] { toggle(settings::mqttTls); });
+    connect(m_publish, &QAbstractButton::clicked, this,
+            [this] { toggle(&MqttChoice::publishing); });
+    connect(m_tls, &QAbstractButton::clicked, this, [this] { toggle(&MqttChoice::tls); });
     addRow(PublishRow, {m_publish, m_tls}, column);
     addRow(BrokerRow, {addField(HostField, 150), addField(PortField, 70)}, column);
     addRow(UserRow, {addField(UserField, 150)}, column);
@@ -96,15 +96,16 @@ void MqttSettingsPanel::refresh() {
     const QString fieldNames[4] = {
         QStringLiteral("MQTT ") + s.mqttBroker(), QStringLiteral("MQTT port"),
         QStringLiteral("MQTT ") + s.mqttUser(), QStringLiteral("MQTT ") + s.mqttPasswordFile()};
+    const MqttChoice saved = m_publishing.choice();
     for (int which = HostField; which <= PasswordFileField; ++which) {
         QLineEdit* field = m_fields[which];
         field->setAccessibleName(fieldNames[which]);
-        const QString saved = savedText(Settings(m_store), Field(which));
-        if (!field->hasFocus() && field->text() != saved)
-            field->setText(saved);
+        const QString text = savedText(saved, Field(which));
+        if (!field->hasFocus() && field->text() != text)
+            field->setText(text);
     }
-    showSwitch(m_publish, settings::mqttEnabled);
-    showSwitch(m_tls, settings::mqttTls);
+    settings_form::showSwitch(m_publish, saved.publishing, /*labelled=*/true);
+    settings_form::showSwitch(m_tls, saved.tls, /*labelled=*/false);
     m_publish->setAccessibleName(QStringLiteral("MQTT ") + s.mqttPublish());
     m_tls->setAccessibleName(QStringLiteral("MQTT TLS"));
     showStatus();
@@ -120,11 +121,6 @@ void MqttSettingsPanel::showStatus() {
     m_status->setVisible(!status.isEmpty());
 }
 
-void MqttSettingsPanel::showSwitch(RoundedButton* button, const Setting<bool>& setting) {
-    const bool on = Settings(m_store).value(setting);
-    settings_form::showSwitch(button, on, /*labelled=*/button == m_publish);
-}
-
 bool MqttSettingsPanel::eventFilter(QObject* watched, QEvent* event) {
     for (int which = HostField; which <= PasswordFileField; ++which) {
         if (watched == m_fields[which] && settings_form::commitsField(event))
@@ -135,20 +131,16 @@ bool MqttSettingsPanel::eventFilter(QObject* watched, QEvent* event) {
 
 void MqttSettingsPanel::save(Field which) {
     const QString text = m_fields[which]->text().trimmed();
-    Settings saved(m_store);
-    if (text == savedText(saved, which))
+    MqttChoice choice = m_publishing.choice();
+    if (text == savedText(choice, which))
         return;
-    saveText(saved, which, text); // a refusal is on the console
-    m_publishing.applySaved();
+    takeText(choice, which, text);
+    m_publishing.setChoice(choice); // a refusal is on the console
 }
 
-void MqttSettingsPanel::toggle(const Setting<bool>& setting) {
-    Settings saved(m_store);
-    // Off is the default: nothing is kept for it.
-    if (saved.value(setting))
-        saved.reset(setting);
-    else
-        saved.set(setting, true);
-    m_publishing.applySaved();
+void MqttSettingsPanel::toggle(bool MqttChoice::*flag) {
+    MqttChoice choice = m_publishing.choice();
+    choice.*flag = !(choice.*flag);
+    m_publishing.setChoice(choice);
     refresh();
 }

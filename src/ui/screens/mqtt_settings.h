@@ -1,11 +1,9 @@
 #pragma once
-#include "settings.h"
+#include "mqtt_switch.h"
 
 #include <QWidget>
 #include <array>
 
-class KeyValueStore;
-class MqttSwitch;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -18,7 +16,7 @@ class RoundedButton;
 class MqttSettingsPanel final : public QWidget {
     Q_OBJECT
 public:
-    MqttSettingsPanel(KeyValueStore& store, MqttSwitch& publishing, QWidget* parent = nullptr);
+    explicit MqttSettingsPanel(MqttSwitch& publishing, QWidget* parent = nullptr);
 
     enum Row { PublishRow = 0, BrokerRow = 1, UserRow = 2, PasswordFileRow = 3 };
     enum Field { HostField = 0, PortField = 1, UserField = 2, PasswordFileField = 3 };
@@ -38,12 +36,10 @@ private:
     QLineEdit* addField(Field which, int width);
     void addRow(Row row, const QList<QWidget*>& controls, QVBoxLayout* column);
     void save(Field which);
-    void toggle(const Setting<bool>& setting);
-    void showSwitch(RoundedButton* button, const Setting<bool>& setting);
+    void toggle(bool MqttChoice::*flag);
 
     void showStatus();
 
-    KeyValueStore& m_store;
     MqttSwitch& m_publishing;
     QLabel* m_heading;
     QLabel* m_status;
