@@ -26,8 +26,6 @@ void LiveSeries::add(const Reading& event) {
     // The meter tells its serial a few seconds after the first readings.
     if (m_identitySource && m_identity.serialNumber.isEmpty() && m_series.size() % 64 == 0)
         m_identity = m_identitySource();
-    if (m_changed)
-        m_changed();
 }
 
 void LiveSeries::startRun(const Reading& event) {

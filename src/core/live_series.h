@@ -19,9 +19,6 @@ public:
     void setIdentitySource(std::function<MeterIdentity()> source) {
         m_identitySource = std::move(source);
     }
-    // Told after every change of the series (a row added or a new run started).
-    void setChanged(std::function<void()> changed) { m_changed = std::move(changed); }
-
     // One accepted reading (a Data reading listener).
     void add(const Reading& event);
 
@@ -40,7 +37,6 @@ private:
 
     qsizetype m_maxRows;
     std::function<MeterIdentity()> m_identitySource;
-    std::function<void()> m_changed;
     PowerSeries m_series;
     quint64 m_run = 0;
     qint64 m_runStartUtcMs = 0;

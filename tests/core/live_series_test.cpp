@@ -24,8 +24,6 @@ TEST(LiveSeries, ANewRunStartsANewSeriesWithItsOwnStartAndMeter) {
     LiveSeries live;
     MeterIdentity meter{QStringLiteral("RZA-20H"), {}, {}, {}};
     live.setIdentitySource([&meter] { return meter; });
-    int changes = 0;
-    live.setChanged([&changes] { ++changes; });
 
     live.add(reading(1, 0.5, 1.0, ""));
     live.add(reading(1, 0.6, 2.0));
@@ -45,7 +43,6 @@ TEST(LiveSeries, ANewRunStartsANewSeriesWithItsOwnStartAndMeter) {
     EXPECT_EQ(live.series().powerAt(0), 5.0);
     EXPECT_EQ(live.runStartUtcMs(), 1797330030250 + 60000);
     EXPECT_EQ(live.identity().serialNumber, QStringLiteral("SN7"));
-    EXPECT_EQ(changes, 3);
 
     live.add(reading(2, 0.1, qQNaN())); // cannot be drawn
     live.add(reading(2, 0.2, qInf()));

@@ -42,10 +42,12 @@ ChartFreeze::ChartFreeze(const Services& services, QWidget& slot, QWidget& canva
     m_explorer->setSeries(&m_services.liveSeries.series());
     // Readings arrive on the window's thread; the explorer repaints at most once a frame. The
     // next chart screen sets its own callback; this one outlives its explorer harmlessly.
-    m_services.liveSeries.setChanged([explorer = QPointer<ChartExplorer>(m_explorer)] {
-        if (explorer && explorer->isVisible())
-            explorer->seriesGrew();
-    });
+    // The live series hears each reading before this screen does (it subscribed first).
+    m_readingsFeed = m_services.data.readings().subscribe(
+        [explorer = QPointer<ChartExplorer>(m_explorer)](const Reading&) {
+            if (explorer && explorer->isVisible())
+                explorer->seriesGrew();
+        });
     connect(m_freeze, &QAbstractButton::clicked, this, [this] { setFrozen(!m_frozen); });
     connect(m_open, &QAbstractButton::clicked, this, &ChartFreeze::openSessionLog);
     connect(m_explorer, &ChartExplorer::returnRequested, this, [this] { setFrozen(false); });

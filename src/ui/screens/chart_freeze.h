@@ -1,4 +1,5 @@
 #pragma once
+#include "reading_feed.h"
 #include "services.h"
 
 #include <QObject>
@@ -51,5 +52,7 @@ private:
     ChartExportBar* m_exportBar;
     IconButton* m_open;
     IconButton* m_freeze;
+    // The explorer repaints (at most once a frame) as the frozen run grows behind it.
+    ReadingFeed::Subscription m_readingsFeed;
     bool m_frozen = false;
 };
