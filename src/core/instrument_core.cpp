@@ -43,4 +43,8 @@ InstrumentCore::InstrumentCore(const InstrumentPorts& ports, const Places& place
     m_controls = std::make_unique<Controls>(*m_data, *m_figures, m_bleManager->commands());
 }
 
-InstrumentCore::~InstrumentCore() = default;
+InstrumentCore::~InstrumentCore() {
+    // The session log's last write may report to the recording health after the link manager
+    // (whose toasts it used) is gone.
+    m_recordingHealth->setTell({});
+}
