@@ -105,7 +105,9 @@ void BleManager::finishConnectedSequence() {
     m_commands.showToast(S::current().bluetoothConnected());
     qCInfo(lcLink) << "连接状态处理完成";
     selectShowProgress(false);
-    // Each connection starts a new recording.
+    // Each connection starts a new recording (and a new run, unless the run waits for this link
+    // to come back).
+    m_data.setMeterAddress(connectedAddress.value_or(QString()));
     m_storage.createPointDataFile();
     emit linkReady(connectedAddress.value_or(QString()));
 }
@@ -161,8 +163,13 @@ void BleManager::_handleDisconnect() {
     targetAddress.reset();
     // Half a reply from the lost link must not be glued to the next link's first line.
     m_data.clearPendingLine();
-    m_data.endMeasurementRun();
     const bool lost = !Global::isManualDisconnect;
+    // A lost link may come back by itself: the run waits, and the reconnector ends it when it
+    // does not try.
+    if (lost)
+        m_data.interruptMeasurementRun();
+    else
+        m_data.endMeasurementRun();
     if (!Global::isManualDisconnect)
         connectedDevice.reset();
     Global::isManualDisconnect = false;

@@ -132,6 +132,9 @@ void Data::clearLisenedPoints() {
 }
 
 void Data::clearChartData() {
+    // A Clear ends a run that waits for its link to come back: the next readings start anew.
+    if (m_runInterrupted)
+        endMeasurementRun();
     Global::maxPointDy = 0.0;
     Global::pointCount = 200;
     clearLisenedPoints();

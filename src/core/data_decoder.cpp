@@ -223,7 +223,7 @@ Reading Data::makeReading(QStringView payload, double value, double corrected, b
     reading.run = m_runNumber;
     reading.sequence = ++m_readingSequence;
     // One stamp of each clock, shared by every output of this reading.
-    reading.utcMs = m_wallClock ? m_wallClock() : QDateTime::currentMSecsSinceEpoch();
+    reading.utcMs = wallNow();
     reading.elapsedMs = m_timers.now() - m_runStartSteady;
     reading.payload = payload.toString();
     reading.rawMw = value;

@@ -115,6 +115,16 @@ public:
     // The link went down: the session log's run ends (the next one starts with the next
     // connection or Clear).
     void endMeasurementRun();
+    // The link was lost and is being brought back by itself: the run stays open, and the next
+    // connection continues it (same run number, the sequence and elapsed time going on) instead
+    // of starting a new one. A Clear or endMeasurementRun() ends it.
+    void interruptMeasurementRun();
+    // An attempt to bring the interrupted run's link back starts (1 for the first).
+    void noteReconnectAttempt(int attempt);
+    [[nodiscard]] bool isRunInterrupted() const { return m_runInterrupted; }
+    // The Bluetooth address of the meter of the coming run, which names its session log until
+    // the meter tells its serial.
+    void setMeterAddress(const QString& address) { m_meterAddress = address; }
     [[nodiscard]] MeterIdentity meterIdentity() const;
     // Readings handed to the recording since the file last restarted: what the file holds
     // once the cache is flushed. The shutdown reports it, so a cut file shows.
@@ -220,6 +230,9 @@ private:
     quint64 m_readingSequence = 0;
     quint64 m_runNumber = 0;
     qint64 m_runStartSteady = 0; // timer clock at the run's start, for Reading::elapsedS
+    bool m_runInterrupted = false;
+    QString m_meterAddress;
+    [[nodiscard]] qint64 wallNow() const;
 };
 
 namespace stringToColor {

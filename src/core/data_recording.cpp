@@ -6,6 +6,8 @@
 #include "session_log.h"
 #include "timers.h"
 
+#include <QDateTime>
+
 void Data::cacheData(const QString& text) {
     cacheText += text;
     cacheText += QLatin1Char(',');
@@ -29,6 +31,12 @@ void Data::flushCache() {
 }
 
 void Data::startMeasurementRun() {
+    if (m_runInterrupted) {
+        // The link is back: the run goes on where it stopped.
+        m_runInterrupted = false;
+        m_feed.publishLinkNews(LinkNews{LinkNews::Kind::Back, 0, wallNow()});
+        return;
+    }
     m_runStartSteady = m_timers.now();
     ++m_runNumber;
     m_readingSequence = 0;
@@ -38,11 +46,29 @@ void Data::startMeasurementRun() {
 void Data::endMeasurementRun() {
     // The readout shows no reading of the lost link, so none can become the reference.
     m_shown.reset();
+    m_runInterrupted = false;
     m_feed.publishRunEnded();
 }
 
+void Data::interruptMeasurementRun() {
+    m_shown.reset();
+    if (m_runNumber == 0 || m_runInterrupted)
+        return;
+    m_runInterrupted = true;
+    m_feed.publishLinkNews(LinkNews{LinkNews::Kind::Lost, 0, wallNow()});
+}
+
+void Data::noteReconnectAttempt(int attempt) {
+    if (m_runInterrupted)
+        m_feed.publishLinkNews(LinkNews{LinkNews::Kind::Attempt, attempt, wallNow()});
+}
+
+qint64 Data::wallNow() const {
+    return m_wallClock ? m_wallClock() : QDateTime::currentMSecsSinceEpoch();
+}
+
 MeterIdentity Data::meterIdentity() const {
-    return MeterIdentity{model, serialNumber, hwVersion, fwVersion};
+    return MeterIdentity{model, serialNumber, hwVersion, fwVersion, m_meterAddress};
 }
 
 void Data::noteIdentity() {

@@ -36,7 +36,7 @@ InstrumentCore::InstrumentCore(const InstrumentPorts& ports, const Places& place
 
     m_bleManager = std::make_unique<BleManager>(ports.central, *m_data, *m_dataStorage,
                                                 ports.timers, ports.notifier);
-    m_reconnector = std::make_unique<Reconnector>(*m_bleManager, ports.timers,
+    m_reconnector = std::make_unique<Reconnector>(*m_bleManager, *m_data, ports.timers,
                                                   m_bleManager->commands(), ports.store);
     m_recordingHealth->setTell(
         [commands = &m_bleManager->commands()](const QString& text) { commands->showToast(text); });

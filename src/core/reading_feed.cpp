@@ -3,6 +3,7 @@
 void ReadingSubscriber::onRunStarted(quint64, const MeterIdentity&, int) {}
 void ReadingSubscriber::onRunEnded() {}
 void ReadingSubscriber::onIdentity(const MeterIdentity&) {}
+void ReadingSubscriber::onLinkNews(const LinkNews&) {}
 
 namespace {
 // Adapts a plain function to the subscriber interface.
@@ -100,4 +101,8 @@ void ReadingFeed::publishRunEnded() const {
 
 void ReadingFeed::publishIdentity(const MeterIdentity& identity) const {
     deliver([&](ReadingSubscriber& s) { s.onIdentity(identity); });
+}
+
+void ReadingFeed::publishLinkNews(const LinkNews& news) const {
+    deliver([&](ReadingSubscriber& s) { s.onLinkNews(news); });
 }

@@ -7,6 +7,16 @@
 
 struct MeterIdentity;
 
+// News of the link during a run that goes on across an automatic reconnection: the link was
+// lost, an attempt to reach the meter again starts, the link is back. The run's readings
+// continue after Back with the same run number.
+struct LinkNews {
+    enum class Kind { Lost, Attempt, Back };
+    Kind kind = Kind::Lost;
+    int attempt = 0;  // with Attempt: 1 for the first after the loss
+    qint64 utcMs = 0; // when it happened, ms since the epoch
+};
+
 // What a consumer of the readings hears: every accepted reading, and the runs they belong to.
 // Only onReading must be given; the run news are for those that keep per-run state (the
 // session log).
@@ -20,6 +30,8 @@ public:
     virtual void onRunEnded();
     // The meter said more (or other) about itself.
     virtual void onIdentity(const MeterIdentity& identity);
+    // The run's link was lost and is being brought back (or is back).
+    virtual void onLinkNews(const LinkNews& news);
 };
 
 // The one way to hear about readings: consumers subscribe and are told in the order they
@@ -63,6 +75,7 @@ public:
     void publishRunStarted(quint64 run, const MeterIdentity& identity, int wavelengthNm) const;
     void publishRunEnded() const;
     void publishIdentity(const MeterIdentity& identity) const;
+    void publishLinkNews(const LinkNews& news) const;
 
 private:
     template <typename Call> void deliver(const Call& call) const;

@@ -1,6 +1,7 @@
 #include "reconnector.h"
 #include "ble_manage.h"
 #include "command_helpers.h"
+#include "data_process.h"
 #include "global.h"
 #include "key_value_store.h"
 #include "l10n.h"
@@ -11,9 +12,10 @@
 #include <QPointer>
 #include <algorithm>
 
-Reconnector::Reconnector(BleManager& manager, Timers& timers, Commands& commands,
+Reconnector::Reconnector(BleManager& manager, Data& data, Timers& timers, Commands& commands,
                          KeyValueStore& store, QObject* parent)
-    : QObject(parent), m_manager(manager), m_timers(timers), m_commands(commands), m_store(store) {
+    : QObject(parent), m_manager(manager), m_data(data), m_timers(timers), m_commands(commands),
+      m_store(store) {
     connect(&manager, &BleManager::linkReady, this, &Reconnector::onLinkReady);
     connect(&manager, &BleManager::linkClosed, this, &Reconnector::onLinkClosed);
     connect(&manager, &BleManager::connectFailed, this, &Reconnector::onConnectFailed);
@@ -22,7 +24,7 @@ Reconnector::Reconnector(BleManager& manager, Timers& timers, Commands& commands
         if (!isReconnecting())
             return;
         qCInfo(lcLink) << "reconnection cancelled by the connect button";
-        stop();
+        giveUp();
     });
 }
 
@@ -55,7 +57,7 @@ void Reconnector::onLinkReady(const QString& address) {
 
 void Reconnector::onLinkClosed(bool lost) {
     if (!lost || !isEnabled() || m_lastAddress.isEmpty()) {
-        stop();
+        giveUp();
         return;
     }
     if (!isReconnecting()) {
@@ -95,9 +97,17 @@ void Reconnector::attempt(quint64 generation) {
     }
     ++m_attempt;
     m_attemptRunning = true;
+    m_data.noteReconnectAttempt(m_attempt);
     m_commands.showToast(S::current().reconnecting().arg(m_attempt));
     emit attemptStarted(m_attempt, *m_address);
     m_manager.connectDevice(*m_address);
+}
+
+void Reconnector::giveUp() {
+    stop();
+    // The lost link's run waited for this reconnection; it ends here.
+    if (m_data.isRunInterrupted())
+        m_data.endMeasurementRun();
 }
 
 void Reconnector::stop() {

@@ -5,6 +5,7 @@
 
 class BleManager;
 class Commands;
+class Data;
 class KeyValueStore;
 class Timers;
 
@@ -13,12 +14,13 @@ class Timers;
 // between attempts, until an attempt succeeds or the user presses the connect button. Each
 // attempt shows a notification; the connect button shows "Connecting" while it runs. The
 // setting "Reconnect automatically" switches it on (off by default); a headless run may switch
-// it on for itself without saving.
+// it on for itself without saving. The measurement run waits across the reconnection (one
+// session log); a loss it does not try to mend, or the user's press, ends the run.
 class Reconnector final : public QObject {
     Q_OBJECT
 public:
-    Reconnector(BleManager& manager, Timers& timers, Commands& commands, KeyValueStore& store,
-                QObject* parent = nullptr);
+    Reconnector(BleManager& manager, Data& data, Timers& timers, Commands& commands,
+                KeyValueStore& store, QObject* parent = nullptr);
 
     // The wait before attempt `attempt` (1 for the first after the loss), in milliseconds.
     [[nodiscard]] static int waitBeforeAttemptMs(int attempt);
@@ -48,8 +50,11 @@ private:
     void scheduleNext();
     void attempt(quint64 generation);
     void stop();
+    // Stops, and ends the measurement run that waited for the link.
+    void giveUp();
 
     BleManager& m_manager;
+    Data& m_data;
     Timers& m_timers;
     Commands& m_commands;
     KeyValueStore& m_store;

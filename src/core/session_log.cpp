@@ -32,9 +32,24 @@ constexpr IdentityField kIdentityFields[] = {
     {"firmware_version", &MeterIdentity::fwVersion},
 };
 
-// What the file is named after: the serial, or the model while no serial is known.
+// The serial, or until the meter tells it the address it was reached at (then the model).
 QString nameTail(const MeterIdentity& identity) {
-    return fmt::namePart(identity.serialNumber.isEmpty() ? identity.model : identity.serialNumber);
+    for (const QString* name : {&identity.serialNumber, &identity.address, &identity.model})
+        if (!name->isEmpty())
+            return fmt::namePart(*name);
+    return fmt::namePart(QString());
+}
+
+const char* linkNewsKey(LinkNews::Kind kind) {
+    switch (kind) {
+    case LinkNews::Kind::Lost:
+        return "link_lost";
+    case LinkNews::Kind::Attempt:
+        return "reconnect_attempt";
+    case LinkNews::Kind::Back:
+        return "link_back";
+    }
+    return "link";
 }
 } // namespace
 
@@ -94,7 +109,15 @@ void SessionLog::addReading(const Reading& reading) {
     scheduleFlush();
 }
 
-void SessionLog::setIdentity(const MeterIdentity& identity) {
+void SessionLog::setIdentity(const MeterIdentity& told) {
+    // After a reconnection the meter tells its identity again piece by piece: a field it has not
+    // repeated yet is not a change.
+    MeterIdentity identity = told;
+    for (const IdentityField& field : kIdentityFields)
+        if ((identity.*field.member).isEmpty())
+            identity.*field.member = m_identity.*field.member;
+    if (identity.address.isEmpty())
+        identity.address = m_identity.address;
     if (identity == m_identity)
         return;
     const MeterIdentity before = m_identity;
@@ -109,6 +132,27 @@ void SessionLog::setIdentity(const MeterIdentity& identity) {
 
 void SessionLog::flush() {
     writePending(true);
+}
+
+void SessionLog::addLinkNews(const LinkNews& news) {
+    if (!m_runActive || !m_headerQueued)
+        return; // nothing was recorded of the run yet
+    m_pending += "# ";
+    m_pending += linkNewsKey(news.kind);
+    m_pending += ": ";
+    if (news.kind == LinkNews::Kind::Attempt) {
+        m_pending += QByteArray::number(news.attempt) + " (at ";
+        appendTime(news.utcMs);
+        m_pending += ')';
+    } else {
+        appendTime(news.utcMs);
+    }
+    m_pending += '\n';
+    // The loss reaches the disk at once: the program may not see the link come back.
+    if (news.kind == LinkNews::Kind::Lost)
+        writePending(true);
+    else
+        scheduleFlush();
 }
 
 bool SessionLog::openRunFile() {

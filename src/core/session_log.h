@@ -17,11 +17,16 @@ struct MeterIdentity {
     QString serialNumber;
     QString hwVersion;
     QString fwVersion;
+    // The Bluetooth address the meter was reached at; names the session log until the serial
+    // is known.
+    QString address = {};
     friend bool operator==(const MeterIdentity&, const MeterIdentity&) = default;
 };
 
 // The session log: every measurement run in a CSV file of its own that is never overwritten,
-// named "YYYY-MM-DD_HH-MM-SS_<serial or model>.csv" (local time of the run's start). '#' comment
+// named "YYYY-MM-DD_HH-MM-SS_<serial>.csv" (local time of the run's start; the meter's address
+// until it tells its serial). A run that goes on across an automatic reconnection stays in its
+// file, with '#' lines at the loss, each attempt and the return. '#' comment
 // lines with the program and the meter come first, then the header row and one row per reading:
 //   time_utc,elapsed_s,power_mW,range,wavelength_nm
 // A run taken through a correction factor other than 1 has two more columns at the end, and
@@ -66,6 +71,9 @@ public:
     }
     void onRunEnded() override { endRun(); }
     void onIdentity(const MeterIdentity& identity) override { setIdentity(identity); }
+    // A '#' line at the time of a loss, of each reconnection attempt and of the link's return.
+    void onLinkNews(const LinkNews& news) override { addLinkNews(news); }
+    void addLinkNews(const LinkNews& news);
 
     // The current run's file; empty before its first reading.
     [[nodiscard]] QString filePath() const { return m_filePath; }

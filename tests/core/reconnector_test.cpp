@@ -3,9 +3,14 @@
 // presses the connect button; the setting is off unless saved or switched on for the run.
 #include "ble_fixture.h"
 #include "reconnector.h"
+#include "session_log.h"
 #include "settings_keys.h"
 
+#include <QDir>
+#include <QFile>
+#include <numeric>
 #include <ostream>
+#include <set>
 
 using namespace bletest;
 
@@ -144,5 +149,146 @@ INSTANTIATE_TEST_SUITE_P(
                       NoReconnection{"UserDisconnect", true, NoReconnection::UserPresses},
                       NoReconnection{"ProgramEnds", true, NoReconnection::ProgramEnds}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- The measurement run across automatic reconnections
+
+// What the readings' subscribers hear: run numbers and sequences, run news and link news.
+struct RunWatch final : ReadingSubscriber {
+    void onReading(const Reading& reading) override {
+        runs.push_back(reading.run);
+        sequences.push_back(reading.sequence);
+    }
+    void onRunStarted(quint64, const MeterIdentity&, int) override { ++started; }
+    void onRunEnded() override { ++ended; }
+    void onLinkNews(const LinkNews& news) override { news_.push_back(news.kind); }
+    std::vector<quint64> runs;
+    std::vector<quint64> sequences;
+    int started = 0;
+    int ended = 0;
+    std::vector<LinkNews::Kind> news_;
+};
+
+class RunAcrossReconnection : public Reconnection {
+protected:
+    void SetUp() override {
+        Reconnection::SetUp();
+        ASSERT_TRUE(Reconnector::saveSetting(store, true));
+        watching = data->readings().subscribe(watch);
+    }
+    void TearDown() override {
+        watching.reset();
+        Reconnection::TearDown();
+    }
+    void feedReadings(int count) {
+        for (int i = 0; i < count; ++i) {
+            central.notify(kMeterAddress, kMeterCharacteristicUuid, "PO1.50\r\n");
+            runUntil(clock.now() + 100);
+        }
+    }
+    // The meter drops the link and the reconnector brings it back at its first attempt.
+    void dropAndComeBack() {
+        central.dropLink(kMeterAddress);
+        runUntil(clock.now() + 5000);
+        ASSERT_TRUE(Global::isConnected);
+    }
+    [[nodiscard]] QStringList sessionFiles() const {
+        return QDir(dir.filePath(QStringLiteral("sessions"))).entryList(QDir::Files, QDir::Name);
+    }
+    [[nodiscard]] QByteArray sessionFile(int index) const {
+        QFile file(
+            QDir(dir.filePath(QStringLiteral("sessions"))).filePath(sessionFiles().value(index)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    RunWatch watch;
+    ReadingFeed::Subscription watching;
+};
+
+TEST_F(RunAcrossReconnection, ThreeDropsKeepOneRunInOneSessionLog) {
+    connectMeter();
+    central.notify(kMeterAddress, kMeterCharacteristicUuid, "RA0\r\n");
+    feedReadings(5);
+    for (int drop = 0; drop < 3; ++drop) {
+        ASSERT_NO_FATAL_FAILURE(dropAndComeBack());
+        feedReadings(5);
+    }
+    program.sessionLog->flush();
+
+    EXPECT_EQ(watch.started, 1);
+    EXPECT_EQ(watch.ended, 0);
+    ASSERT_EQ(watch.runs.size(), 20u);
+    EXPECT_EQ(std::set<quint64>(watch.runs.begin(), watch.runs.end()).size(), 1u);
+    std::vector<quint64> counted(20);
+    std::iota(counted.begin(), counted.end(), 1);
+    EXPECT_EQ(watch.sequences, counted);
+    using K = LinkNews::Kind;
+    EXPECT_EQ(watch.news_, (std::vector<K>{K::Lost, K::Attempt, K::Back, K::Lost, K::Attempt,
+                                           K::Back, K::Lost, K::Attempt, K::Back}));
+
+    // One file, named after the meter's address (it never told its serial), every reading in it.
+    const QStringList files = sessionFiles();
+    ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+    EXPECT_TRUE(files[0].endsWith(QStringLiteral("_C8_47_8C_00_12_34.csv")))
+        << files[0].toStdString();
+    const QByteArray log = sessionFile(0);
+    EXPECT_EQ(log.count("\n# link_lost: "), 3) << log.toStdString();
+    EXPECT_EQ(log.count("\n# reconnect_attempt: 1 (at "), 3);
+    EXPECT_EQ(log.count("\n# link_back: "), 3);
+    qsizetype rows = 0;
+    for (const QByteArray& line : log.split('\n'))
+        rows += line.startsWith("20") ? 1 : 0; // time_utc starts every row
+    EXPECT_EQ(rows, 20);
+}
+
+TEST_F(RunAcrossReconnection, TheUsersDisconnectStillEndsTheRun) {
+    connectMeter();
+    feedReadings(3);
+    ASSERT_NO_FATAL_FAILURE(dropAndComeBack());
+    feedReadings(3);
+    EXPECT_FALSE(manager->autoConnectBle()); // the press disconnects
+    runUntil(clock.now() + 2000);
+    EXPECT_GE(watch.ended, 1);
+    EXPECT_FALSE(reconnector->isReconnecting());
+    // The next press connects the known meter again: a new run.
+    ASSERT_TRUE(manager->autoConnectBle());
+    runUntil(clock.now() + 5000);
+    ASSERT_TRUE(Global::isConnected);
+    feedReadings(2);
+    EXPECT_EQ(watch.started, 2);
+    EXPECT_EQ(watch.runs.back(), watch.runs.front() + 1);
+    EXPECT_EQ(watch.sequences.back(), 2u);
+}
+
+TEST_F(RunAcrossReconnection, AnotherMeterAfterADropStartsANewRun) {
+    const QString other = QStringLiteral("C8:47:8C:00:56:78");
+    central.addDevice(FakeCentral::meter(other));
+    connectMeter();
+    feedReadings(3);
+    central.dropLink(kMeterAddress);
+    ASSERT_TRUE(reconnector->isReconnecting());
+    // The user presses connect while the reconnector waits, and picks up the other meter.
+    ASSERT_TRUE(manager->autoConnectBle());
+    EXPECT_EQ(watch.ended, 1);
+    runUntil(clock.now() + 1000);
+    ASSERT_TRUE(central.advertise(other, QStringLiteral("KORVA Meter")));
+    runUntil(clock.now() + 5000);
+    ASSERT_TRUE(Global::isConnected);
+    central.notify(other, kMeterCharacteristicUuid, "PO2.00\r\n");
+    EXPECT_EQ(watch.started, 2);
+    EXPECT_EQ(watch.runs.back(), watch.runs.front() + 1);
+    program.sessionLog->flush();
+    EXPECT_EQ(sessionFiles().size(), 2);
+}
+
+TEST_F(RunAcrossReconnection, AClearWhileTheLinkIsAwayEndsTheRun) {
+    connectMeter();
+    feedReadings(3);
+    central.dropLink(kMeterAddress);
+    program.controls->clearStatisticsAndChart();
+    EXPECT_EQ(watch.ended, 1);
+    runUntil(clock.now() + 5000);
+    ASSERT_TRUE(Global::isConnected);
+    feedReadings(1);
+    EXPECT_EQ(watch.runs.back(), watch.runs.front() + 2); // Clear's run, then the link's
+}
 
 } // namespace

@@ -132,7 +132,7 @@ TEST_F(HeadlessOnBluez, ALostLinkEndsTheRunWithoutReconnect) {
         << program->err().toStdString();
 }
 
-TEST_F(HeadlessOnBluez, ReconnectBringsTheMeterBackIntoANewSessionLog) {
+TEST_F(HeadlessOnBluez, ReconnectBringsTheMeterBackIntoTheSameRunAndSessionLog) {
     ASSERT_NO_FATAL_FAILURE(startFake());
     const auto program = startConnected({QStringLiteral("--reconnect")});
     ASSERT_FALSE(HasFailure());
@@ -151,8 +151,13 @@ TEST_F(HeadlessOnBluez, ReconnectBringsTheMeterBackIntoANewSessionLog) {
     ASSERT_TRUE(program->waitForEnd()) << program->err().toStdString();
     EXPECT_TRUE(program->endedWith(0)) << program->exitCode() << program->err().toStdString();
     const QList<QByteArray> sessions = home.sessionFiles();
-    ASSERT_EQ(sessions.size(), 2) << program->err().toStdString();
-    EXPECT_EQ(Home::rows(sessions[0]).size(), 50);
-    EXPECT_EQ(Home::rows(sessions[1]).size(), 50);
+    ASSERT_EQ(sessions.size(), 1) << program->err().toStdString();
+    const QList<QByteArray> rows = Home::rows(sessions[0]);
+    ASSERT_EQ(rows.size(), 100);
+    EXPECT_EQ(sessions[0].count("\n# link_lost: "), 1) << sessions[0].toStdString();
+    EXPECT_EQ(sessions[0].count("\n# reconnect_attempt: 1 (at "), 1);
+    EXPECT_EQ(sessions[0].count("\n# link_back: "), 1);
+    // The run's elapsed time goes on across the gap.
+    EXPECT_GT(rows[50].split(',').value(1).toDouble(), rows[49].split(',').value(1).toDouble());
 }
 } // namespace
