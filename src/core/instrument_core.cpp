@@ -29,8 +29,7 @@ InstrumentCore::InstrumentCore(const InstrumentPorts& ports, const Places& place
     // The session log hears first: every reading is recorded before anything else uses it.
     m_recordingFeed = m_data->readings().subscribe(*m_sessionLog);
     m_liveSeries->setIdentitySource([data = m_data.get()] { return data->meterIdentity(); });
-    m_liveSeriesFeed = m_data->readings().subscribe(
-        [series = m_liveSeries.get()](const Reading& event) { series->add(event); });
+    m_liveSeriesFeed = m_data->readings().subscribe(*m_liveSeries);
     m_figuresFeed = m_data->readings().subscribe(*m_figures);
     m_figures->alarms().setNotifier(&ports.notifier);
 

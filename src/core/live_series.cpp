@@ -2,6 +2,7 @@
 #include "logging.h"
 #include "reading.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -39,15 +40,27 @@ void LiveSeries::startRun(const Reading& event) {
         m_identity = m_identitySource();
 }
 
+void LiveSeries::onLinkNews(const LinkNews& news) {
+    if (news.kind == LinkNews::Kind::Back)
+        m_series.startSegment();
+}
+
 void LiveSeries::dropOldestHalf() {
     // Copying the newer half into a new series rebuilds its blocks; it happens once per
     // kMaxRows / 2 readings, so appending stays O(1) on average.
     const qsizetype keepFrom = m_series.size() / 2;
     PowerSeries kept;
     kept.reserve(m_series.size() - keepFrom + m_series.size() / 4);
-    for (qsizetype row = keepFrom; row < m_series.size(); ++row)
+    const std::vector<qsizetype>& starts = m_series.segmentStarts();
+    auto nextStart = std::upper_bound(starts.begin(), starts.end(), keepFrom);
+    for (qsizetype row = keepFrom; row < m_series.size(); ++row) {
+        if (nextStart != starts.end() && *nextStart == row) {
+            kept.startSegment();
+            ++nextStart;
+        }
         kept.append(m_series.elapsedAt(row), m_series.powerAt(row), m_series.rangeAt(row),
                     m_series.wavelengthAt(row));
+    }
     m_droppedRows += keepFrom;
     m_series = std::move(kept);
     qCWarning(lcChart) << "the live chart keeps at most" << m_maxRows << "readings of a run;"

@@ -9,7 +9,7 @@ struct Reading;
 // The readings of the current measurement run as a PowerSeries, for the chart to explore while
 // they come in (and to freeze without stopping them). Fed by Data's reading listener; a new run
 // number starts a new series. Bounded: beyond kMaxRows the oldest half is dropped.
-class LiveSeries {
+class LiveSeries final : public ReadingSubscriber {
 public:
     static constexpr qsizetype kMaxRows = 20'000'000;
 
@@ -21,6 +21,10 @@ public:
     }
     // One accepted reading (a Data reading listener).
     void add(const Reading& event);
+    void onReading(const Reading& reading) override { add(reading); }
+    // The run's link is back after a loss: the readings that follow are not joined to those
+    // before it.
+    void onLinkNews(const LinkNews& news) override;
 
     [[nodiscard]] const PowerSeries& series() const { return m_series; }
     // The run the series belongs to (0: none yet), its start (ms since the epoch, UTC: the first

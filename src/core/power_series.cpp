@@ -25,7 +25,18 @@ void PowerSeries::append(double elapsedS, double powerMw, int rangeCode, int wav
     m_powerBlocks.appended(m_power);
 }
 
+void PowerSeries::startSegment() {
+    const qsizetype next = size();
+    if (next > 0 && (m_segmentStarts.empty() || m_segmentStarts.back() != next))
+        m_segmentStarts.push_back(next);
+}
+
+bool PowerSeries::startsSegment(qsizetype row) const {
+    return std::binary_search(m_segmentStarts.begin(), m_segmentStarts.end(), row);
+}
+
 void PowerSeries::clear() {
+    m_segmentStarts.clear();
     m_elapsed.clear();
     m_power.clear();
     m_ranges.clear();
@@ -123,6 +134,7 @@ std::vector<ColumnExtent> PowerSeries::reduce(double fromS, double toS, int colu
         extent.firstPowerMw = powerAt(first);
         extent.lastPowerMw = powerAt(next - 1);
         extent.rows = next - first;
+        extent.segmentStart = startsSegment(first);
         first = next;
     }
     return out;
@@ -139,6 +151,7 @@ bool PowerSeries::powerSpan(double fromS, double toS, double& minMw, double& max
 
 qsizetype PowerSeries::memoryBytes() const {
     return qsizetype(m_elapsed.capacity() * sizeof(double) + m_power.capacity() * sizeof(double) +
-                     (m_ranges.capacity() + m_wavelengths.capacity()) * sizeof(Change)) +
+                     (m_ranges.capacity() + m_wavelengths.capacity()) * sizeof(Change) +
+                     m_segmentStarts.capacity() * sizeof(qsizetype)) +
            m_powerBlocks.memoryBytes();
 }

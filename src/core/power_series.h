@@ -14,6 +14,8 @@ struct ColumnExtent {
     double firstPowerMw = 0.0;
     double lastPowerMw = 0.0;
     qsizetype rows = 0; // 0: no row falls in this column
+    // The column's first row starts a segment: the curve is not joined to what comes before.
+    bool segmentStart = false;
 };
 
 // The readings of one measurement run, kept compactly in time order: the time since the run's
@@ -23,6 +25,13 @@ class PowerSeries {
 public:
     // Rows must come in time order (an earlier time is taken as equal to the last one).
     void append(double elapsedS, double powerMw, int rangeCode, int wavelengthNm);
+    // The next row starts a new segment: the readings before it and after it are not joined
+    // (the link to the meter was lost between them). Nothing happens on an empty series.
+    void startSegment();
+    // Whether `row` starts a segment (the first row does not: nothing comes before it).
+    [[nodiscard]] bool startsSegment(qsizetype row) const;
+    // The rows that start a segment, in order.
+    [[nodiscard]] const std::vector<qsizetype>& segmentStarts() const { return m_segmentStarts; }
     void clear();
     void reserve(qsizetype rows);
     // Gives back what was reserved beyond the rows (after a file is read).
@@ -69,6 +78,7 @@ private:
     std::vector<double> m_power;
     std::vector<Change> m_ranges;
     std::vector<Change> m_wavelengths;
+    std::vector<qsizetype> m_segmentStarts;
     // Min and max of the power over blocks of rows, so reduce() reads rows only at column edges.
     MinMaxPyramid m_powerBlocks;
 };

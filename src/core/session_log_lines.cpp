@@ -107,6 +107,9 @@ void SessionLogLines::finish() {
 void SessionLogLines::comment(std::string_view text) {
     if (!text.empty() && text.front() == ' ')
         text.remove_prefix(1);
+    // The rows after a lost link are not joined to those before it.
+    if (text.substr(0, 10) == "link_lost:")
+        m_out.series.startSegment();
     if (m_out.header.comments.size() >= kMaxComments) {
         ++m_droppedComments;
         return;

@@ -49,6 +49,23 @@ TEST(LiveSeries, ANewRunStartsANewSeriesWithItsOwnStartAndMeter) {
     EXPECT_EQ(live.series().size(), 1);
 }
 
+TEST(LiveSeries, ALinkBackStartsASegmentThatSurvivesTheBound) {
+    LiveSeries live(100);
+    for (int i = 0; i < 60; ++i)
+        live.add(reading(1, i * 0.01, 1.0));
+    live.onLinkNews(LinkNews{LinkNews::Kind::Lost, 0, 0});
+    live.onLinkNews(LinkNews{LinkNews::Kind::Back, 0, 0});
+    for (int i = 60; i < 100; ++i)
+        live.add(reading(1, 5.0 + i * 0.01, 2.0));
+    EXPECT_EQ(live.series().segmentStarts(), std::vector<qsizetype>{60});
+    live.add(reading(1, 7.0, 3.0));
+    // The oldest half went: the segment starts 50 rows earlier among the kept rows.
+    ASSERT_EQ(live.droppedRows(), 50);
+    EXPECT_EQ(live.series().segmentStarts(), std::vector<qsizetype>{10});
+    EXPECT_EQ(live.series().powerAt(10), 2.0);
+    EXPECT_EQ(live.series().powerAt(9), 1.0);
+}
+
 TEST(LiveSeries, BeyondItsBoundTheOldestHalfGoesWithOneConsoleLine) {
     ConsoleCapture console;
     LiveSeries live(1000);

@@ -181,6 +181,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Files of many blocks: every row arrives, a bad row far in is named by its true line number
 // and a too-long line across a block's end is skipped as one line.
+TEST_F(SessionLogReaderTest, ALostLinkStartsASegmentAtTheNextRow) {
+    const QByteArray text = kComments + kHeader + rows(3) +
+                            "# link_lost: 2026-12-16T08:53:15.316Z\n"
+                            "# reconnect_attempt: 1 (at 2026-12-16T08:53:15.317Z)\n"
+                            "# link_back: 2026-12-16T08:53:15.317Z\n" +
+                            rows(2);
+    const LoadedSession loaded = readSessionLog(write(text));
+    ASSERT_TRUE(loaded.usable);
+    EXPECT_EQ(loaded.series.size(), 5);
+    EXPECT_EQ(loaded.series.segmentStarts(), std::vector<qsizetype>{3});
+}
+
 TEST_F(SessionLogReaderTest, LineNumbersAndRowsSurviveBlockEnds) {
     const int count = 60000; // about 3 MB: several blocks
     QByteArray text = kComments + kHeader + rows(count);

@@ -170,6 +170,42 @@ TEST(ChartExplorerSpike, OneRowSpikeOnAColumnEdgeIsDrawn) {
     }
 }
 
+// Readings on both sides of a lost link: the curve is not drawn across the gap when the series
+// knows a segment starts after it, at any zoom that shows both sides, and is joined otherwise.
+class ChartExplorerGap : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ChartExplorerGap, IsLeftOpenOnlyWhereASegmentStarts) {
+    const bool marked = GetParam();
+    S::load(QStringLiteral("en"));
+    ChartExplorer chart;
+    chart.resize(700, 300);
+    chart.setCurveColor(QColor(255, 0, 0));
+    PowerSeries series;
+    for (int i = 0; i < 100; ++i)
+        series.append(i * 0.1, 1.0 + (i % 2) * 0.5, 1, 1064);
+    if (marked)
+        series.startSegment();
+    for (int i = 0; i < 100; ++i)
+        series.append(20.0 + i * 0.1, 1.0 + (i % 2) * 0.5, 1, 1064);
+    EXPECT_EQ(series.segmentStarts(),
+              marked ? std::vector<qsizetype>{100} : std::vector<qsizetype>{});
+    chart.setSeries(&series);
+    const QRectF area = chart.chartArea();
+    for (const auto& [from, to] : {std::pair{0.0, 30.0}, std::pair{5.0, 25.0}}) {
+        SCOPED_TRACE(from);
+        chart.setTimeSpan(from, to);
+        const QImage image = chart.renderImage(1.0);
+        // The middle of the gap, 15 s.
+        const double fraction =
+            (15.0 - chart.visibleFromS()) / (chart.visibleToS() - chart.visibleFromS());
+        const int x = int(std::floor(area.left() + fraction * area.width()));
+        EXPECT_EQ(curveIn(image, x - 1, x + 1, int(area.top()), int(area.bottom())), !marked);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, ChartExplorerGap, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Marked" : "Unmarked"; });
+
 // Growth is repainted at most once per frame: a burst of new rows waits for the frame's end.
 TEST(ChartExplorerGrowth, RepaintsAtMostOncePerFrame) {
     ManualClock clock;

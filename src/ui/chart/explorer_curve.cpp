@@ -14,6 +14,7 @@ ExplorerCurve reduceCurve(const PowerSeries& series, double fromS, double toS, i
     curve.rowBefore = first > 0 ? first - 1 : -1;
     const qsizetype after = series.lowerBound(toS);
     curve.rowAfter = after < series.size() ? after : -1;
+    curve.rowAfterStartsSegment = curve.rowAfter >= 0 && series.startsSegment(curve.rowAfter);
     for (const ColumnExtent& e : curve.extents) {
         if (e.rows == 0)
             continue;

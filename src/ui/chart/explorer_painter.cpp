@@ -130,7 +130,8 @@ void ExplorerPainter::drawCurve(QPainter& canvas, QSizeF area, const ExplorerSce
     curvePolyline(
         curve, *scene.series, [&](int column) { return (column + 0.5) * columnWidth; },
         [&](double t) { return (t - scene.fromS) / span * width; },
-        [&](double p) { return height - (p - scene.powerLowMw) / powerSpan * height; }, m_points);
+        [&](double p) { return height - (p - scene.powerLowMw) / powerSpan * height; }, m_points,
+        m_segmentStarts);
     if (m_points.empty())
         return;
     QPen pen(scene.curveColor, 1.0);
@@ -138,10 +139,16 @@ void ExplorerPainter::drawCurve(QPainter& canvas, QSizeF area, const ExplorerSce
     pen.setJoinStyle(Qt::RoundJoin);
     canvas.setPen(pen);
     canvas.setBrush(Qt::NoBrush);
-    if (m_points.size() == 1)
-        canvas.drawPoint(m_points.front());
-    else
-        canvas.drawPolyline(m_points.data(), int(m_points.size()));
+    // One polyline per segment: nothing is drawn across a lost link.
+    for (std::size_t i = 0; i < m_segmentStarts.size(); ++i) {
+        const std::size_t begin = m_segmentStarts[i];
+        const std::size_t end =
+            i + 1 < m_segmentStarts.size() ? m_segmentStarts[i + 1] : m_points.size();
+        if (end - begin == 1)
+            canvas.drawPoint(m_points[begin]);
+        else
+            canvas.drawPolyline(m_points.data() + begin, int(end - begin));
+    }
 }
 
 void ExplorerPainter::drawLogo(QPainter& canvas) {

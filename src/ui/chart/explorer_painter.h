@@ -62,6 +62,7 @@ private:
 
     TextPainter m_text;
     std::vector<QPointF> m_points;
+    std::vector<std::size_t> m_segmentStarts;
     // The logo, as the live chart shows it, scaled once for the device size it is drawn at.
     QImage m_logo;
     QImage m_scaledLogo;
