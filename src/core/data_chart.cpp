@@ -7,6 +7,7 @@
 #include "math_util.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 // Accumulate mode halves the record when its capacity reaches this many points.
@@ -36,10 +37,21 @@ void Data::ensureCoordinateXData(int count) {
     createCoordinateXData(count);
 }
 
+void Data::startChartSegment() {
+    m_chartSegmentPending = true;
+}
+
+void Data::appendChartPoint(double value) {
+    // The first point after a gap starts a piece of its own (a first point needs no mark).
+    if (std::exchange(m_chartSegmentPending, false) && !powerPointsDy.isEmpty())
+        powerSegmentStarts.append(powerPointsDy.size());
+    powerPointsDy.append(value);
+}
+
 void Data::updatePowerPointDy(double value) {
     ensureCoordinateXData(Global::pointCount);
     if (Global::isAccumulate) {
-        powerPointsDy.append(value);
+        appendChartPoint(value);
         // The capacity and the time axis grow by two points for every two points beyond it.
         if (powerPointsDy.size() > Global::pointCount - 2) {
             if (++extendCount == 2) {
@@ -55,9 +67,16 @@ void Data::updatePowerPointDy(double value) {
         for (; extendCount > 0; --extendCount)
             if (!powerPointsDy.isEmpty())
                 powerPointsDy.removeLast();
-        powerPointsDy.append(value);
+        while (!powerSegmentStarts.isEmpty() && powerSegmentStarts.last() >= powerPointsDy.size())
+            powerSegmentStarts.removeLast();
+        appendChartPoint(value);
         if (powerPointsDy.size() > Global::pointCount - 2) {
             const double removed = powerPointsDy.takeFirst();
+            // A piece whose first point scrolled out now starts at the left edge.
+            for (qsizetype& start : powerSegmentStarts)
+                --start;
+            if (!powerSegmentStarts.isEmpty() && powerSegmentStarts.first() == 0)
+                powerSegmentStarts.removeFirst();
             // The largest point scrolled out: the axis may shrink to the remaining points.
             if (removed == Global::maxPointDy)
                 Global::maxPointDy = MathUtil::max(powerPointsDy);
@@ -103,6 +122,15 @@ void Data::halfPoint() {
     if (!halved.isEmpty())
         halved.removeLast();
     powerPointsDy = std::move(halved);
+    // A piece starts at the first mean made only of its own points; a mean of a pair that spans
+    // the gap stays with the piece before.
+    QList<qsizetype> starts;
+    for (const qsizetype start : std::as_const(powerSegmentStarts)) {
+        const qsizetype halvedStart = (start + 1) / 2;
+        if (halvedStart < powerPointsDy.size() && (starts.isEmpty() || starts.last() < halvedStart))
+            starts.append(halvedStart);
+    }
+    powerSegmentStarts = std::move(starts);
 
     Global::pointCount /= 2;
     createCoordinateXData(Global::pointCount);
@@ -124,10 +152,17 @@ void Data::updateLisenedPoints() {
     const double* const positions = coordinateXData.constData();
     for (qsizetype i = 0; i < count; ++i)
         out[i] = QPointF(positions[i], (values[i] - axis.minY) * pixelsPerMilliwatt);
+    QList<qsizetype>& starts = lisenedPoints.segmentStarts;
+    starts.clear();
+    for (const qsizetype start : std::as_const(powerSegmentStarts))
+        if (start < count)
+            starts.append(start);
 }
 
 void Data::clearLisenedPoints() {
     powerPointsDy.clear();
+    powerSegmentStarts.clear();
+    m_chartSegmentPending = false;
     createCoordinateXData(Global::pointCount);
 }
 

@@ -77,6 +77,9 @@ public:
     PointValues lisenedPoints;
     QList<double> coordinateXData;
     QList<double> powerPointsDy;
+    // Indexes into powerPointsDy where the curve starts anew (the link was lost before that
+    // point): no line is drawn from the point before. Ascending, each above 0.
+    QList<qsizetype> powerSegmentStarts;
 
     // --- Reply decoder
     // Decodes one notification: complete lines are handled in order, each completely before the
@@ -101,6 +104,8 @@ public:
 
     // --- Chart buffers
     void updatePowerPointDy(double value);
+    // The next chart point starts a new piece of the curve (a gap in the measurement before it).
+    void startChartSegment();
     void updateMaxPointDy(double value);
     void halfPoint();
     void updateLisenedPoints();
@@ -231,8 +236,10 @@ private:
     quint64 m_runNumber = 0;
     qint64 m_runStartSteady = 0; // timer clock at the run's start, for Reading::elapsedS
     bool m_runInterrupted = false;
+    bool m_chartSegmentPending = false;
     QString m_meterAddress;
     [[nodiscard]] qint64 wallNow() const;
+    void appendChartPoint(double value);
 };
 
 namespace stringToColor {

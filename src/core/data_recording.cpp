@@ -34,6 +34,7 @@ void Data::startMeasurementRun() {
     if (m_runInterrupted) {
         // The link is back: the run goes on where it stopped.
         m_runInterrupted = false;
+        startChartSegment();
         m_feed.publishLinkNews(LinkNews{LinkNews::Kind::Back, 0, wallNow()});
         return;
     }

@@ -7,4 +7,6 @@
 class PointValues {
 public:
     QList<QPointF> points;
+    // Indexes into points where the curve starts anew: no line joins a point to the one before.
+    QList<qsizetype> segmentStarts;
 };

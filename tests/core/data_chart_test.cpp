@@ -201,6 +201,61 @@ TEST_F(Chart, PowerLinesBecomePixelPoints) {
     EXPECT_EQ(data->lisenedPoints.points, (QList<QPointF>{{0, 50}, {2, 100}}));
 }
 
+// ---- Gaps in the curve --------------------------------------------------------------------
+
+TEST_F(Chart, TheFirstPointAfterAGapStartsAPieceThatTheCurveKeeps) {
+    Global::size = QSizeF(400, 100);
+    data->startChartSegment(); // before any point: nothing to separate
+    feed("PO10\r\nPO20\r\n");
+    data->startChartSegment();
+    feed("PO30\r\nPO40\r\n");
+    EXPECT_EQ(data->powerSegmentStarts, (QList<qsizetype>{2}));
+    EXPECT_EQ(data->lisenedPoints.segmentStarts, (QList<qsizetype>{2}));
+
+    data->clearChartData();
+    data->startChartSegment();
+    feed("PO10\r\nPO20\r\n");
+    EXPECT_TRUE(data->powerSegmentStarts.isEmpty());
+    EXPECT_TRUE(data->lisenedPoints.segmentStarts.isEmpty());
+}
+
+TEST_F(Chart, AGapScrollsWithTheRollingWindowUntilItLeavesIt) {
+    addPoints(*data, 100, 1);
+    data->startChartSegment();
+    addPoints(*data, 98, 2); // the window is full
+    ASSERT_EQ(data->powerSegmentStarts, (QList<qsizetype>{100}));
+    addPoints(*data, 99, 3);
+    EXPECT_EQ(data->powerSegmentStarts, (QList<qsizetype>{1}));
+    EXPECT_EQ(data->powerPointsDy.at(0), 1); // the last point before the gap
+    EXPECT_EQ(data->powerPointsDy.at(1), 2);
+    addPoints(*data, 1, 3); // the piece now starts at the left edge: no gap is left
+    EXPECT_TRUE(data->powerSegmentStarts.isEmpty());
+}
+
+TEST_F(Chart, AGapSurvivesTheHalvingOfTheAccumulatedRecord) {
+    Global::isAccumulate = true;
+    addPoints(*data, 301, 1);
+    data->startChartSegment();
+    while (Global::halfCount == 0)
+        data->updatePowerPointDy(5);
+    // The pair (300, 301) holds points of both sides and stays with the piece before.
+    ASSERT_EQ(data->powerSegmentStarts, (QList<qsizetype>{151}));
+    EXPECT_EQ(data->powerPointsDy.at(149), 1);
+    EXPECT_EQ(data->powerPointsDy.at(150), 3);
+    EXPECT_EQ(data->powerPointsDy.at(151), 5);
+}
+
+TEST_F(Chart, AGapInPointsDroppedOnLeavingAccumulateModeGoesWithThem) {
+    Global::isAccumulate = true;
+    addPoints(*data, 198, 1);
+    data->startChartSegment();
+    addPoints(*data, 1, 2); // beyond the capacity: dropped when the window rolls again
+    ASSERT_EQ(data->powerSegmentStarts, (QList<qsizetype>{198}));
+    Global::isAccumulate = false;
+    addPoints(*data, 1, 3);
+    EXPECT_TRUE(data->powerSegmentStarts.isEmpty());
+}
+
 // ---- Clearing -----------------------------------------------------------------------------
 
 TEST_F(Chart, ClearChartDataResetsTheBuffersButKeepsTheCurveAndTheMode) {

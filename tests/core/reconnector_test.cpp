@@ -223,6 +223,10 @@ TEST_F(RunAcrossReconnection, ThreeDropsKeepOneRunInOneSessionLog) {
     using K = LinkNews::Kind;
     EXPECT_EQ(watch.news_, (std::vector<K>{K::Lost, K::Attempt, K::Back, K::Lost, K::Attempt,
                                            K::Back, K::Lost, K::Attempt, K::Back}));
+    // The statistics count both sides; the chart shows each gap as a gap.
+    EXPECT_EQ(data->avgCount, 20);
+    EXPECT_EQ(data->powerPointsDy.size(), 20);
+    EXPECT_EQ(data->powerSegmentStarts, (QList<qsizetype>{5, 10, 15}));
 
     // One file, named after the meter's address (it never told its serial), every reading in it.
     const QStringList files = sessionFiles();

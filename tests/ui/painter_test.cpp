@@ -409,6 +409,20 @@ TEST_F(ChartPainter, CurveJoinsThePointsInTheCurrentChartColour) {
     EXPECT_EQ(render().pixel(onCurve), qRgb(0, 255, 0));
 }
 
+TEST_F(ChartPainter, NoLineJoinsThePiecesOfACurveAcrossAGap) {
+    Global::powerChartColor = 0xFF00FF00;
+    points.points = {{20.0, 50.5}, {150.0, 50.5}, {250.0, 50.5}, {370.0, 50.5}, {390.5, 50.5}};
+    points.segmentStarts = {2, 4}; // the last piece is one point
+    const QImage image = render();
+
+    EXPECT_TRUE(isGreenish(image.pixel(pixelOf(100.0, -51.0))));
+    EXPECT_TRUE(isGreenish(image.pixel(pixelOf(300.0, -51.0))));
+    EXPECT_EQ(image.pixel(pixelOf(210.0, -51.0)), qRgb(0, 0, 0)); // the gap
+    EXPECT_EQ(image.pixel(pixelOf(385.0, -51.0)), qRgb(0, 0, 0));
+    const QRect lonePoint(pixelOf(390.5, -51.0) - QPoint(1, 1), QSize(3, 3));
+    EXPECT_GT(countPixels(image, lonePoint, isGreenish), 0); // a lone point still shows
+}
+
 TEST_F(ChartPainter, FewerThanTwoPointsDrawNoCurve) {
     const QImage empty = render();
     points.points = {{200.0, 100.5}};

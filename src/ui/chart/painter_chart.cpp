@@ -38,5 +38,17 @@ void PainterBox::_drawCurve(QPainter& canvas) {
     curvePaint.setColor(QColor::fromRgba(Global::powerChartColor));
     canvas.setPen(curvePaint);
     canvas.setBrush(Qt::NoBrush);
-    canvas.drawPolyline(points.constData(), static_cast<int>(points.size()));
+    // One line per piece of the curve: none is drawn across a gap in the measurement.
+    qsizetype begin = 0;
+    const auto drawPiece = [&](qsizetype end) {
+        if (end - begin >= 2)
+            canvas.drawPolyline(points.constData() + begin, static_cast<int>(end - begin));
+        else if (end - begin == 1)
+            canvas.drawPoint(points.at(begin));
+        begin = end;
+    };
+    for (const qsizetype start : pointValues.segmentStarts)
+        if (start > begin && start < points.size())
+            drawPiece(start);
+    drawPiece(points.size());
 }
