@@ -58,12 +58,12 @@ void DataStorage::createPointDataFile() {
         return;
     }
 
-    if (!QDir().mkpath(directory)) {
+    if (!safe_file::makeOwnerOnlyPath(directory)) {
         qCWarning(lcRecording) << "could not create the directory" << directory;
         return;
     }
     safe_file::Opened created =
-        safe_file::open(m_filePath, QIODevice::WriteOnly, safe_file::Create::IfMissing);
+        safe_file::open(m_filePath, QIODevice::WriteOnly, safe_file::Create::IfMissing, 0600);
     if (!created.file) {
         if (created.notRegular)
             reportNotRegular();
@@ -147,9 +147,9 @@ bool DataStorage::openForAppending() {
     // again, the kept readings reach the file.
     const QFileInfo info(m_filePath);
     if (!info.dir().exists())
-        QDir().mkpath(info.absolutePath());
+        (void)safe_file::makeOwnerOnlyPath(info.absolutePath());
     safe_file::Opened opened = safe_file::open(m_filePath, QIODevice::WriteOnly | QIODevice::Append,
-                                               safe_file::Create::IfMissing);
+                                               safe_file::Create::IfMissing, 0600);
     if (!opened.file) {
         if (opened.notRegular)
             reportNotRegular();

@@ -1,7 +1,9 @@
 #include "safe_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -111,6 +113,26 @@ Opened open(const QString& path, QIODevice::OpenMode mode, Create create, int pe
     if (!file->open(qtMode))
         return failure(file->errorString(), false);
     return Opened{std::move(file), false, {}};
+#endif
+}
+
+bool makeOwnerOnlyPath(const QString& path) {
+#ifdef Q_OS_UNIX
+    // The missing folders, from the deepest up to the first one that exists.
+    QStringList missing;
+    for (QString folder = QDir::cleanPath(QDir(path).absolutePath()); !QFileInfo::exists(folder);
+         folder = QFileInfo(folder).absolutePath())
+        missing.prepend(folder);
+    for (const QString& folder : std::as_const(missing)) {
+        const QByteArray name = QFile::encodeName(folder);
+        if (::mkdir(name.constData(), 0700) == 0)
+            ::chmod(name.constData(), 0700); // the umask may have taken bits away
+        else if (errno != EEXIST) // made by another program meanwhile: not ours to change
+            return false;
+    }
+    return QFileInfo(path).isDir();
+#else
+    return QDir().mkpath(path);
 #endif
 }
 

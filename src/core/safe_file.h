@@ -45,6 +45,10 @@ struct Head {
 };
 [[nodiscard]] Head readHead(const QString& path, qint64 limit);
 
+// Makes the folder `path` and the folders above it that are missing. What it makes is for its
+// owner only (0700 whatever the umask); folders that exist keep their permissions.
+[[nodiscard]] bool makeOwnerOnlyPath(const QString& path);
+
 // Whether the open file still has a name: false once it (or its folder) was deleted, when
 // writes would go to a file nobody can find. Always true where the system cannot tell cheaply.
 [[nodiscard]] bool stillLinked(const QFile& file);

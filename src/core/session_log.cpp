@@ -156,7 +156,7 @@ void SessionLog::addLinkNews(const LinkNews& news) {
 }
 
 bool SessionLog::openRunFile() {
-    if (!QDir().mkpath(m_directory)) {
+    if (!safe_file::makeOwnerOnlyPath(m_directory)) {
         if (!m_failing) // said once until the log works again
             qCWarning(lcRecording) << "could not create the session folder" << m_directory;
         report(false);

@@ -1,5 +1,6 @@
 #include "settings_store.h"
 #include "logging.h"
+#include "safe_file.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -23,7 +24,7 @@ FileKind fileKindAt(const QString& path) {
 }
 
 bool createOwnerOnly(const QString& path) {
-    if (!QDir().mkpath(QFileInfo(path).path()))
+    if (!safe_file::makeOwnerOnlyPath(QFileInfo(path).path()))
         return false;
     QFile file(path);
     // NewOnly: if something appeared there meanwhile, it is not opened.

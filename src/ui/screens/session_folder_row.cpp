@@ -1,6 +1,7 @@
 #include "screens/session_folder_row.h"
 #include "l10n.h"
 #include "logging.h"
+#include "safe_file.h"
 #include "session_folder.h"
 #include "session_log.h"
 #include "theme.h"
@@ -75,7 +76,7 @@ void SessionFolderRow::choose() {
 
 void SessionFolderRow::open() {
     const QString folder = m_sessionLog.directory();
-    QDir().mkpath(folder);
+    (void)safe_file::makeOwnerOnlyPath(folder);
     if (!m_openFolder(folder))
         qCWarning(lcRecording) << "could not open the session folder" << folder;
 }
