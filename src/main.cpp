@@ -1,10 +1,12 @@
-// The program's entry: options, the one-program guard, the application object, the window;
-// or, with --headless, the run without a window (headless_main.h).
+// The program's entry: options (checked before anything may need a display), the one-program
+// guard, the application object, the window; or, with --headless, the run without a window
+// (headless_main.h).
 #include "application.h"
 #include "console_output.h"
 #include "headless_main.h"
 #include "measurement_aids.h"
 #include "program_options.h"
+#include "qt_options.h"
 #include "signal_handler.h"
 #include "single_instance.h"
 #include "theme.h"
@@ -18,16 +20,6 @@
 #endif
 
 namespace {
-// --help and --version print and quit: they must work without a display.
-void useOffscreenForInfoOptions(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if ((arg == "--help" || arg == "-h" || arg == "--version" || arg == "-v") &&
-            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-}
-
 void describeWindowedProgram() {
     describeProgram();
     QApplication::setApplicationDisplayName(QStringLiteral("KORVA Laser Power Meter"));
@@ -47,17 +39,19 @@ void saveWithTheSession([[maybe_unused]] QApplication& app,
 } // namespace
 
 int main(int argc, char** argv) {
-    if (wantsHeadless(argc, argv))
-        return runHeadless(argc, argv);
     QElapsedTimer sinceStart;
     sinceStart.start();
-    useOffscreenForInfoOptions(argc, argv);
-    QApplication app(argc, argv);
-    describeWindowedProgram();
-    const CommandLine commandLine = parseCommandLine(QCoreApplication::arguments());
+    // Every option is checked before a platform plugin loads: --help, --version, a mistake and
+    // a headless run need no display.
+    const CommandLine commandLine =
+        parseCommandLine(qt_options::withoutQtOptions(qt_options::programArguments(argc, argv)));
     if (const std::optional<int> status = endForCommandLine(commandLine))
         return *status;
     const ProgramOptions& programOptions = commandLine.options;
+    if (programOptions.headless)
+        return runHeadless(argc, argv, programOptions);
+    QApplication app(argc, argv);
+    describeWindowedProgram();
     installConsole(programOptions.console);
     const Application::Options& options = programOptions.instrument;
 

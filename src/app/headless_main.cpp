@@ -19,13 +19,9 @@ void describeProgram() {
     QCoreApplication::setApplicationVersion(QStringLiteral(KORVA_VERSION));
 }
 
-int runHeadless(int argc, char** argv) {
+int runHeadless(int argc, char** argv, const ProgramOptions& options) {
     QCoreApplication app(argc, argv);
     describeProgram();
-    const CommandLine commandLine = parseCommandLine(QCoreApplication::arguments());
-    if (const std::optional<int> status = endForCommandLine(commandLine))
-        return *status;
-    const ProgramOptions& options = commandLine.options;
     installConsole(options.console);
 
     // A headless run records into the same files as the window would: it owns the data

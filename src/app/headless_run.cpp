@@ -11,6 +11,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QThread>
+
+#include <cerrno>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcHeadless, "korva.app.headless")
 
@@ -45,11 +49,8 @@ HeadlessRun::HeadlessRun(Instrument& instrument, HeadlessOptions options, std::F
 }
 
 void HeadlessRun::start() {
-    if (m_options.format == HeadlessOptions::Format::Csv) {
-        const QByteArray header = csvHeader();
-        std::fwrite(header.constData(), 1, std::size_t(header.size()), m_out);
-        std::fflush(m_out);
-    }
+    if (m_options.format == HeadlessOptions::Format::Csv && !write(csvHeader()))
+        return;
     m_instrument.bleManager().init();
 }
 
@@ -112,12 +113,31 @@ void HeadlessRun::print(const Reading& reading) {
         return;
     const QByteArray line =
         m_options.format == HeadlessOptions::Format::Csv ? csvLine(reading) : jsonLine(reading);
-    std::fwrite(line.constData(), 1, std::size_t(line.size()), m_out);
-    // A pipe reader sees each reading as it comes.
-    std::fflush(m_out);
+    if (!write(line))
+        return;
     ++m_printed;
     if (m_options.count && m_printed >= *m_options.count)
         finish(exit_status::kNormal, {});
+}
+
+bool HeadlessRun::write(const QByteArray& bytes) {
+    errno = 0;
+    // Flushed at once: a pipe reader sees each reading as it comes.
+    if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), m_out) ==
+            std::size_t(bytes.size()) &&
+        std::fflush(m_out) == 0)
+        return true;
+    const int error = errno;
+    std::clearerr(m_out);
+    if (error == EPIPE) {
+        // The reader is done (`| head`): the run ends as on SIGTERM, every reading recorded.
+        qCInfo(lcHeadless) << "standard output was closed by its reader; ending the run";
+        finish(exit_status::kNormal, {});
+    } else {
+        finish(exit_status::kCannotUse, QStringLiteral("cannot write to standard output: %1")
+                                            .arg(QString::fromLocal8Bit(std::strerror(error))));
+    }
+    return false;
 }
 
 void HeadlessRun::finish(int status, const QString& why) {
@@ -126,7 +146,11 @@ void HeadlessRun::finish(int status, const QString& why) {
     m_finished = true;
     if (!why.isEmpty())
         qCCritical(lcHeadless).noquote() << why;
-    QCoreApplication::exit(status);
+    // Before the event loop runs (start() failed) exit() would be lost: it waits for the loop.
+    if (QThread::currentThread()->loopLevel() == 0)
+        m_instrument.timers().singleShot(0, [status] { QCoreApplication::exit(status); });
+    else
+        QCoreApplication::exit(status);
 }
 
 QByteArray HeadlessRun::csvHeader() {

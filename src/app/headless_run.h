@@ -35,6 +35,9 @@ inline constexpr int kMeterNotFound = 4;
 inline constexpr int kConnectFailed = 5;
 inline constexpr int kLinkLost = 6;
 inline constexpr int kDataDirectoryInUse = 7;
+// Something the command line asked the run to use cannot be used: the --api port, the --mqtt
+// broker, the --session-dir folder, or standard output (other than closed by its reader).
+inline constexpr int kCannotUse = 8;
 } // namespace exit_status
 
 // The program without a window: connects to the meter, prints one line per reading on `out`
@@ -60,6 +63,8 @@ private:
     void onLinkClosed(bool lost);
     void onConnectFailed(const QString& error);
     void print(const Reading& reading);
+    // Writes `bytes` to the output; a failed write ends the run (false).
+    bool write(const QByteArray& bytes);
     // Ends the event loop with `status`; `why` is the console line.
     void finish(int status, const QString& why);
 

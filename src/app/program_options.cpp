@@ -3,6 +3,7 @@
 #include "headless_options.h"
 #include "mqtt_secret_file.h"
 #include "mqtt_settings.h"
+#include "qt_options.h"
 #include "screen_registry.h"
 #include "usage_error.h"
 
@@ -165,14 +166,6 @@ void readApiOptions(const QCommandLineParser& parser, const QList<QCommandLineOp
 }
 } // namespace
 
-bool wantsHeadless(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--headless") == 0)
-            return true;
-    }
-    return false;
-}
-
 namespace {
 ProgramOptions readProgramOptions(const QStringList& arguments, QString* printed) {
     QCommandLineParser parser;
@@ -233,8 +226,12 @@ ProgramOptions readProgramOptions(const QStringList& arguments, QString* printed
     parser.addOptions(mqtt.all());
     if (!parser.parse(arguments))
         refuse(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
-        *printed = parser.helpText();
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+        // Read before any application object exists, the parser knows no program name.
+        *printed = parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                             QStringLiteral("korva-laserpower"));
+        if (parser.isSet(QStringLiteral("help-all")))
+            *printed += qt_options::help();
         return {};
     }
     if (parser.isSet(QStringLiteral("version"))) {

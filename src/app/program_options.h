@@ -30,7 +30,3 @@ struct CommandLine {
 // Prints what a command line that asks for no run says, and gives the status to end with
 // (0 after --help and --version, exit_status::kUsage when refused); nullopt for a run.
 [[nodiscard]] std::optional<int> endForCommandLine(const CommandLine& commandLine);
-
-// True when the command line asks for a headless run: main() must then make a QCoreApplication,
-// which touches no display.
-[[nodiscard]] bool wantsHeadless(int argc, char** argv);

@@ -1,5 +1,8 @@
 // SIGTERM, SIGINT and SIGHUP through a self-pipe: the handler only writes the signal's number
-// to a socket pair; the event loop reads it and quits.
+// to a socket pair; the event loop reads it and quits. SIGINT and SIGHUP that were ignored when
+// the program started stay ignored, as the shell (a background job) or nohup asked. SIGPIPE is
+// ignored: a write to a closed pipe then fails with EPIPE, which the writer handles (a headless
+// run ends cleanly when its reader goes).
 #include "signal_handler.h"
 
 #include <QCoreApplication>
@@ -12,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcSignals, "korva.app.signals")
 
@@ -19,6 +23,15 @@ namespace {
 constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // [0] is read by the event loop, [1] written by the handler.
 int g_pipe[2] = {-1, -1};
+// The stop signals this program handles (not those ignored at its start).
+bool g_handled[NSIG] = {};
+
+bool ignoredAtStart(int number) {
+    if (number == SIGTERM)
+        return false; // a request to stop is always honoured
+    struct sigaction current {};
+    return ::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
 
 void writeSignalNumber(int number) {
     // Only async-signal-safe calls: write() never blocks here (the end is non-blocking), and a
@@ -51,6 +64,7 @@ const char* signalName(int number) {
 
 SignalHandler::SignalHandler(QObject* parent) : QObject(parent) {
     Q_ASSERT(g_pipe[0] < 0);
+    ::signal(SIGPIPE, SIG_IGN);
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_pipe) != 0 || !makeNonBlocking(g_pipe[0]) ||
         !makeNonBlocking(g_pipe[1])) {
         qCWarning(lcSignals) << "cannot make the signal pipe:" << ::strerror(errno)
@@ -65,9 +79,15 @@ SignalHandler::SignalHandler(QObject* parent) : QObject(parent) {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int number : kStopSignals) {
+        if (ignoredAtStart(number)) {
+            qCDebug(lcSignals) << signalName(number) << "was ignored at start and stays ignored";
+            continue;
+        }
         if (::sigaction(number, &action, nullptr) != 0)
             qCWarning(lcSignals) << "cannot handle" << signalName(number) << ":"
                                  << ::strerror(errno);
+        else
+            g_handled[number] = true;
     }
 }
 
@@ -78,8 +98,10 @@ SignalHandler::~SignalHandler() {
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
-    for (const int number : kStopSignals)
-        ::sigaction(number, &action, nullptr);
+    for (const int number : kStopSignals) {
+        if (std::exchange(g_handled[number], false))
+            ::sigaction(number, &action, nullptr);
+    }
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);
     g_pipe[0] = g_pipe[1] = -1;

@@ -1,5 +1,6 @@
 #include "single_instance.h"
 #include "qt_timers.h"
+#include "safe_file.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -83,7 +84,7 @@ QString SingleInstance::socketPath(const QString& dataDirectory) {
 }
 
 SingleInstance::Claim SingleInstance::claim() {
-    if (m_directory.isEmpty() || !QDir().mkpath(m_directory)) {
+    if (m_directory.isEmpty() || !safe_file::makeOwnerOnlyPath(m_directory)) {
         qCWarning(lcInstance) << "no usable data directory" << m_directory
                               << "- running without the one-program guard";
         return Claim::Unguarded;
@@ -94,6 +95,8 @@ SingleInstance::Claim SingleInstance::claim() {
     const bool leftBehind = m_lock.getLockInfo(&formerPid, &formerHost, &formerName);
     // tryLock removes a lock whose process is gone and takes it at once.
     if (m_lock.tryLock(0)) {
+        // It names this process and machine: for its owner only, whatever the umask.
+        QFile::setPermissions(m_lock.fileName(), QFile::ReadOwner | QFile::WriteOwner);
         if (leftBehind)
             qCInfo(lcInstance) << "took over the lock" << m_lock.fileName() << "of process"
                                << formerPid << "which is gone";

@@ -23,6 +23,14 @@ public:
         m_process.start(QStringLiteral(KORVA_PROGRAM),
                         QStringList{QStringLiteral("--headless")} + arguments);
     }
+    // Started by `wrapper` (such as nohup), which runs the program with its arguments.
+    Program(const QProcessEnvironment& environment, const QString& wrapper,
+            const QStringList& arguments) {
+        m_process.setProcessEnvironment(environment);
+        m_process.start(wrapper,
+                        QStringList{QStringLiteral(KORVA_PROGRAM), QStringLiteral("--headless")} +
+                            arguments);
+    }
     ~Program() {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
@@ -94,6 +102,10 @@ public:
     }
     [[nodiscard]] QString runtimeDirectory() const {
         return m_home.filePath(QStringLiteral("runtime"));
+    }
+    // The program's data directory (recordings, session logs, lock file).
+    [[nodiscard]] QString dataDirectory() const {
+        return m_home.filePath(QStringLiteral("data/korva/laserpower"));
     }
     // The session logs' contents, oldest first.
     [[nodiscard]] QList<QByteArray> sessionFiles() const {

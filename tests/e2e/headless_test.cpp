@@ -3,12 +3,16 @@
 // written, and the end by --count, --duration or SIGTERM with every printed reading recorded.
 #include "headless_support.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <sys/stat.h>
+#include <utility>
 
 namespace {
 using headless::Home;
@@ -150,5 +154,95 @@ TEST(Headless, ASecondRunOnTheSameDataDirectoryIsRefused) {
     first.signal(SIGINT);
     ASSERT_TRUE(first.waitForEnd());
     EXPECT_TRUE(first.endedWith(0)) << first.err().toStdString();
+}
+// `| head -n 3`: the reader closes the pipe; the run ends as on SIGTERM, and every reading that
+// reached the program is in the session log.
+TEST(Headless, AClosedOutputEndsTheRunWithEveryReadingRecorded) {
+    Home home;
+    ASSERT_TRUE(home.isValid());
+    QProcess pipeline;
+    pipeline.setProcessEnvironment(home.environment());
+    pipeline.start(
+        QStringLiteral("bash"),
+        {QStringLiteral("-c"),
+         QStringLiteral("\"$0\" --headless --simulate --simulate-rate 100 --count 100000 | "
+                        "head -n 3; exit \"${PIPESTATUS[0]}\""),
+         QStringLiteral(KORVA_PROGRAM)});
+    ASSERT_TRUE(pipeline.waitForFinished(headless::kEndLimitMs))
+        << pipeline.errorString().toStdString();
+    const QString console = QString::fromUtf8(pipeline.readAllStandardError());
+    EXPECT_EQ(pipeline.exitCode(), 0) << console.toStdString();
+    EXPECT_EQ(pipeline.readAllStandardOutput().count('\n'), 3);
+    EXPECT_TRUE(console.contains(QStringLiteral("standard output was closed by its reader")))
+        << console.toStdString();
+    EXPECT_TRUE(console.contains(QStringLiteral("closed the link to the meter")))
+        << console.toStdString();
+
+    // The recording file and the session log hold the same readings, at least those printed.
+    static const QRegularExpression kRecorded(QStringLiteral(R"(shutdown: (\d+) readings)"));
+    const QRegularExpressionMatch recorded = kRecorded.match(console);
+    ASSERT_TRUE(recorded.hasMatch()) << console.toStdString();
+    const QList<QByteArray> sessions = home.sessionFiles();
+    ASSERT_EQ(sessions.size(), 1);
+    const qsizetype rows = Home::rows(sessions.first()).size();
+    EXPECT_EQ(rows, recorded.captured(1).toLongLong()) << console.toStdString();
+    EXPECT_GE(rows, 2);
+    EXPECT_FALSE(
+        QFileInfo::exists(home.dataDirectory() + QStringLiteral("/korva-laserpower.lock")));
+}
+
+// nohup ignores SIGHUP for the program it starts: a hang-up (the SSH session closing) must not
+// end the run; SIGTERM still does.
+TEST(Headless, UnderNohupAHangUpDoesNotEndTheRun) {
+    Home home;
+    ASSERT_TRUE(home.isValid());
+    Program program(home.environment(), QStringLiteral("nohup"),
+                    {kSimulate, kRate, QStringLiteral("50")});
+    ASSERT_TRUE(program.waitForLines(3)) << program.err().toStdString();
+    program.signal(SIGHUP);
+    const qsizetype before = program.lines().size();
+    ASSERT_TRUE(program.waitForLines(before + 10)) << program.err().toStdString();
+    program.signal(SIGTERM);
+    ASSERT_TRUE(program.waitForEnd()) << program.err().toStdString();
+    EXPECT_TRUE(program.endedWith(0)) << program.exitCode() << program.err().toStdString();
+    EXPECT_FALSE(program.err().contains(QStringLiteral("received SIGHUP")))
+        << program.err().toStdString();
+}
+
+// Without nohup a hang-up ends the run as SIGTERM does.
+TEST(Headless, AHangUpEndsTheRunCleanly) {
+    Home home;
+    ASSERT_TRUE(home.isValid());
+    Program program(home.environment(), {kSimulate, kRate, QStringLiteral("50")});
+    ASSERT_TRUE(program.waitForLines(3)) << program.err().toStdString();
+    program.signal(SIGHUP);
+    ASSERT_TRUE(program.waitForEnd()) << program.err().toStdString();
+    EXPECT_TRUE(program.endedWith(0)) << program.exitCode() << program.err().toStdString();
+    EXPECT_TRUE(program.err().contains(QStringLiteral("received SIGHUP")))
+        << program.err().toStdString();
+}
+
+// The data folders and files are for their owner only, whatever the umask.
+TEST(Headless, TheRecordingsAreForTheirOwnerOnly) {
+    Home home;
+    ASSERT_TRUE(home.isValid());
+    const mode_t before = ::umask(0);
+    Program program(home.environment(),
+                    {kSimulate, QStringLiteral("--count"), QStringLiteral("2")});
+    ::umask(before);
+    ASSERT_TRUE(program.waitForEnd()) << program.err().toStdString();
+    ASSERT_TRUE(program.endedWith(0)) << program.exitCode() << program.err().toStdString();
+    const QString data = home.dataDirectory();
+    const QString sessions = data + QStringLiteral("/sessions");
+    const QString session =
+        sessions + QLatin1Char('/') + QDir(sessions).entryList(QDir::Files).value(0);
+    const auto owner = QFile::ReadOwner | QFile::WriteOwner;
+    const auto ownerDir = owner | QFile::ExeOwner;
+    const auto user = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    for (const auto& [path, expected] :
+         {std::pair{data, ownerDir}, std::pair{sessions, ownerDir},
+          std::pair{data + QStringLiteral("/pointData.txt"), owner}, std::pair{session, owner}}) {
+        EXPECT_EQ(QFile::permissions(path) & ~user, expected) << path.toStdString();
+    }
 }
 } // namespace

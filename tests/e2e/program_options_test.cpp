@@ -2,6 +2,7 @@
 // ending anything, an unusable value gives the line saying what is accepted, and the binary
 // then ends with status 1 before it touches any file.
 #include "program_options.h"
+#include "qt_options.h"
 
 #include <QDir>
 #include <QProcess>
@@ -124,27 +125,40 @@ TEST(CommandLineText, AGoodCommandLineRuns) {
     EXPECT_EQ(endForCommandLine(commandLine), std::nullopt);
 }
 
-// The binary itself: an unusable command line ends it with status 1 and the line, before it
-// touches a file.
+// The binary itself, over SSH: no display at all, and the X11 platform asked for, as a desktop
+// user's environment does. An unusable command line ends it with status 1 and the line, before
+// it touches a file or loads a platform plugin; --help and --version print and end with 0.
+struct ProgramEnd {
+    QString console;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    int exitCode = -1;
+};
+
+ProgramEnd runWithoutDisplay(const QTemporaryDir& home, const QStringList& arguments) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_LOGGING_RULES"})
+        environment.remove(QLatin1String(name));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(KORVA_PROGRAM), arguments);
+    if (!program.waitForFinished(30000))
+        return {};
+    return {QString::fromUtf8(program.readAll()), program.exitStatus(), program.exitCode()};
+}
+
 class RefusedByTheProgram : public ::testing::TestWithParam<QStringList> {};
 
 TEST_P(RefusedByTheProgram, EndsWithStatusOneAndTouchesNothing) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.remove(QStringLiteral("QT_LOGGING_RULES"));
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(KORVA_PROGRAM), GetParam());
-    ASSERT_TRUE(program.waitForFinished(30000));
-    const QString console = QString::fromUtf8(program.readAll());
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 1) << console.toStdString();
-    EXPECT_TRUE(console.contains(parse(GetParam()).printed)) << console.toStdString();
+    const ProgramEnd end = runWithoutDisplay(home, GetParam());
+    EXPECT_EQ(end.exitStatus, QProcess::NormalExit) << end.console.toStdString();
+    EXPECT_EQ(end.exitCode, 1) << end.console.toStdString();
+    EXPECT_TRUE(end.console.contains(parse(GetParam()).printed)) << end.console.toStdString();
     EXPECT_TRUE(QDir(home.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
@@ -153,5 +167,48 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(QStringList{QStringLiteral("--simulate"), QStringLiteral("--simulate-rate"),
                                   QStringLiteral("0")},
                       QStringList{QStringLiteral("--headless"), QStringLiteral("--format"),
-                                  QStringLiteral("xml")}));
+                                  QStringLiteral("xml")},
+                      QStringList{QStringLiteral("--headles")},
+                      QStringList{QStringLiteral("--bogus")},
+                      QStringList{QStringLiteral("--format"), QStringLiteral("csv")},
+                      QStringList{QStringLiteral("--count"), QStringLiteral("3"),
+                                  QStringLiteral("--simulate")},
+                      QStringList{QStringLiteral("--simulate"), QStringLiteral("stray")}));
+
+struct Printed {
+    const char* name;
+    QStringList arguments;
+    const char* startsWith;
+    friend void PrintTo(const Printed& printed, std::ostream* out) { *out << printed.name; }
+};
+
+class PrintedByTheProgram : public ::testing::TestWithParam<Printed> {};
+
+TEST_P(PrintedByTheProgram, WithoutADisplay) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const ProgramEnd end = runWithoutDisplay(home, GetParam().arguments);
+    EXPECT_EQ(end.exitStatus, QProcess::NormalExit) << end.console.toStdString();
+    EXPECT_EQ(end.exitCode, 0) << end.console.toStdString();
+    EXPECT_TRUE(end.console.startsWith(QLatin1String(GetParam().startsWith)))
+        << end.console.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PrintedByTheProgram,
+    ::testing::Values(
+        Printed{"Help", {QStringLiteral("--help")}, "Usage: korva-laserpower ["},
+        Printed{"HelpAll", {QStringLiteral("--help-all")}, "Usage: korva-laserpower ["},
+        Printed{"Version", {QStringLiteral("--version")}, "korva-laserpower " KORVA_VERSION "\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineText, QtsOwnWindowOptionsAreHandedOnNotRefused) {
+    const QStringList arguments = qt_options::withoutQtOptions(
+        {QStringLiteral("korva-laserpower"), QStringLiteral("-platform"),
+         QStringLiteral("offscreen"), QStringLiteral("--simulate"), QStringLiteral("-style=Fusion"),
+         QStringLiteral("--reverse")});
+    EXPECT_EQ(arguments,
+              (QStringList{QStringLiteral("korva-laserpower"), QStringLiteral("--simulate")}));
+    EXPECT_EQ(parseCommandLine(arguments).outcome, CommandLine::Outcome::Run);
+}
 } // namespace
