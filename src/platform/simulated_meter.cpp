@@ -1,5 +1,5 @@
-// The simulated meter's radio side: advertising, the link, the GATT layout and the notification
-// stream. The command language is in simulated_meter_protocol.cpp.
+// The simulated meter's radio side: advertising, the link and the GATT layout. The notification
+// stream is in simulated_meter_stream.cpp, the command language in simulated_meter_protocol.cpp.
 #include "simulated_meter.h"
 #include "timers.h"
 
@@ -14,8 +14,9 @@ namespace {
 // meter advertises periodically.
 constexpr int kFirstAdvertisementMs = 300;
 constexpr int kAdvertisementIntervalMs = 1000;
-// One notification per connection event of the link.
-constexpr int kNotificationIntervalMs = 10;
+// An ATT MTU is at least the LE default and at most what an attribute value needs.
+constexpr int kMinMtu = 23;
+constexpr int kMaxMtu = 517;
 
 const QStringList kGenericAccessCharacteristics = {
     QStringLiteral("00002a00-0000-1000-8000-00805f9b34fb"),
@@ -44,6 +45,7 @@ SimulatedMeter::SimulatedMeter(Timers& timers, Options options, QObject* parent)
     : BleCentral(parent), m_timers(timers), m_options(std::move(options)),
       m_sensor(fullScale0Of(m_options.model), seedOf(m_options.seed)) {
     m_options.readingsPerSecond = std::clamp(m_options.readingsPerSecond, 1, 1000);
+    m_options.mtu = std::clamp(m_options.mtu, kMinMtu, kMaxMtu);
     m_options.connectDelayMs = std::max(0, m_options.connectDelayMs);
     m_parameters = {QStringLiteral("1.000"), QStringLiteral("0.998"), QStringLiteral("1.012"),
                     QStringLiteral("0.50"),  QStringLiteral("250"),   QStringLiteral("3"),
@@ -152,7 +154,7 @@ void SimulatedMeter::endLink() {
 }
 
 int SimulatedMeter::maximumMtu(const QString& address) const {
-    return isMeterAddress(address) && isConnected() ? kMtu : 0;
+    return isMeterAddress(address) && isConnected() ? m_options.mtu : 0;
 }
 
 void SimulatedMeter::services(const QString& address, ListDone done) {
@@ -193,7 +195,7 @@ void SimulatedMeter::subscribe(const QString& address, const QString& service,
         }
         if (error.isEmpty() && !m_subscribed) {
             m_subscribed = true;
-            streamReading(generation, 0);
+            startStream(generation);
         }
         done(error);
     });
@@ -213,52 +215,6 @@ void SimulatedMeter::writeWithoutResponse(const QString& address, const QString&
         if (error.isEmpty() && generation == m_linkGeneration)
             receive(bytes);
     });
-}
-
-void SimulatedMeter::streamReading(quint64 linkGeneration, qint64 index) {
-    if (linkGeneration != m_linkGeneration || !m_subscribed)
-        return;
-    const int rate = m_options.readingsPerSecond;
-    // Whole-millisecond steps that add up exactly to one second per `rate` readings.
-    const int step = int((index + 1) * 1000 / rate - index * 1000 / rate);
-    if (index > 0) {
-        const double seconds = 1.0 / rate;
-        notify(QByteArrayLiteral("PO") + readingText(m_sensor.nextReading(seconds)).toLatin1() +
-               QByteArrayLiteral("\r\n"));
-    }
-    later(step, [this, linkGeneration, index] { streamReading(linkGeneration, index + 1); });
-}
-
-void SimulatedMeter::notify(const QByteArray& message) {
-    if (!m_subscribed)
-        return; // notifications off: the meter talks, nobody hears
-    for (qsizetype at = 0; at < message.size(); at += kNotificationBytes)
-        m_outbox.push_back(message.mid(at, kNotificationBytes));
-    if (m_draining)
-        return;
-    m_draining = true;
-    const quint64 generation = m_linkGeneration;
-    later(kNotificationIntervalMs, [this, generation] { drain(generation); });
-}
-
-void SimulatedMeter::drain(quint64 linkGeneration) {
-    if (linkGeneration != m_linkGeneration)
-        return;
-    if (m_outbox.empty()) {
-        m_draining = false;
-        return;
-    }
-    const QByteArray piece = m_outbox.front();
-    m_outbox.pop_front();
-    emit valueChanged(kAddress, kMeterCharacteristicUuid, piece);
-    // A receiver may have ended the link while handling the piece.
-    if (linkGeneration != m_linkGeneration)
-        return;
-    if (m_outbox.empty()) {
-        m_draining = false;
-        return;
-    }
-    later(kNotificationIntervalMs, [this, linkGeneration] { drain(linkGeneration); });
 }
 
 void SimulatedMeter::later(int milliseconds, std::function<void()> callback) {

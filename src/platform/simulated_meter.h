@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <array>
-#include <deque>
 #include <functional>
 #include <optional>
 
@@ -19,14 +18,19 @@ Q_DECLARE_LOGGING_CATEGORY(lcSimulator)
 struct SimulatedMeterOptions {
     QString model = QStringLiteral("RZA-20H"); // "RZA-10H", "RZA-20H" or "RZA-40H"
     int readingsPerSecond = 10;
+    // The link's ATT MTU: a notification carries up to MTU - 3 bytes. The meter's bridge takes
+    // the larger MTU the central offers, so at high rates several lines share a notification;
+    // 23, the LE default, cuts longer reply lines across notifications.
+    int mtu = 247;
     std::optional<quint32> seed; // set: the same readings on every run
     int connectDelayMs = 600;
 };
 
 // A KORVA meter that lives inside the program (`--simulate`): it advertises, accepts a
 // connection, offers the meter's service and characteristic and speaks the meter's whole command
-// language, streaming power readings while notifications are on. Like a real link, nothing is
-// answered inside the call that asked: every reply comes later through the timers.
+// language, streaming power readings while notifications are on (one "PO" line per reading, paced
+// by the clock). Like a real link, nothing is answered inside the call that asked: every reply
+// comes later through the timers.
 class SimulatedMeter final : public BleCentral {
     Q_OBJECT
 public:
@@ -38,9 +42,10 @@ public:
         QStringLiteral("00001800-0000-1000-8000-00805f9b34fb");
     static inline const QString kServiceUuid =
         QStringLiteral("0000fff0-0000-1000-8000-00805f9b34fb");
-    // The meter's serial bridge forwards its output in pieces of this many bytes (ATT MTU 23).
-    static constexpr int kNotificationBytes = 20;
-    static constexpr int kMtu = 23;
+    // The meter's output waiting for the link is held to this many bytes, more than a second of
+    // readings at the highest rate; beyond it lines are dropped, as a bridge with a full buffer
+    // drops them.
+    static constexpr qsizetype kMaxWaitingBytes = 16 * 1024;
 
     explicit SimulatedMeter(Timers& timers, Options options = {}, QObject* parent = nullptr);
 
@@ -68,6 +73,10 @@ public:
     [[nodiscard]] bool isConnected() const { return m_link == Link::Connected; }
     [[nodiscard]] bool isStreaming() const { return m_subscribed; }
     [[nodiscard]] const Options& options() const { return m_options; }
+    // The most bytes one notification carries on this link.
+    [[nodiscard]] int notificationBytes() const { return m_options.mtu - 3; }
+    // The meter's output the link has not carried yet.
+    [[nodiscard]] qsizetype waitingBytes() const { return m_outbox.size(); }
     // Last calibration value sent with "STA".."STF" (letter 'A'..'F'); empty when none.
     [[nodiscard]] QString calibrationValue(char letter) const;
 
@@ -80,10 +89,15 @@ private:
     [[nodiscard]] QString linkError(const QString& address) const;
     void endLink();
     void advertise(quint64 scanGeneration);
-    void streamReading(quint64 linkGeneration, qint64 index);
-    // Queues a message for the notification stream, cut into bridge-sized pieces.
+
+    // The notification stream (simulated_meter_stream.cpp).
+    void startStream(quint64 linkGeneration);
+    void streamReadings(quint64 linkGeneration);
+    // Hands a message to the bridge, which sends it at the link's next connection events.
     void notify(const QByteArray& message);
     void drain(quint64 linkGeneration);
+    [[nodiscard]] QByteArray takeNotification();
+    void noteDroppedLine();
 
     // The command language (simulated_meter_protocol.cpp).
     void receive(const QByteArray& bytes);
@@ -106,8 +120,15 @@ private:
     // Bumped whenever a link or a scan ends, so callbacks of the old one do nothing.
     quint64 m_linkGeneration = 0;
     quint64 m_scanGeneration = 0;
-    std::deque<QByteArray> m_outbox;
+    // The stream's start on the clock and the readings sent since: reading n is due n / rate
+    // seconds after the start.
+    qint64 m_streamStartMs = 0;
+    qint64 m_readingsSent = 0;
+    QByteArray m_outbox; // at most kMaxWaitingBytes
     bool m_draining = false;
+    qint64 m_lastEventMs = 0;  // the connection event the bridge last sent at
+    qint64 m_droppedLines = 0; // since the last console line about them
+    std::optional<qint64> m_lastDropWarningMs;
     QByteArray m_input;
     // A calibration table being written ("SSS" + rows), possibly over several writes.
     bool m_receivingTable = false;

@@ -26,6 +26,7 @@ protected:
         SimulatedMeterOptions options;
         options.model = QString::fromLatin1(GetParam().model);
         options.seed = 11;
+        options.mtu = 23; // the LE default: long reply lines are cut across notifications
         m_meter = std::make_unique<SimulatedMeter>(m_clock, options);
         QObject::connect(m_meter.get(), &BleCentral::valueChanged,
                          [this](const QString&, const QString&, const QByteArray& value) {
@@ -95,7 +96,7 @@ TEST_P(SimulatedMeterDecoder, CalibrationLinesSplitAcrossNotificationsAreJoined)
     for (qsizetype i = 0; i + 1 < rows.size(); ++i) {
         EXPECT_FALSE(rows[i].isEmpty());
         EXPECT_FALSE(rows[i].contains(u'\r') || rows[i].contains(u'\n'));
-        anyLongRow = anyLongRow || rows[i].size() + 4 > SimulatedMeter::kNotificationBytes;
+        anyLongRow = anyLongRow || rows[i].size() + 4 > m_meter->notificationBytes();
     }
     EXPECT_TRUE(anyLongRow);
 

@@ -1,3 +1,4 @@
+#include "console_capture.h"
 #include "manual_clock.h"
 #include "simulated_meter.h"
 
@@ -11,21 +12,50 @@
 namespace {
 const QString kService = SimulatedMeter::kServiceUuid;
 const QString kCharacteristic = kMeterCharacteristicUuid;
+// The ATT MTU every LE link starts with; a meter whose bridge keeps it cuts longer lines.
+constexpr int kLeDefaultMtu = 23;
 
-SimulatedMeterOptions seeded(int readingsPerSecond = 10) {
+SimulatedMeterOptions seeded(int readingsPerSecond = 10, int mtu = SimulatedMeterOptions{}.mtu) {
     SimulatedMeterOptions options;
     options.seed = 20240315;
     options.readingsPerSecond = readingsPerSecond;
+    options.mtu = mtu;
     return options;
 }
+
+// Timers that fire late, as on a busy or coarse event loop: every callback waits for the next
+// multiple of `tickMs` on the clock, and none fires while the program is stalled.
+class LateTimers final : public Timers {
+public:
+    LateTimers(ManualClock& clock, int tickMs) : m_clock(clock), m_tickMs(tickMs) {}
+    void singleShot(int milliseconds, std::function<void()> callback) override {
+        const qint64 due = m_clock.now() + std::max(0, milliseconds);
+        const qint64 late = (due + m_tickMs - 1) / m_tickMs * m_tickMs;
+        m_clock.singleShot(int(late - m_clock.now()), [this, callback = std::move(callback)] {
+            if (m_clock.now() < m_stalledUntil)
+                m_clock.singleShot(int(m_stalledUntil - m_clock.now()), callback);
+            else
+                callback();
+        });
+    }
+    [[nodiscard]] qint64 now() const override { return m_clock.now(); }
+    // Nothing fires for `milliseconds`; what fell due meanwhile fires at the end.
+    void stallFor(qint64 milliseconds) { m_stalledUntil = m_clock.now() + milliseconds; }
+
+private:
+    ManualClock& m_clock;
+    qint64 m_tickMs;
+    qint64 m_stalledUntil = 0;
+};
 
 // Drives one simulated meter with the manual clock and keeps everything it notifies.
 class SimulatedMeterTest : public ::testing::Test {
 protected:
     void SetUp() override { makeMeter(seeded()); }
 
-    void makeMeter(const SimulatedMeterOptions& options) {
-        m_meter = std::make_unique<SimulatedMeter>(m_clock, options);
+    void makeMeter(const SimulatedMeterOptions& options) { makeMeter(options, m_clock); }
+    void makeMeter(const SimulatedMeterOptions& options, Timers& timers) {
+        m_meter = std::make_unique<SimulatedMeter>(timers, options);
         QObject::connect(
             m_meter.get(), &BleCentral::valueChanged,
             [this](const QString& address, const QString& characteristic, const QByteArray& value) {
@@ -135,7 +165,7 @@ TEST_F(SimulatedMeterTest, ConnectCompletesAfterTheDelayThenReportsConnected) {
     m_clock.advance(1);
     EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("done ''"),
                                            QStringLiteral("state 5A:1C:00:00:20:01 1")}));
-    EXPECT_EQ(m_meter->maximumMtu(SimulatedMeter::kAddress), SimulatedMeter::kMtu);
+    EXPECT_EQ(m_meter->maximumMtu(SimulatedMeter::kAddress), m_meter->options().mtu);
 }
 
 TEST_F(SimulatedMeterTest, ConnectingAnotherAddressFails) {
@@ -284,17 +314,20 @@ TEST_F(SimulatedMeterTest, CalibrationValuesAreStoredSilently) {
 }
 
 TEST_F(SimulatedMeterTest, CalibrationTableArrivesInBridgeSizedPiecesOfWholeLines) {
+    makeMeter(seeded(10, kLeDefaultMtu));
     connectAndSubscribe();
     const QStringList lines = ask(QStringLiteral("CCC"));
 
+    const int payload = m_meter->notificationBytes();
+    ASSERT_EQ(payload, kLeDefaultMtu - 3);
     ASSERT_GE(lines.size(), 3);
     for (const QString& line : lines)
         EXPECT_TRUE(line.startsWith(u"CC") && line.size() > 2) << line.toStdString();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
-        return line.size() + 2 > SimulatedMeter::kNotificationBytes;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [payload](const QString& line) {
+        return line.size() + 2 > payload;
     })) << "no line needs more than one notification";
     for (const QByteArray& piece : m_notifications)
-        EXPECT_LE(piece.size(), SimulatedMeter::kNotificationBytes);
+        EXPECT_LE(piece.size(), payload);
     EXPECT_TRUE(std::any_of(m_notifications.begin(), m_notifications.end(),
                             [](const QByteArray& piece) { return !piece.endsWith("\r\n"); }));
 }
@@ -345,24 +378,97 @@ TEST_F(SimulatedMeterTest, RepliesAreNotHeardWithoutNotifications) {
     EXPECT_TRUE(m_notifications.empty());
 }
 
-class SimulatedMeterRate : public SimulatedMeterTest, public ::testing::WithParamInterface<int> {};
+struct StreamCase {
+    int readingsPerSecond;
+    int tickMs; // how far apart the timers fire: 1 on time, more when the event loop is late
+};
 
-TEST_P(SimulatedMeterRate, StreamsPowerLinesAtTheReadingRate) {
-    makeMeter(seeded(GetParam()));
+class SimulatedMeterStream : public SimulatedMeterTest,
+                             public ::testing::WithParamInterface<StreamCase> {};
+
+// However late the timers fire, every reading that fell due goes out: the meter counts by the
+// clock, not by its ticks, and packs several lines into a notification when they are waiting.
+TEST_P(SimulatedMeterStream, DeliversEveryReadingDueOverTenSeconds) {
+    const int rate = GetParam().readingsPerSecond;
+    LateTimers timers(m_clock, GetParam().tickMs);
+    makeMeter(seeded(rate), timers);
     connectAndSubscribe();
     m_clock.advance(1000);
     m_notifications.clear();
+    ConsoleCapture console;
     m_clock.advance(10'000);
+
     const std::vector<double> values = readings();
-    EXPECT_EQ(values.size(), std::size_t(GetParam() * 10));
+    EXPECT_GE(values.size(), std::size_t(rate * 10 - 1));
+    EXPECT_LE(values.size(), std::size_t(rate * 10 + 1));
     EXPECT_EQ(replyLines(), QStringList());
     const QRegularExpression twoDecimals(QStringLiteral("^PO-?[0-9]+\\.[0-9]{2}$"));
     for (const QString& line : allLines())
         EXPECT_TRUE(twoDecimals.match(line).hasMatch()) << line.toStdString();
+    // One notification per 10 ms connection event at most, each within the link's payload.
+    EXPECT_LE(m_notifications.size(), 1000u);
+    for (const QByteArray& notification : m_notifications)
+        EXPECT_LE(notification.size(), m_meter->notificationBytes());
+    EXPECT_EQ(console.count(QStringLiteral("dropped")), 0)
+        << console.lines.join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Simulated, SimulatedMeterRate, ::testing::Values(10, 3, 25),
+INSTANTIATE_TEST_SUITE_P(Simulated, SimulatedMeterStream,
+                         ::testing::Values(StreamCase{1, 1}, StreamCase{3, 1}, StreamCase{10, 1},
+                                           StreamCase{100, 1}, StreamCase{250, 1},
+                                           StreamCase{1000, 1}, StreamCase{10, 50},
+                                           StreamCase{100, 50}, StreamCase{250, 50},
+                                           StreamCase{1000, 50}),
+                         [](const auto& info) {
+                             return "PerSecond" + std::to_string(info.param.readingsPerSecond) +
+                                    "Tick" + std::to_string(info.param.tickMs) + "ms";
+                         });
+
+// After a stall the overdue readings are not sent in one burst: only the last second's go out, and
+// the console says how many were dropped.
+class SimulatedMeterStall : public SimulatedMeterTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SimulatedMeterStall, SendsOnlyTheLastSecondsOverdueReadings) {
+    const int rate = GetParam();
+    LateTimers timers(m_clock, 1);
+    makeMeter(seeded(rate), timers);
+    connectAndSubscribe();
+    m_clock.advance(1000);
+    m_notifications.clear();
+    ConsoleCapture console;
+    timers.stallFor(10'000);
+    m_clock.advance(10'000);
+    m_clock.advance(1000);
+
+    // One second's readings from the stall, and the second after it.
+    const std::vector<double> values = readings();
+    EXPECT_GE(values.size(), std::size_t(2 * rate - 1));
+    EXPECT_LE(values.size(), std::size_t(2 * rate + 1));
+    EXPECT_EQ(console.count(QStringLiteral("overdue readings dropped")), 1)
+        << console.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(console.contains(QString::number(9 * rate) + QStringLiteral(" overdue")))
+        << console.lines.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulated, SimulatedMeterStall, ::testing::Values(10, 250, 1000),
                          [](const auto& info) { return "PerSecond" + std::to_string(info.param); });
+
+// A link too narrow for the readings (LE default MTU at 1000 readings/s): what it cannot carry is
+// dropped in whole lines, with a console line now and then, instead of piling up in the meter.
+TEST_F(SimulatedMeterTest, OutputTheLinkCannotCarryIsDroppedNotHoarded) {
+    makeMeter(seeded(1000, kLeDefaultMtu));
+    connectAndSubscribe();
+    ConsoleCapture console;
+    for (int second = 0; second < 60; ++second) {
+        m_clock.advance(1000);
+        ASSERT_LE(m_meter->waitingBytes(), SimulatedMeter::kMaxWaitingBytes) << second << " s";
+    }
+    const std::vector<double> values = readings(); // every line whole and well formed
+    EXPECT_GT(values.size(), 60u * 100u) << "the link carries what it can";
+    const qsizetype warnings = console.count(QStringLiteral("lines dropped"));
+    EXPECT_GE(warnings, 1);
+    EXPECT_LE(warnings, 61) << "at most one console line a second";
+}
 
 // Over a long run each range shows readings that suit it, and now and then one beyond its limit.
 class SimulatedMeterLongRun : public SimulatedMeterTest,
@@ -446,6 +552,7 @@ TEST_F(SimulatedMeterTest, LinkLossStopsTheStreamAndReportsDisconnected) {
 }
 
 TEST_F(SimulatedMeterTest, AnswerInFlightIsDroppedWithTheLink) {
+    makeMeter(seeded(10, kLeDefaultMtu));
     connectAndSubscribe();
     send(QStringLiteral("CCC"));
     m_clock.advance(30); // the first pieces are out, the rest still queued
