@@ -44,7 +44,10 @@ int runHeadless(int argc, char** argv, const ProgramOptions& options) {
 
     PlatformPorts platform(options.instrument);
     Instrument instrument(platform.ports(), options.instrument);
-    HeadlessRun run(instrument, options.headlessRun);
+    HeadlessOptions runOptions = options.headlessRun;
+    runOptions.requiresApi = options.instrument.apiPort.has_value();
+    runOptions.requiresMqtt = options.instrument.mqtt.has_value();
+    HeadlessRun run(instrument, runOptions);
     run.start();
     const int status = QCoreApplication::exec();
     instrument.shutdown();

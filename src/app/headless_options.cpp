@@ -1,4 +1,6 @@
 #include "headless_options.h"
+#include "controls.h"
+#include "readout_units.h"
 #include "usage_error.h"
 
 #include <QCommandLineParser>
@@ -39,6 +41,46 @@ qint64 count(const QString& text) {
                    .arg(text));
     return value;
 }
+int wavelength(const QString& text) {
+    bool ok = false;
+    const int nanometres = text.toInt(&ok);
+    if (!ok || nanometres < Controls::kFirstWavelengthNm ||
+        nanometres > Controls::kLastWavelengthNm)
+        refuse(QStringLiteral("--wavelength needs whole nanometres from %1 to %2, not \"%3\".")
+                   .arg(Controls::kFirstWavelengthNm)
+                   .arg(Controls::kLastWavelengthNm)
+                   .arg(text));
+    return nanometres;
+}
+
+int range(const QString& text) {
+    if (text == QLatin1String("auto"))
+        return Controls::kAutomaticRange;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 0 || value > Controls::kAutomaticRange)
+        refuse(
+            QStringLiteral("--range needs auto, 0, 1, 2 or 3 (3 is auto), not \"%1\".").arg(text));
+    return value;
+}
+
+double factor(const QString& text) {
+    const std::optional<double> value = readout::parseFactor(text);
+    if (!value)
+        refuse(QStringLiteral("--factor needs a number from %1 to %2, not \"%3\".")
+                   .arg(readout::kMinFactor)
+                   .arg(readout::kMaxFactor)
+                   .arg(text));
+    return *value;
+}
+
+QString note(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.size() > HeadlessCommandLine::kMaxNoteLength)
+        refuse(QStringLiteral("--note needs a text of 1 to %1 characters.")
+                   .arg(HeadlessCommandLine::kMaxNoteLength));
+    return trimmed;
+}
 } // namespace
 
 HeadlessCommandLine::HeadlessCommandLine()
@@ -65,17 +107,49 @@ HeadlessCommandLine::HeadlessCommandLine()
                   QStringLiteral("With --headless: connect again after the link to the meter is "
                                  "lost (waits of 1, 2, 4, 8, 16, then 30 s), as the setting "
                                  "\"Reconnect automatically\" does; the setting is not "
-                                 "changed.")) {}
+                                 "changed.")),
+      m_wavelength(QStringLiteral("wavelength"),
+                   QStringLiteral("With --headless: set the meter's wavelength (%1 to %2 nm) as it "
+                                  "connects, and again after each reconnection.")
+                       .arg(Controls::kFirstWavelengthNm)
+                       .arg(Controls::kLastWavelengthNm),
+                   QStringLiteral("nm")),
+      m_range(QStringLiteral("range"),
+              QStringLiteral("With --headless: set the meter's range as it connects (auto or 3: "
+                             "automatic; 0, 1, 2: the model's ranges from the smallest), and again "
+                             "after each reconnection."),
+              QStringLiteral("auto|0|1|2|3")),
+      m_zero(QStringLiteral("zero"),
+             QStringLiteral("With --headless: zero the meter once it first connects (no laser on "
+                            "the sensor!).")),
+      m_factor(QStringLiteral("factor"),
+               QStringLiteral("With --headless: a correction factor for this run (the saved one "
+                              "stays); power_mW is the corrected power."),
+               QStringLiteral("F")),
+      m_sessionDirectory(QStringLiteral("session-dir"),
+                         QStringLiteral("With --headless: write the session log into DIR (made "
+                                        "for its owner only when missing) instead of the chosen "
+                                        "session folder."),
+                         QStringLiteral("DIR")),
+      m_note(QStringLiteral("note"),
+             QStringLiteral("With --headless: a '# note:' line in the session log, with its time."),
+             QStringLiteral("text")) {}
+
+QList<const QCommandLineOption*> HeadlessCommandLine::headlessOnly() const {
+    return {&m_format, &m_duration, &m_count,  &m_address,          &m_reconnect, &m_wavelength,
+            &m_range,  &m_zero,     &m_factor, &m_sessionDirectory, &m_note};
+}
 
 void HeadlessCommandLine::addTo(QCommandLineParser& parser) const {
-    parser.addOptions({m_headless, m_format, m_duration, m_count, m_address, m_reconnect});
+    parser.addOption(m_headless);
+    for (const QCommandLineOption* option : headlessOnly())
+        parser.addOption(*option);
 }
 
 bool HeadlessCommandLine::headless(const QCommandLineParser& parser) const {
     const bool on = parser.isSet(m_headless);
     if (!on) {
-        for (const QCommandLineOption* option :
-             {&m_format, &m_duration, &m_count, &m_address, &m_reconnect}) {
+        for (const QCommandLineOption* option : headlessOnly()) {
             if (parser.isSet(*option))
                 refuse(QStringLiteral("--%1 is an option of a headless run: add --headless.")
                            .arg(option->names().constFirst()));
@@ -100,6 +174,20 @@ HeadlessOptions HeadlessCommandLine::read(const QCommandLineParser& parser) cons
     if (parser.isSet(m_address))
         options.address = validAddress(parser.value(m_address));
     options.reconnect = parser.isSet(m_reconnect);
+    if (parser.isSet(m_wavelength))
+        options.wavelengthNm = wavelength(parser.value(m_wavelength));
+    if (parser.isSet(m_range))
+        options.range = range(parser.value(m_range));
+    options.zero = parser.isSet(m_zero);
+    if (parser.isSet(m_factor))
+        options.factor = factor(parser.value(m_factor));
+    if (parser.isSet(m_sessionDirectory)) {
+        options.sessionDirectory = parser.value(m_sessionDirectory);
+        if (options.sessionDirectory.isEmpty())
+            refuse(QStringLiteral("--session-dir needs a folder."));
+    }
+    if (parser.isSet(m_note))
+        options.note = note(parser.value(m_note));
     return options;
 }
 
@@ -108,7 +196,8 @@ QString HeadlessCommandLine::description() {
         "KORVA Laser Power Meter\n"
         "\n"
         "Exit statuses:\n"
-        "  0  normal end (window closed, --duration or --count reached, SIGINT/SIGTERM)\n"
+        "  0  normal end (window closed, --duration or --count reached, SIGINT, SIGTERM,\n"
+        "     SIGHUP, or standard output closed by its reader as `| head` does)\n"
         "  1  unusable command line\n"
         "  2  headless: no Bluetooth adapter, or the adapter is off\n"
         "  3  another program owns the data directory and did not answer\n"
@@ -116,6 +205,10 @@ QString HeadlessCommandLine::description() {
         "  5  headless: connecting to the meter failed\n"
         "  6  headless: the link to the meter was lost (without --reconnect)\n"
         "  7  headless: another program owns the data directory\n"
-        "Statuses 2 and 4 to 7 come with one line on standard error saying why. A headless run "
-        "prints readings only on standard output; console lines go to standard error.");
+        "  8  headless: the --api port, the --mqtt broker (within 10 s), the --session-dir\n"
+        "     folder or standard output cannot be used\n"
+        "Statuses 2 and 4 to 8 come with one line on standard error saying why. A headless run "
+        "prints readings only on standard output; console lines go to standard error. SIGINT, "
+        "SIGTERM and SIGHUP end a run as closing the window does, every reading recorded; a "
+        "SIGINT or SIGHUP ignored at start (nohup, a background job) stays ignored.");
 }

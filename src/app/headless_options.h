@@ -6,8 +6,9 @@
 
 class QCommandLineParser;
 
-// The options of a headless run: --headless, --format, --duration, --count, --address and
-// --reconnect.
+// The options of a headless run: --headless, --format, --duration, --count, --address,
+// --reconnect, and the meter's and the record's settings (--wavelength, --range, --zero,
+// --factor, --session-dir, --note).
 class HeadlessCommandLine {
 public:
     HeadlessCommandLine();
@@ -21,6 +22,7 @@ public:
 
     static constexpr qint64 kMaxCount = 1'000'000'000'000;
     static constexpr int kMaxDurationS = 30 * 24 * 3600;
+    static constexpr qsizetype kMaxNoteLength = 1000;
 
 private:
     QCommandLineOption m_headless;
@@ -29,4 +31,11 @@ private:
     QCommandLineOption m_count;
     QCommandLineOption m_address;
     QCommandLineOption m_reconnect;
+    QCommandLineOption m_wavelength;
+    QCommandLineOption m_range;
+    QCommandLineOption m_zero;
+    QCommandLineOption m_factor;
+    QCommandLineOption m_sessionDirectory;
+    QCommandLineOption m_note;
+    [[nodiscard]] QList<const QCommandLineOption*> headlessOnly() const;
 };

@@ -1,13 +1,19 @@
 #include "headless_run.h"
+#include "api_switch.h"
 #include "ble_manage.h"
+#include "controls.h"
 #include "data_process.h"
 #include "instrument.h"
+#include "mqtt_switch.h"
 #include "qt_timers.h"
 #include "reading.h"
 #include "reading_schema.h"
 #include "reconnector.h"
+#include "safe_file.h"
+#include "session_log.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -49,9 +55,46 @@ HeadlessRun::HeadlessRun(Instrument& instrument, HeadlessOptions options, std::F
 }
 
 void HeadlessRun::start() {
+    if (!useWhatWasAskedFor())
+        return;
     if (m_options.format == HeadlessOptions::Format::Csv && !write(csvHeader()))
         return;
     m_instrument.bleManager().init();
+}
+
+bool HeadlessRun::useWhatWasAskedFor() {
+    if (!m_options.sessionDirectory.isEmpty()) {
+        const QString folder = QFileInfo(m_options.sessionDirectory).absoluteFilePath();
+        const QFileInfo made(folder);
+        if (!safe_file::makeOwnerOnlyPath(folder) || !made.isDir() || !made.isWritable()) {
+            finish(
+                exit_status::kCannotUse,
+                QStringLiteral("the session folder %1 cannot be made or written to").arg(folder));
+            return false;
+        }
+        m_instrument.sessionLog().setDirectory(folder);
+    }
+    if (m_options.factor)
+        m_instrument.controls().setCorrectionFactor(*m_options.factor, Controls::Keep::ThisRun);
+    if (m_options.requiresApi && !m_instrument.apiSwitch().state().listening) {
+        finish(exit_status::kCannotUse,
+               QStringLiteral("the local API cannot listen on the port given with --api"));
+        return false;
+    }
+    if (m_options.requiresMqtt) {
+        m_instrument.timers().singleShot(kMqttStartLimitMs, [self = QPointer<HeadlessRun>(this)] {
+            if (!self || self->m_finished)
+                return;
+            const MqttSwitch::State mqtt = self->m_instrument.mqttSwitch().state();
+            if (!mqtt.brokerUp)
+                self->finish(exit_status::kCannotUse,
+                             QStringLiteral("the MQTT broker %1 did not take the connection "
+                                            "within %2 s")
+                                 .arg(mqtt.broker)
+                                 .arg(kMqttStartLimitMs / 1000));
+        });
+    }
+    return true;
 }
 
 void HeadlessRun::onInitialized() {
@@ -79,6 +122,7 @@ void HeadlessRun::connectMeter() {
 
 void HeadlessRun::onLinkReady(const QString& address) {
     qCInfo(lcHeadless).noquote() << QStringLiteral("connected to ") + address;
+    configureMeter(!m_everConnected);
     if (m_everConnected)
         return;
     m_everConnected = true;
@@ -88,6 +132,24 @@ void HeadlessRun::onLinkReady(const QString& address) {
                                              if (self)
                                                  self->finish(exit_status::kNormal, {});
                                          });
+}
+
+void HeadlessRun::configureMeter(bool first) {
+    Controls& controls = m_instrument.controls();
+    const auto report = [](const char* what, const Controls::Result& result) {
+        if (!result.done())
+            qCWarning(lcHeadless) << "could not send" << what << "to the meter";
+    };
+    if (m_options.wavelengthNm)
+        report("the wavelength", controls.setWavelength(*m_options.wavelengthNm));
+    if (m_options.range)
+        report("the range", controls.setRange(*m_options.range));
+    if (!first)
+        return;
+    if (m_options.zero)
+        report("Zero", controls.zero());
+    if (!m_options.note.isEmpty())
+        controls.addNote(m_options.note);
 }
 
 void HeadlessRun::onLinkClosed(bool lost) {

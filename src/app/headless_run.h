@@ -23,6 +23,21 @@ struct HeadlessOptions {
     QString address;
     // Reconnect after a link loss (this run only; the saved setting stays).
     bool reconnect = false;
+    // The meter's settings, sent as it connects (wavelength and range again at every
+    // reconnection, as the meter may have been switched off and on); Zero and the note once.
+    std::optional<int> wavelengthNm;
+    std::optional<int> range; // 0..2, or 3: automatic
+    bool zero = false;
+    // The correction factor for this run only (the saved one stays).
+    std::optional<double> factor;
+    // The session logs' folder for this run (made owner-only when missing).
+    QString sessionDirectory;
+    // A '#' line in the session log.
+    QString note;
+    // The local API and MQTT were asked for on the command line: a run that cannot have them
+    // ends (exit_status::kCannotUse).
+    bool requiresApi = false;
+    bool requiresMqtt = false;
 };
 
 // The exit statuses of the program; --help and README.md list them.
@@ -49,8 +64,11 @@ class HeadlessRun final : public QObject {
 public:
     HeadlessRun(Instrument& instrument, HeadlessOptions options, std::FILE* out = stdout);
 
-    // Initialises the central; connecting follows once the adapter is on.
+    // Initialises the central; connecting follows once the adapter is on. Ends the run at once
+    // when something the command line asked for cannot be used.
     void start();
+    // How long a broker named by --mqtt has to accept the connection.
+    static constexpr int kMqttStartLimitMs = 10000;
 
     [[nodiscard]] static QByteArray csvHeader();
     [[nodiscard]] static QByteArray csvLine(const Reading& reading);
@@ -60,6 +78,10 @@ private:
     void onInitialized();
     void connectMeter();
     void onLinkReady(const QString& address);
+    // Sends the meter settings of the command line; `first`: also Zero and the note.
+    void configureMeter(bool first);
+    // False (the run ends) when the session folder, the API or MQTT cannot be used.
+    bool useWhatWasAskedFor();
     void onLinkClosed(bool lost);
     void onConnectFailed(const QString& error);
     void print(const Reading& reading);

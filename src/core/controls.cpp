@@ -6,11 +6,18 @@
 #include "screen_registry.h"
 #include "settings_keys.h"
 
+namespace {
+const QByteArray kCommand("command");
+} // namespace
+
 Controls::Result Controls::zero() {
     const bool connected = Global::isConnected;
     // Without a link this tells the user so.
     m_commands.setZero();
-    return connected ? Result{Outcome::Done, Command::zero} : Result{Outcome::NotConnected, {}};
+    if (!connected)
+        return {Outcome::NotConnected, {}};
+    m_data.noteRun(kCommand, QStringLiteral("zero"));
+    return {Outcome::Done, Command::zero};
 }
 
 Controls::Result Controls::setRange(int range) {
@@ -20,6 +27,8 @@ Controls::Result Controls::setRange(int range) {
         return {Outcome::NotConnected, {}};
     const QString command = Command::setRange(range);
     m_commands.sendString(command);
+    m_data.noteRun(kCommand, range == kAutomaticRange ? QStringLiteral("range=auto")
+                                                      : QStringLiteral("range=%1").arg(range));
     return {Outcome::Done, command};
 }
 
@@ -31,6 +40,7 @@ Controls::Result Controls::setWavelength(int nanometres) {
     const QString command = Command::setWavelength(nanometres);
     m_commands.sendString(command);
     m_commands.sendStringDelay(Command::queryWavelength, kWavelengthQueryDelayMs);
+    m_data.noteRun(kCommand, QStringLiteral("wavelength_nm=%1").arg(nanometres));
     return {Outcome::Done, command};
 }
 
@@ -40,18 +50,25 @@ Controls::Result Controls::setRefreshDivider(int divider) {
     m_data.refreshCount = 0;
     m_data.refreshDivider = divider;
     m_data.initRefreshLabel();
+    m_data.noteRun(kCommand, QStringLiteral("refresh_divider=%1").arg(divider));
     selectOuterSetState();
     return {};
 }
 
 void Controls::cycleRefreshRate() {
     m_commands.setRefresh();
+    m_data.noteRun(kCommand, QStringLiteral("refresh_divider=%1").arg(m_data.refreshDivider));
     selectOuterSetState();
 }
 
 void Controls::setHold(bool on) {
     Global::isHold = on;
+    m_data.noteRun(kCommand, on ? QStringLiteral("hold=on") : QStringLiteral("hold=off"));
     selectOuterSetState();
+}
+
+void Controls::addNote(const QString& text) {
+    m_data.noteRun(QByteArrayLiteral("note"), text);
 }
 
 void Controls::clearStatistics() {
@@ -63,6 +80,8 @@ void Controls::clearStatistics() {
 }
 
 void Controls::clearStatisticsAndChart() {
+    // Said in the run that ends here.
+    m_data.noteRun(kCommand, QStringLiteral("clear"));
     m_data.resetStatistics();
     m_figures.reset();
     m_data.clearChartData();
@@ -73,8 +92,11 @@ void Controls::setReadoutUnit(ReadoutUnit unit) {
     m_data.setReadoutUnit(unit);
 }
 
-bool Controls::setCorrectionFactor(double factor) {
-    return m_data.setCorrectionFactor(factor);
+bool Controls::setCorrectionFactor(double factor, Keep keep) {
+    if (!m_data.setCorrectionFactor(factor, keep == Keep::Saved))
+        return false;
+    m_data.noteRun(kCommand, QStringLiteral("correction_factor=%1").arg(factor, 0, 'g', 10));
+    return true;
 }
 
 Data::ReferenceResult Controls::setReference() {

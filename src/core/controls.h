@@ -9,7 +9,8 @@ class ReadingFigures;
 
 // Every action a user takes on the meter and the readout, each once with its checks (limits,
 // link state) and what follows it (the re-query after a wavelength, the readout after Zero):
-// the screens, the local API and any later interface call these.
+// the screens, the local API, the command line and any later interface call these. What changes
+// how the readings are taken is told to the run's record as a "command" note with its time.
 class Controls {
 public:
     static constexpr int kFirstWavelengthNm = 400;
@@ -30,6 +31,7 @@ public:
     // Zero: the meter takes the present reading as zero; the readout shows "---" a moment
     // later. Without a link the user is told (a notification) and nothing is sent.
     Result zero();
+    static constexpr int kAutomaticRange = 3;
     // Range 0, 1, 2 or 3 (automatic). Without a link nothing is sent, silently.
     Result setRange(int range);
     // The wavelength the meter corrects for, kFirstWavelengthNm..kLastWavelengthNm; the meter
@@ -49,8 +51,13 @@ public:
     void clearStatisticsAndChart();
 
     void setReadoutUnit(ReadoutUnit unit);
+    // Saved: the factor stays for the next start; ThisRun: it is not saved (a headless run's
+    // --factor).
+    enum class Keep { Saved, ThisRun };
     // False when `factor` is no valid factor (nothing changes then).
-    bool setCorrectionFactor(double factor);
+    bool setCorrectionFactor(double factor, Keep keep = Keep::Saved);
+    // A line of the user's in the run's record (the session log), with its time.
+    void addNote(const QString& text);
     Data::ReferenceResult setReference();
     // Restore Default: the display colours, alarms, readout choice and stability window return
     // to their defaults and their saved values go; the language in use stays until the next

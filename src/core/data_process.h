@@ -127,6 +127,8 @@ public:
     // An attempt to bring the interrupted run's link back starts (1 for the first).
     void noteReconnectAttempt(int attempt);
     [[nodiscard]] bool isRunInterrupted() const { return m_runInterrupted; }
+    // Tells the run's record (the session log) of a command or a note, with the time now.
+    void noteRun(const QByteArray& key, const QString& value);
     // The Bluetooth address of the meter of the coming run, which names its session log until
     // the meter tells its serial.
     void setMeterAddress(const QString& address) { m_meterAddress = address; }
@@ -158,7 +160,8 @@ public:
     [[nodiscard]] const ReadoutChoice& readout() const { return m_readout; }
     void setReadoutUnit(ReadoutUnit unit);
     // False, with a console line, when `factor` is no valid factor: nothing changes then.
-    bool setCorrectionFactor(double factor);
+    // Without `save` the factor holds for this run of the program only.
+    bool setCorrectionFactor(double factor, bool save = true);
     enum class ReferenceResult { Set, NoReading, NotPositive };
     // Takes the corrected power of the reading on display as the reference of dB and %.
     ReferenceResult setReferenceFromReading();

@@ -63,7 +63,7 @@ void Data::setReadoutUnit(ReadoutUnit unit) {
         qCWarning(lcSettings) << "could not save the readout unit";
 }
 
-bool Data::setCorrectionFactor(double factor) {
+bool Data::setCorrectionFactor(double factor, bool save) {
     if (!readout::isValidFactor(factor)) {
         qCWarning(lcSettings) << "correction factor" << factor << "is not a number from"
                               << readout::kMinFactor << "to" << readout::kMaxFactor << "; keeping"
@@ -74,7 +74,7 @@ bool Data::setCorrectionFactor(double factor) {
     // optics, and those readings came through the old ones.
     m_readout.factor = factor;
     showReadoutAgain();
-    if (!readout_settings::saveFactor(m_store, factor))
+    if (save && !readout_settings::saveFactor(m_store, factor))
         qCWarning(lcSettings) << "could not save the correction factor";
     return true;
 }

@@ -64,6 +64,10 @@ void Data::noteReconnectAttempt(int attempt) {
         m_feed.publishLinkNews(LinkNews{LinkNews::Kind::Attempt, attempt, wallNow()});
 }
 
+void Data::noteRun(const QByteArray& key, const QString& value) {
+    m_feed.publishRunNote(RunNote{key, value, wallNow()});
+}
+
 qint64 Data::wallNow() const {
     return m_wallClock ? m_wallClock() : QDateTime::currentMSecsSinceEpoch();
 }

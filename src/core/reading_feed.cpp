@@ -4,6 +4,7 @@ void ReadingSubscriber::onRunStarted(quint64, const MeterIdentity&, int) {}
 void ReadingSubscriber::onRunEnded() {}
 void ReadingSubscriber::onIdentity(const MeterIdentity&) {}
 void ReadingSubscriber::onLinkNews(const LinkNews&) {}
+void ReadingSubscriber::onRunNote(const RunNote&) {}
 
 namespace {
 // Adapts a plain function to the subscriber interface.
@@ -105,4 +106,8 @@ void ReadingFeed::publishIdentity(const MeterIdentity& identity) const {
 
 void ReadingFeed::publishLinkNews(const LinkNews& news) const {
     deliver([&](ReadingSubscriber& s) { s.onLinkNews(news); });
+}
+
+void ReadingFeed::publishRunNote(const RunNote& note) const {
+    deliver([&](ReadingSubscriber& s) { s.onRunNote(note); });
 }

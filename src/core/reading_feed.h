@@ -17,6 +17,14 @@ struct LinkNews {
     qint64 utcMs = 0; // when it happened, ms since the epoch
 };
 
+// Something done to the run that its record should show: a command sent to the meter or a
+// change of how readings are taken ("command"), or a user's note ("note").
+struct RunNote {
+    QByteArray key;   // "command" or "note"
+    QString value;    // "wavelength_nm=633", "range=auto", "zero", ...; the note's text
+    qint64 utcMs = 0; // when, ms since the epoch
+};
+
 // What a consumer of the readings hears: every accepted reading, and the runs they belong to.
 // Only onReading must be given; the run news are for those that keep per-run state (the
 // session log).
@@ -32,6 +40,8 @@ public:
     virtual void onIdentity(const MeterIdentity& identity);
     // The run's link was lost and is being brought back (or is back).
     virtual void onLinkNews(const LinkNews& news);
+    // A command or a note for the run's record.
+    virtual void onRunNote(const RunNote& note);
 };
 
 // The one way to hear about readings: consumers subscribe and are told in the order they
@@ -76,6 +86,7 @@ public:
     void publishRunEnded() const;
     void publishIdentity(const MeterIdentity& identity) const;
     void publishLinkNews(const LinkNews& news) const;
+    void publishRunNote(const RunNote& note) const;
 
 private:
     template <typename Call> void deliver(const Call& call) const;

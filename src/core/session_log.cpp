@@ -84,6 +84,7 @@ void SessionLog::endRun() {
     m_namedAfterSerial = false;
     m_pending.clear();
     m_headerQueued = false;
+    m_headerNotes.clear();
     m_withFactor = false;
     m_unsynced = false;
 }
@@ -204,6 +205,7 @@ QByteArray SessionLog::headerText() const {
                     fmt::commentValue(value, kMaxCommentValue) + '\n';
     }
     text += "# wavelength_nm: " + QByteArray::number(m_wavelengthNm) + '\n';
+    text += m_headerNotes;
     return text + reading_schema::csvHeader(m_withFactor ? kFactorColumns : kPlainColumns);
 }
 
@@ -234,6 +236,25 @@ void SessionLog::renameForIdentity() {
         }
         return;
     }
+}
+
+void SessionLog::addRunNote(const RunNote& note) {
+    QByteArray line = "# " + note.key + ": " + fmt::commentValue(note.value, kMaxCommentValue);
+    line += " (at ";
+    reading_schema::appendUtc(line, note.utcMs);
+    line += ")\n";
+    if (!m_runActive || !m_headerQueued) {
+        // Bounded: a client may send commands for hours before the meter's first reading.
+        if (m_headerNotes.size() + line.size() <= kMaxHeaderNotesBytes)
+            m_headerNotes += line;
+        else
+            qCWarning(lcRecording).noquote() << "session log: too many notes before the first "
+                                                "reading; this one is left out:"
+                                             << QString::fromUtf8(line.trimmed());
+        return;
+    }
+    m_pending += line;
+    scheduleFlush();
 }
 
 void SessionLog::appendComment(const QByteArray& key, const QString& value, bool withTime) {

@@ -74,6 +74,11 @@ public:
     // A '#' line at the time of a loss, of each reconnection attempt and of the link's return.
     void onLinkNews(const LinkNews& news) override { addLinkNews(news); }
     void addLinkNews(const LinkNews& news);
+    static constexpr qsizetype kMaxHeaderNotesBytes = 64 * 1024;
+    // A '#' line "key: value (at time)"; one that comes before the run's first reading (a
+    // command sent as the meter connects) goes into the file's header.
+    void onRunNote(const RunNote& note) override { addRunNote(note); }
+    void addRunNote(const RunNote& note);
 
     // The current run's file; empty before its first reading.
     [[nodiscard]] QString filePath() const { return m_filePath; }
@@ -115,6 +120,8 @@ private:
     QString m_nameTail; // the serial, model or placeholder the file is named after
     bool m_namedAfterSerial = false;
     QByteArray m_pending;
+    // Note lines of the run (or of the run to come) written before its first reading.
+    QByteArray m_headerNotes;
     bool m_headerQueued = false; // the run's header is in m_pending or in the file
     bool m_withFactor = false;   // the run's rows end with the raw power and the factor
     bool m_unsynced = false;

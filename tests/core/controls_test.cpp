@@ -3,24 +3,42 @@
 #include "controls.h"
 #include "data_fixture.h"
 #include "l10n.h"
+#include "readout_settings.h"
 #include "settings_keys.h"
 
 namespace {
+
+// The notes the run's record hears.
+struct NoteWatch final : ReadingSubscriber {
+    void onReading(const Reading&) override {}
+    void onRunNote(const RunNote& note) override {
+        notes << QString::fromLatin1(note.key) + QStringLiteral(": ") + note.value;
+    }
+    QStringList notes;
+};
 
 class ControlsTest : public DataFixture {
 protected:
     void SetUp() override {
         DataFixture::SetUp();
         Global::isConnected = true;
+        watching = data->readings().subscribe(watch);
+    }
+    void TearDown() override {
+        watching.reset();
+        DataFixture::TearDown();
     }
     Controls& controls = *program.controls;
+    NoteWatch watch;
+    ReadingFeed::Subscription watching;
 };
 
 struct MeterAction {
     const char* name;
     std::function<Controls::Result(Controls&)> act;
     Controls::Outcome connected;
-    QStringList sent; // without a link nothing is sent
+    QStringList sent;      // without a link nothing is sent
+    const char* note = ""; // what the run's record is told when it was sent
 };
 
 class MeterActions : public ControlsTest, public ::testing::WithParamInterface<MeterAction> {};
@@ -34,47 +52,77 @@ TEST_P(MeterActions, CheckTheirLimitsAndTheLink) {
     if (a.connected != Controls::Outcome::Done)
         return;
     EXPECT_EQ(result.command, a.sent.value(0));
+    EXPECT_EQ(watch.notes, QStringList{QStringLiteral("command: ") + QLatin1String(a.note)});
 
     program.written.clear();
+    watch.notes.clear();
     Global::isConnected = false;
     EXPECT_EQ(a.act(controls).outcome, Controls::Outcome::NotConnected);
     clock.advance(200);
     EXPECT_TRUE(program.sentCommands().isEmpty());
+    EXPECT_TRUE(watch.notes.isEmpty()) << watch.notes.join(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Actions, MeterActions,
-    ::testing::Values(
-        MeterAction{
-            "Range", [](Controls& c) { return c.setRange(1); }, Controls::Outcome::Done, {"SRA1"}},
-        MeterAction{"AutomaticRange",
-                    [](Controls& c) { return c.setRange(3); },
-                    Controls::Outcome::Done,
-                    {"SRA3"}},
-        MeterAction{"RangeBeyond",
-                    [](Controls& c) { return c.setRange(4); },
-                    Controls::Outcome::OutOfRange,
-                    {}},
-        // The meter is asked for the wavelength again, 100 ms later.
-        MeterAction{"Wavelength",
-                    [](Controls& c) { return c.setWavelength(532); },
-                    Controls::Outcome::Done,
-                    {"SWA0532", "CWA"}},
-        MeterAction{"LowestWavelength",
-                    [](Controls& c) { return c.setWavelength(400); },
-                    Controls::Outcome::Done,
-                    {"SWA0400", "CWA"}},
-        MeterAction{"WavelengthBelow",
-                    [](Controls& c) { return c.setWavelength(399); },
-                    Controls::Outcome::OutOfRange,
-                    {}},
-        MeterAction{"WavelengthAbove",
-                    [](Controls& c) { return c.setWavelength(1065); },
-                    Controls::Outcome::OutOfRange,
-                    {}},
-        MeterAction{
-            "Zero", [](Controls& c) { return c.zero(); }, Controls::Outcome::Done, {"SZE"}}),
+    ::testing::Values(MeterAction{"Range",
+                                  [](Controls& c) { return c.setRange(1); },
+                                  Controls::Outcome::Done,
+                                  {"SRA1"},
+                                  "range=1"},
+                      MeterAction{"AutomaticRange",
+                                  [](Controls& c) { return c.setRange(3); },
+                                  Controls::Outcome::Done,
+                                  {"SRA3"},
+                                  "range=auto"},
+                      MeterAction{"RangeBeyond",
+                                  [](Controls& c) { return c.setRange(4); },
+                                  Controls::Outcome::OutOfRange,
+                                  {}},
+                      // The meter is asked for the wavelength again, 100 ms later.
+                      MeterAction{"Wavelength",
+                                  [](Controls& c) { return c.setWavelength(532); },
+                                  Controls::Outcome::Done,
+                                  {"SWA0532", "CWA"},
+                                  "wavelength_nm=532"},
+                      MeterAction{"LowestWavelength",
+                                  [](Controls& c) { return c.setWavelength(400); },
+                                  Controls::Outcome::Done,
+                                  {"SWA0400", "CWA"},
+                                  "wavelength_nm=400"},
+                      MeterAction{"WavelengthBelow",
+                                  [](Controls& c) { return c.setWavelength(399); },
+                                  Controls::Outcome::OutOfRange,
+                                  {}},
+                      MeterAction{"WavelengthAbove",
+                                  [](Controls& c) { return c.setWavelength(1065); },
+                                  Controls::Outcome::OutOfRange,
+                                  {}},
+                      MeterAction{"Zero",
+                                  [](Controls& c) { return c.zero(); },
+                                  Controls::Outcome::Done,
+                                  {"SZE"},
+                                  "zero"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A headless run's --factor holds for that run only; the screens' choice is kept for the next
+// start. Both, the Hold button and a note reach the run's record.
+TEST_F(ControlsTest, ChangesOfHowReadingsAreTakenAndNotesReachTheRecord) {
+    ASSERT_TRUE(controls.setCorrectionFactor(2.5, Controls::Keep::ThisRun));
+    EXPECT_EQ(data->readout().factor, 2.5);
+    EXPECT_EQ(readout_settings::load(store).factor, 1.0);
+    ASSERT_TRUE(controls.setCorrectionFactor(0.5));
+    EXPECT_EQ(readout_settings::load(store).factor, 0.5);
+    EXPECT_FALSE(controls.setCorrectionFactor(0.0));
+    controls.setHold(true);
+    controls.setHold(false);
+    controls.addNote(QStringLiteral("beam A"));
+    EXPECT_EQ(watch.notes,
+              (QStringList{QStringLiteral("command: correction_factor=2.5"),
+                           QStringLiteral("command: correction_factor=0.5"),
+                           QStringLiteral("command: hold=on"), QStringLiteral("command: hold=off"),
+                           QStringLiteral("note: beam A")}));
+}
 
 TEST_F(ControlsTest, ZeroWithoutALinkTellsTheUser) {
     Global::isConnected = false;

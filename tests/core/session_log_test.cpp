@@ -88,6 +88,41 @@ TEST_F(SessionLogTest, ARunIsACsvFileWithCommentsAHeaderAndOneRowPerReading) {
     EXPECT_EQ(file.readAll(), expected);
 }
 
+// Commands sent as the meter connects come before its first reading: the header says them; later
+// ones stand between the rows at their time. A note of an ended run does not reach the next.
+TEST_F(SessionLogTest, CommandsAndNotesAreCommentLinesWithTheirTime) {
+    const auto now = [this] { return kStartUtc + clock.now(); };
+    log->addRunNote({"note", QStringLiteral("before any run"), now()});
+    log->endRun();
+    startRun({}, 633);
+    log->addRunNote({"command", QStringLiteral("wavelength_nm=633"), now() + 10});
+    log->addRunNote({"note", QStringLiteral("line one\nline two"), now() + 20});
+    addReadings(1, "3", 633);
+    log->addRunNote({"command", QStringLiteral("range=auto"), now()});
+    addReadings(1, "3", 633);
+    log->endRun();
+    QFile file(dir.filePath("sessions/" + files().value(0)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("# wavelength_nm: 633\n"
+                              "# note: before any run (at 2026-12-15T10:20:30.250Z)\n"
+                              "# command: wavelength_nm=633 (at 2026-12-15T10:20:30.260Z)\n"
+                              "# note: line one line two (at 2026-12-15T10:20:30.270Z)\n"
+                              "time_utc,"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(",1.5,3,633\n# command: range=auto (at 2026-12-15T10:20:30.350Z)\n"
+                              "2026-12-15T10:20:30.350Z,"))
+        << text.toStdString();
+
+    startRun({}, 633);
+    addReadings(1);
+    log->endRun();
+    ASSERT_EQ(files().size(), 2);
+    QFile second(dir.filePath("sessions/" + files().value(1)));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(second.readAll().contains("# note:"));
+}
+
 TEST_F(SessionLogTest, RowsReachTheDiskWithinOneSecondWithoutWaitingForTheRunToEnd) {
     startRun({}, 980);
     addReadings(3); // 300 ms

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 
@@ -159,5 +160,41 @@ TEST_F(HeadlessOnBluez, ReconnectBringsTheMeterBackIntoTheSameRunAndSessionLog) 
     EXPECT_EQ(sessions[0].count("\n# link_back: "), 1);
     // The run's elapsed time goes on across the gap.
     EXPECT_GT(rows[50].split(',').value(1).toDouble(), rows[49].split(',').value(1).toDouble());
+}
+// A script sets the meter up from the command line: each setting reaches the meter as it connects
+// and the session log says when it was sent; the note and the factor are in the record too.
+TEST_F(HeadlessOnBluez, TheCommandLineConfiguresTheMeterAndTheRecordSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(startFake());
+    const QString sessions = home.dataDirectory() + QStringLiteral("/bench-7");
+    const auto program =
+        startConnected({QStringLiteral("--wavelength"), QStringLiteral("633"),
+                        QStringLiteral("--range"), QStringLiteral("auto"), QStringLiteral("--zero"),
+                        QStringLiteral("--factor"), QStringLiteral("2"), QStringLiteral("--note"),
+                        QStringLiteral("beam A, after alignment"), QStringLiteral("--session-dir"),
+                        sessions, QStringLiteral("--count"), QStringLiteral("5")});
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(flood(5, 1));
+    ASSERT_TRUE(program->waitForEnd()) << program->err().toStdString();
+    EXPECT_TRUE(program->endedWith(0)) << program->exitCode() << program->err().toStdString();
+
+    const QStringList writes =
+        callFake(QStringLiteral("Writes")).arguments().value(0).toStringList();
+    for (const char* command : {"SWA0633\r\n", "SRA3\r\n", "SZE\r\n"}) {
+        const QString hex = QString::fromLatin1(QByteArray(command).toHex());
+        EXPECT_TRUE(std::any_of(writes.begin(), writes.end(),
+                                [&](const QString& write) { return write.endsWith(hex); }))
+            << command << " not in " << writes.join(' ').toStdString();
+    }
+    const QList<QByteArray> logs = sessionFileContents(sessions);
+    ASSERT_EQ(logs.size(), 1) << program->err().toStdString();
+    const QByteArray& log = logs.first();
+    for (const char* line :
+         {"\n# command: correction_factor=2 (at 20", "\n# command: wavelength_nm=633 (at 20",
+          "\n# command: range=auto (at 20", "\n# command: zero (at 20",
+          "\n# note: beam A, after alignment (at 20"})
+        EXPECT_TRUE(log.contains(line)) << line << " not in\n" << log.toStdString();
+    const QList<QByteArray> rows = Home::rows(log);
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows.first().split(',').value(6), "2"); // the factor's column
 }
 } // namespace

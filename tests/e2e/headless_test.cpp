@@ -5,9 +5,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -244,5 +246,36 @@ TEST(Headless, TheRecordingsAreForTheirOwnerOnly) {
           std::pair{data + QStringLiteral("/pointData.txt"), owner}, std::pair{session, owner}}) {
         EXPECT_EQ(QFile::permissions(path) & ~user, expected) << path.toStdString();
     }
+}
+// What the command line asked the run to use and cannot be had ends the run with status 8 and a
+// line saying what; nothing is printed or recorded.
+TEST(Headless, ATakenApiPortEndsTheRun) {
+    Home home;
+    ASSERT_TRUE(home.isValid());
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost));
+    Program program(home.environment(),
+                    {kSimulate, QStringLiteral("--api"), QString::number(taken.serverPort())});
+    ASSERT_TRUE(program.waitForEnd()) << program.err().toStdString();
+    EXPECT_TRUE(program.endedWith(8)) << program.exitCode() << program.err().toStdString();
+    EXPECT_TRUE(program.err().contains(QStringLiteral("the local API cannot listen")))
+        << program.err().toStdString();
+    EXPECT_TRUE(program.out().isEmpty());
+    EXPECT_TRUE(home.sessionFiles().isEmpty());
+}
+
+TEST(Headless, ASessionFolderThatCannotBeMadeEndsTheRun) {
+    Home home;
+    ASSERT_TRUE(home.isValid());
+    QFile inTheWay(home.dataDirectory() + QStringLiteral("-file"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(inTheWay).path()));
+    ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
+    inTheWay.close();
+    Program program(home.environment(), {kSimulate, QStringLiteral("--session-dir"),
+                                         inTheWay.fileName() + QStringLiteral("/sessions")});
+    ASSERT_TRUE(program.waitForEnd()) << program.err().toStdString();
+    EXPECT_TRUE(program.endedWith(8)) << program.exitCode() << program.err().toStdString();
+    EXPECT_TRUE(program.err().contains(QStringLiteral("cannot be made or written to")))
+        << program.err().toStdString();
 }
 } // namespace

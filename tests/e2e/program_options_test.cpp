@@ -97,6 +97,27 @@ INSTANTIATE_TEST_SUITE_P(
                 "is not a regular file"},
         Refused{"StrayWord", {QStringLiteral("bogus")}, "\"bogus\""},
         Refused{"Misspelt", {QStringLiteral("--headles")}, "Unknown option 'headles'"},
+        Refused{"WavelengthOutside",
+                {kHeadless, QStringLiteral("--wavelength"), QStringLiteral("1065")},
+                "--wavelength needs whole nanometres from 400 to 1064"},
+        Refused{"WavelengthNoNumber",
+                {kHeadless, QStringLiteral("--wavelength"), QStringLiteral("633nm")},
+                "--wavelength needs whole nanometres"},
+        Refused{"RangeUnknown",
+                {kHeadless, QStringLiteral("--range"), QStringLiteral("4")},
+                "--range needs auto, 0, 1, 2 or 3"},
+        Refused{"FactorZero",
+                {kHeadless, QStringLiteral("--factor"), QStringLiteral("0")},
+                "--factor needs a number from"},
+        Refused{"NoteEmpty",
+                {kHeadless, QStringLiteral("--note"), QStringLiteral("  ")},
+                "--note needs a text"},
+        Refused{"SessionDirEmpty",
+                {kHeadless, QStringLiteral("--session-dir"), QString()},
+                "--session-dir needs a folder"},
+        Refused{"MeterSettingWithoutHeadless",
+                {kSimulate, QStringLiteral("--wavelength"), QStringLiteral("633")},
+                "--wavelength is an option of a headless run"},
         Refused{"QuietAndVerbose",
                 {QStringLiteral("--quiet"), QStringLiteral("--verbose")},
                 "either --quiet or --verbose"}),
@@ -111,6 +132,22 @@ TEST(CommandLineText, HelpAndVersionArePrintedNotRun) {
     EXPECT_EQ(version.outcome, CommandLine::Outcome::Print);
     EXPECT_EQ(version.printed, QStringLiteral("korva-laserpower " KORVA_VERSION "\n"));
     EXPECT_EQ(endForCommandLine(version), std::optional<int>(0));
+}
+
+TEST(CommandLineText, TheMeterSettingsOfAHeadlessRunAreRead) {
+    const CommandLine commandLine =
+        parse({kHeadless, QStringLiteral("--wavelength"), QStringLiteral("1064"),
+               QStringLiteral("--range"), QStringLiteral("auto"), QStringLiteral("--zero"),
+               QStringLiteral("--factor"), QStringLiteral("0.5"), QStringLiteral("--session-dir"),
+               QStringLiteral("/tmp/x"), QStringLiteral("--note"), QStringLiteral(" beam A ")});
+    ASSERT_EQ(commandLine.outcome, CommandLine::Outcome::Run) << commandLine.printed.toStdString();
+    const HeadlessOptions& run = commandLine.options.headlessRun;
+    EXPECT_EQ(run.wavelengthNm, std::optional<int>(1064));
+    EXPECT_EQ(run.range, std::optional<int>(3));
+    EXPECT_TRUE(run.zero);
+    EXPECT_EQ(run.factor, std::optional<double>(0.5));
+    EXPECT_EQ(run.sessionDirectory, QStringLiteral("/tmp/x"));
+    EXPECT_EQ(run.note, QStringLiteral("beam A"));
 }
 
 TEST(CommandLineText, AGoodCommandLineRuns) {
