@@ -324,6 +324,11 @@
         <translation>The settings could not be read; the file was kept as %1 and the defaults apply.</translation>
     </message>
     <message>
+        <source>The local API could not listen on port %1; the program runs on without it.</source>
+        <comment>apiNotListening</comment>
+        <translation>The local API could not listen on port %1; the program runs on without it.</translation>
+    </message>
+    <message>
         <source>Session logs</source>
         <comment>sessionLogs</comment>
         <translation>Session logs</translation>

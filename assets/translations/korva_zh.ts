@@ -324,6 +324,11 @@
         <translation>无法读取设置；该文件已另存为 %1，现使用默认设置。</translation>
     </message>
     <message>
+        <source>The local API could not listen on port %1; the program runs on without it.</source>
+        <comment>apiNotListening</comment>
+        <translation>本地 API 无法监听端口 %1；程序继续运行，但不提供 API。</translation>
+    </message>
+    <message>
         <source>Session logs</source>
         <comment>sessionLogs</comment>
         <translation>会话记录</translation>

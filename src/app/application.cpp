@@ -1,7 +1,11 @@
 #include "application.h"
+#include "api_switch.h"
 #include "ble_manage.h"
+#include "command_helpers.h"
+#include "l10n.h"
 #include "main_window.h"
 #include "measurement_aids.h"
+#include "notifier.h"
 #include "platform_ports.h"
 #include "replay_window.h"
 #include "screen_registry.h"
@@ -32,6 +36,10 @@ void Application::build(const Instrument::Ports& ports, UserFiles& files, const 
     m_files = &files;
     m_instrument = std::make_unique<Instrument>(ports, options);
     Instrument& instrument = *m_instrument;
+    // The command line asked for the API and cannot have it: the user is told, the program runs.
+    if (options.apiPort && !instrument.apiSwitch().state().listening)
+        ports.core.notifier.show(
+            Commands::toastDocument(S::current().apiNotListening().arg(*options.apiPort)));
     m_services = std::make_unique<Services>(
         Services{instrument.data(), instrument.bleManager(), instrument.bleManager().commands(),
                  instrument.controls(), instrument.figures(), instrument.store(),

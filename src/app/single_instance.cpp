@@ -19,6 +19,8 @@ namespace {
 const QByteArray kShow(SingleInstance::kShowRequest);
 const QByteArray kOpen(SingleInstance::kOpenRequest);
 const QByteArray kAnswer(SingleInstance::kShownAnswer);
+const QByteArray kRefused(SingleInstance::kRefusedAnswer);
+constexpr qsizetype kMaxAnswerBytes = 64;
 constexpr int kConnectRetryMs = 50;
 
 // The directory as the file system knows it, so that two spellings of one directory share
@@ -41,18 +43,22 @@ bool connectWithin(QLocalSocket& socket, const QString& path, const QDeadlineTim
     return false;
 }
 
-bool exchangeWithin(QLocalSocket& socket, const QByteArray& request,
-                    const QDeadlineTimer& deadline) {
+enum class Answer { Shown, Refused, None };
+
+Answer exchangeWithin(QLocalSocket& socket, const QByteArray& request,
+                      const QDeadlineTimer& deadline) {
     socket.write(request);
     if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
-        return false;
+        return Answer::None;
     QByteArray answer;
-    while (answer.size() < kAnswer.size()) {
+    while (!answer.endsWith('\n') && answer.size() < kMaxAnswerBytes) {
         if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(int(deadline.remainingTime())))
-            return false;
-        answer += socket.read(kAnswer.size() - answer.size());
+            break; // a refusal may come just before the connection closes: read what came
+        answer += socket.read(kMaxAnswerBytes - answer.size());
     }
-    return answer == kAnswer;
+    if (answer == kAnswer)
+        return Answer::Shown;
+    return answer == kRefused ? Answer::Refused : Answer::None;
 }
 } // namespace
 
@@ -176,15 +182,15 @@ std::optional<QString> SingleInstance::fileOfRequest(const QByteArray& line) {
 void SingleInstance::readRequest(QLocalSocket* socket) {
     if (!socket->canReadLine()) {
         if (socket->bytesAvailable() >= kMaxRequestBytes) {
-            qCWarning(lcInstance) << "ignored an overlong message on the program's socket";
-            drop(socket);
+            qCWarning(lcInstance) << "refused an overlong message on the program's socket";
+            refuse(socket);
         }
         return;
     }
     const std::optional<QString> file = fileOfRequest(socket->readLine(kMaxRequestBytes + 1));
     if (!file) {
-        qCWarning(lcInstance) << "ignored an unknown message on the program's socket";
-        drop(socket);
+        qCWarning(lcInstance) << "refused an unknown message on the program's socket";
+        refuse(socket);
         return;
     }
     QObject::disconnect(socket, &QLocalSocket::readyRead, this, nullptr); // one request each
@@ -199,6 +205,13 @@ void SingleInstance::readRequest(QLocalSocket* socket) {
     }
 }
 
+void SingleInstance::refuse(QLocalSocket* socket) {
+    // The later start says so instead of claiming there was no answer.
+    QObject::disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+    socket->write(kRefused);
+    socket->disconnectFromServer(); // after the answer is written
+}
+
 void SingleInstance::drop(QLocalSocket* socket) {
     socket->abort();
     socket->deleteLater();
@@ -210,8 +223,23 @@ int SingleInstance::askRunningProgramToShow(const QString& openFile) {
     QLocalSocket socket;
     const QString absoluteFile =
         openFile.isEmpty() ? QString() : QFileInfo(openFile).absoluteFilePath();
-    if (path.isEmpty() || !connectWithin(socket, path, deadline) ||
-        !exchangeWithin(socket, requestFor(absoluteFile), deadline)) {
+    const QByteArray request = requestFor(absoluteFile);
+    if (request.size() > kMaxRequestBytes) {
+        qCCritical(lcInstance).noquote()
+            << QStringLiteral("the program is already running, and the path given with --open "
+                              "is too long to hand over to it (%1 bytes; at most %2)")
+                   .arg(request.size())
+                   .arg(kMaxRequestBytes);
+        return kExitRefused;
+    }
+    const Answer answer = path.isEmpty() || !connectWithin(socket, path, deadline)
+                              ? Answer::None
+                              : exchangeWithin(socket, request, deadline);
+    if (answer == Answer::Refused) {
+        qCCritical(lcInstance) << "the running program refused the request of this start";
+        return kExitRefused;
+    }
+    if (answer == Answer::None) {
         qCWarning(lcInstance) << "another program holds" << m_lock.fileName()
                               << "but did not answer on" << path << "within" << kAnswerLimitMs
                               << "ms; this start ends without touching any file";

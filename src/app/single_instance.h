@@ -26,6 +26,9 @@ public:
     // Exit statuses of a start that found another program running.
     static constexpr int kExitShownOther = 0;
     static constexpr int kExitOtherSilent = 3;
+    // The request cannot be handed over (a path longer than a request may be), or the running
+    // program refused it: as an unusable command line.
+    static constexpr int kExitRefused = 1;
     // How long a later start waits for the running program's answer, and how long the running
     // program keeps a connection that has not sent its request.
     static constexpr int kAnswerLimitMs = 3000;
@@ -36,6 +39,8 @@ public:
     static constexpr char kShowRequest[] = "korva-laserpower show\n";
     static constexpr char kOpenRequest[] = "korva-laserpower open ";
     static constexpr char kShownAnswer[] = "shown\n";
+    // The answer to an overlong or unknown request, before the connection is dropped.
+    static constexpr char kRefusedAnswer[] = "refused\n";
     // A longer request is dropped unread.
     static constexpr int kMaxRequestBytes = 16 * 1024;
 
@@ -69,6 +74,7 @@ private:
     void listen();
     void acceptConnections();
     void readRequest(QLocalSocket* socket);
+    void refuse(QLocalSocket* socket);
     static void drop(QLocalSocket* socket);
 
     QString m_directory;

@@ -74,6 +74,8 @@
     X(fileNotRegular, "Not a regular file, left untouched: %1")                                    \
     X(settingsSetAside, "The settings could not be read; the file was kept as %1 and the "         \
                         "defaults apply.")                                                         \
+    X(apiNotListening, "The local API could not listen on port %1; the program runs on "           \
+                       "without it.")                                                              \
     X(firmwareVersion, "Firmware Version:")                                                        \
     X(hardwareVersion, "Hardware Version:")                                                        \
     X(hold, "Hold")                                                                                \

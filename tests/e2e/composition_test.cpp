@@ -6,6 +6,7 @@
 #include "fake_central.h"
 #include "fake_user_files.h"
 #include "global.h"
+#include "l10n.h"
 #include "live_series.h"
 #include "main_window.h"
 #include "manual_clock.h"
@@ -20,6 +21,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -87,5 +90,26 @@ TEST_F(CompositionOnFakes, AReadingFromTheMeterReachesEveryPartOnce) {
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].split(',').value(2).toDouble(), 12.3);
     EXPECT_EQ(rows[1].split(',').value(2).toDouble(), 12.5);
+}
+// --api with a port another program holds: the window tells the user and runs on.
+TEST(CompositionOnFakesApi, ATakenApiPortIsToldAndTheWindowRunsOn) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost));
+    ManualClock clock;
+    MemoryStore store;
+    FakeCentral central{clock};
+    RecordingNotifier notifier;
+    ClearTextPasswordChecker checker;
+    FakeUserFiles files;
+    Application::Options options;
+    options.dataDirectory = dir.path();
+    options.apiPort = taken.serverPort();
+    Application app(Instrument::Ports{{clock, store, central, notifier}, checker}, files, options);
+    app.show();
+    EXPECT_EQ(notifier.count(S::current().apiNotListening().arg(taken.serverPort())), 1)
+        << notifier.messageTexts().join('|').toStdString();
+    EXPECT_TRUE(app.window().isVisible());
 }
 } // namespace

@@ -156,7 +156,8 @@ struct SecondStart {
     bool socketRemoved;
     int status;
     const char* consoleLine;
-    bool withOpen = false; // --open FILE: the running program is asked to open it
+    bool withOpen = false;  // --open FILE: the running program is asked to open it
+    int openPathLength = 0; // a path this long instead of a file's (more than a request holds)
     friend void PrintTo(const SecondStart& start, std::ostream* out) { *out << start.name; }
 };
 
@@ -178,15 +179,18 @@ TEST_P(SecondStarts, EndWithoutTouchingAnyFile) {
     }
     const auto before = files();
 
-    const QString openFile = home.filePath(QStringLiteral("earlier run.csv"));
+    const QString openFile = GetParam().openPathLength > 0
+                                 ? QStringLiteral("/") + QString(GetParam().openPathLength, u'a')
+                                 : home.filePath(QStringLiteral("earlier run.csv"));
     Program second(environment(),
                    arguments(false) + (GetParam().withOpen
                                            ? QStringList{QStringLiteral("--open"), openFile}
                                            : QStringList{}));
     ASSERT_TRUE(second.waitForEnd()) << second.console().toStdString();
     EXPECT_TRUE(second.endedNormallyWith(GetParam().status)) << second.console().toStdString();
-    EXPECT_TRUE(second.console().contains(QLatin1String(GetParam().consoleLine)));
-    if (!GetParam().socketRemoved) {
+    EXPECT_TRUE(second.console().contains(QLatin1String(GetParam().consoleLine)))
+        << second.console().toStdString();
+    if (!GetParam().socketRemoved && GetParam().openPathLength == 0) {
         const QString asked =
             GetParam().withOpen ? QStringLiteral("a later start asked to open \"%1\"").arg(openFile)
                                 : kAskedToShow;
@@ -201,7 +205,9 @@ INSTANTIATE_TEST_SUITE_P(WhileRunning, SecondStarts,
                          ::testing::Values(SecondStart{"Answered", false, 0, "already running"},
                                            SecondStart{"NotAnswered", true, 3, "did not answer"},
                                            SecondStart{"OpenHandedOver", false, 0,
-                                                       "asked it to open", true}),
+                                                       "asked it to open", true},
+                                           SecondStart{"OpenPathTooLong", false, 1,
+                                                       "too long to hand over", true, 100000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramRuns, ALockLeftByACrashIsTakenOverByTheNextStart) {

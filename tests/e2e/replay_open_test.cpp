@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -97,4 +98,28 @@ TEST(LaterStartRequests, CarryAnyAbsolutePathAndNothingElse) {
         EXPECT_EQ(SingleInstance::fileOfRequest(line), std::nullopt) << line;
 }
 
+// A request the running program cannot take is answered with a refusal, so the later start can
+// say so instead of claiming there was no answer.
+TEST(LaterStartRequests, AnUnknownOrOverlongRequestIsRefusedNotIgnored) {
+    for (const QByteArray& request :
+         {QByteArray("hello\n"), QByteArray(SingleInstance::kMaxRequestBytes + 10, 'a')}) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        SingleInstance running(dir.path());
+        ASSERT_EQ(running.claim(), SingleInstance::Claim::First);
+        QLocalSocket later;
+        later.connectToServer(SingleInstance::socketPath(dir.path()));
+        ASSERT_TRUE(later.waitForConnected(3000)) << later.errorString().toStdString();
+        later.write(request);
+        QByteArray answer;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                answer += later.readAll();
+                return answer.contains('\n');
+            },
+            3000))
+            << request.size();
+        EXPECT_EQ(answer, QByteArray(SingleInstance::kRefusedAnswer)) << request.size();
+    }
+}
 } // namespace
