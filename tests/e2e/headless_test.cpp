@@ -264,6 +264,23 @@ TEST(Headless, ATakenApiPortEndsTheRun) {
     EXPECT_TRUE(home.sessionFiles().isEmpty());
 }
 
+TEST(Headless, ABrokerThatDoesNotTakeTheConnectionEndsTheRun) {
+    Home home;
+    ASSERT_TRUE(home.isValid());
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe; // a port nobody listens on once the probe is gone
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    }
+    Program program(home.environment(), {kSimulate, QStringLiteral("--mqtt"),
+                                         QStringLiteral("127.0.0.1:%1").arg(closedPort)});
+    ASSERT_TRUE(program.waitForEnd()) << program.err().toStdString();
+    EXPECT_TRUE(program.endedWith(8)) << program.exitCode() << program.err().toStdString();
+    EXPECT_TRUE(program.err().contains(QStringLiteral("did not take the connection within 10 s")))
+        << program.err().toStdString();
+}
+
 TEST(Headless, ASessionFolderThatCannotBeMadeEndsTheRun) {
     Home home;
     ASSERT_TRUE(home.isValid());
