@@ -35,7 +35,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         central.addDevice(FakeCentral::meter(QString::fromLatin1(kAddress)));
-        Application::Options options;
+        start({});
+    }
+    // The program on the fakes, with these command-line choices.
+    void start(Application::Options options) {
+        app.reset();
         options.dataDirectory = dir.path();
         app = std::make_unique<Application>(
             Instrument::Ports{{clock, store, central, notifier}, checker}, files, options);
@@ -92,24 +96,14 @@ TEST_F(CompositionOnFakes, AReadingFromTheMeterReachesEveryPartOnce) {
     EXPECT_EQ(rows[1].split(',').value(2).toDouble(), 12.5);
 }
 // --api with a port another program holds: the window tells the user and runs on.
-TEST(CompositionOnFakesApi, ATakenApiPortIsToldAndTheWindowRunsOn) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+TEST_F(CompositionOnFakes, ATakenApiPortIsToldAndTheWindowRunsOn) {
     QTcpServer taken;
     ASSERT_TRUE(taken.listen(QHostAddress::LocalHost));
-    ManualClock clock;
-    MemoryStore store;
-    FakeCentral central{clock};
-    RecordingNotifier notifier;
-    ClearTextPasswordChecker checker;
-    FakeUserFiles files;
     Application::Options options;
-    options.dataDirectory = dir.path();
     options.apiPort = taken.serverPort();
-    Application app(Instrument::Ports{{clock, store, central, notifier}, checker}, files, options);
-    app.show();
+    start(options);
     EXPECT_EQ(notifier.count(S::current().apiNotListening().arg(taken.serverPort())), 1)
         << notifier.messageTexts().join('|').toStdString();
-    EXPECT_TRUE(app.window().isVisible());
+    EXPECT_TRUE(app->window().isVisible());
 }
 } // namespace
