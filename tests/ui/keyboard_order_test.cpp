@@ -140,8 +140,9 @@ TEST_F(KeyboardOrder, TheColourPageTakesTheFocusAndGivesItBackToItsChangeButton)
     tabTo(info.changeButton(DeviceInfo::ProgressRow));
     press(Qt::Key_Return);
     ASSERT_NE(colorPage(), nullptr);
-    // The wheel is worked with the mouse; the swatch only shows the colour.
-    EXPECT_EQ(joined(tabCycle()), joined({"IconButton:Back", "RoundedButton:Confirm"}));
+    // The swatch only shows the colour.
+    EXPECT_EQ(joined(tabCycle()),
+              joined({"IconButton:Back", "ColorSelectView:Colour wheel", "RoundedButton:Confirm"}));
 
     press(Qt::Key_Space); // Back
     EXPECT_EQ(colorPage(), nullptr);

@@ -11,6 +11,8 @@
 #include "widgets/labels.h"
 #include "widgets/rounded_button.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -78,6 +80,8 @@ Calibrate::Calibrate(const Services& services, QWidget* parent)
     fields.password.clear();
 
     orderFocus();
+    for (QLineEdit* entry : findChildren<QLineEdit*>())
+        entry->installEventFilter(this);
     attach();
 }
 
@@ -97,6 +101,38 @@ void Calibrate::leaveEntries(QWidget* pressed) {
     if (pressed && pressed->hasFocus())
         return;
     m_focusHolder->setFocus();
+}
+
+bool Calibrate::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn)
+        if (auto* entry = qobject_cast<QLineEdit*>(watched)) {
+            m_editedEntry = entry;
+            m_textBeforeEdit = entry->text();
+        }
+    return ScreenFrame::eventFilter(watched, event);
+}
+
+void Calibrate::keyPressEvent(QKeyEvent* event) {
+    // The entries and buttons pass Esc on to the screen.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        backOut();
+        return;
+    }
+    ScreenFrame::keyPressEvent(event);
+}
+
+void Calibrate::backOut() {
+    m_passwordCheck->abandon();
+    QWidget* focus = QApplication::focusWidget();
+    const bool inForms =
+        focus && (m_locked->isAncestorOf(focus) || m_unlocked->isAncestorOf(focus));
+    if (!inForms)
+        return;
+    // Through textChanged, as typing does, so the field texts follow.
+    if (m_editedEntry && m_editedEntry == focus)
+        m_editedEntry->setText(m_textBeforeEdit);
+    leaveEntries(nullptr);
 }
 
 void Calibrate::rebuild() {

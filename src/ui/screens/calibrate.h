@@ -1,6 +1,7 @@
 #pragma once
 #include "screens/screen_frame.h"
 
+#include <QPointer>
 #include <QString>
 #include <array>
 
@@ -25,7 +26,8 @@ inline bool calibrationUnlocked = false;
 
 // The calibration screen (page 2). Locked, it shows the meter's model and a password entry;
 // unlocked, the ST and SF parameter fields with their send buttons, the live reading with Zero
-// and Clear, and the meter's calibration table with Read and Write.
+// and Clear, and the meter's calibration table with Read and Write. Esc on either form backs out
+// of what was started there (see backOut) without sending or unlocking anything.
 class Calibrate final : public ScreenFrame {
     Q_OBJECT
 public:
@@ -65,8 +67,16 @@ public:
     // button pressed from the keyboard keeps it).
     [[nodiscard]] QWidget* focusHolder() const { return m_focusHolder; }
 
+    // What Esc does: abandons a running password check (its answer is dropped, the screen stays
+    // locked), puts the entry holding the focus back to the text it had when the focus came to
+    // it, and takes the focus out of the entries as a confirm or send does.
+    void backOut();
+
 protected:
     void rebuild() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // Remembers an entry's text when it takes the focus, for backOut.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildLockedForm();
@@ -112,4 +122,6 @@ private:
     RoundedButton* m_read = nullptr;
     RoundedButton* m_write = nullptr;
     QLabel* m_block = nullptr;
+    QPointer<QLineEdit> m_editedEntry;
+    QString m_textBeforeEdit;
 };

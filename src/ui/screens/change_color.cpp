@@ -13,6 +13,7 @@
 #include "widgets/rounded_button.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -105,12 +106,25 @@ ChangeColor::ChangeColor(Data& data, const QString& title, const QString& colorK
         m_swatch->setAccessibleDescription(colorText(color));
     });
     connect(m_back, &QAbstractButton::clicked, this, &ChangeColor::closePage);
+    // Top to bottom: the swatch between the wheel and Confirm only shows the colour.
+    setTabOrder(m_back, m_wheel);
+    setTabOrder(m_wheel, m_confirm);
     connect(m_confirm, &QAbstractButton::clicked, this, &ChangeColor::confirmChange);
 }
 
 void ChangeColor::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Theme::color(Theme::background));
+}
+
+void ChangeColor::keyPressEvent(QKeyEvent* event) {
+    // Esc leaves the page as the back control does; the controls pass it on to here.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        m_back->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ChangeColor::confirmChange() {

@@ -10,8 +10,8 @@ class QLabel;
 class RoundedButton;
 
 // The page, opened on top of the device-information screen, on which one of the three display
-// colours is picked. Confirm applies and saves the colour shown in the swatch; the back control
-// leaves everything as it was.
+// colours is picked. Confirm applies and saves the colour shown in the swatch; the back control,
+// or Esc anywhere on the page, leaves everything as it was.
 class ChangeColor : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +30,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void confirmChange();

@@ -17,11 +17,24 @@ PasswordCheck::PasswordCheck(const PasswordChecker& checker, QAbstractButton* co
 void PasswordCheck::start(const QString& typed) {
     if (m_running)
         return;
+    m_abandoned = false;
     setBusy(true);
+    // A new future replaces an abandoned one, whose answer then never arrives.
     m_watcher.setFuture(m_checker.check(typed));
 }
 
+void PasswordCheck::abandon() {
+    if (!m_running)
+        return;
+    m_abandoned = true;
+    setBusy(false);
+}
+
 void PasswordCheck::finish() {
+    if (m_abandoned) {
+        m_abandoned = false;
+        return;
+    }
     const QFuture<bool> answer = m_watcher.future();
     const bool known = answer.resultCount() > 0;
     if (!known)

@@ -18,6 +18,9 @@ public:
 
     // Hands `typed` to the checker, never to the console. Does nothing while a check runs.
     void start(const QString& typed);
+    // Drops the running check's answer (the worker cannot be stopped; its answer is ignored)
+    // and frees the button. Nothing is answered. Does nothing when no check runs.
+    void abandon();
     [[nodiscard]] bool isRunning() const { return m_running; }
 
 signals:
@@ -33,4 +36,5 @@ private:
     QWidget* m_busyIndicator;
     QFutureWatcher<bool> m_watcher;
     bool m_running = false;
+    bool m_abandoned = false;
 };

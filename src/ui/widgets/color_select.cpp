@@ -1,14 +1,20 @@
 #include "widgets/color_select.h"
+#include "widgets/focus_frame.h"
 
 #include <QConicalGradient>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
+#include <cmath>
 
 ColorSelectView::ColorSelectView(std::uint32_t initialColor, QWidget* parent)
     : QWidget(parent), m_currentColor(initialColor),
-      m_thumbPosition(colorwheel::thumbFor(initialColor)) {
+      m_thumbPosition(colorwheel::thumbFor(initialColor)),
+      m_hue(colorwheel::hueSaturation(initialColor).hue),
+      m_saturation(colorwheel::hueSaturation(initialColor).saturation) {
     setFixedSize(sizeHint());
+    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::CrossCursor);
     setAccessibleName(QStringLiteral("Colour wheel"));
 }
@@ -18,7 +24,13 @@ QSize ColorSelectView::sizeHint() const {
 }
 
 void ColorSelectView::panTo(QPointF position) {
-    const colorwheel::Pick pick = colorwheel::pickAt(position);
+    apply(colorwheel::pickAt(position));
+}
+
+void ColorSelectView::apply(const colorwheel::Pick& pick) {
+    if (pick.saturation > 0.0)
+        m_hue = pick.hue;
+    m_saturation = pick.saturation;
     // Repaint only when something visible changed.
     if (pick.color != m_currentColor || pick.thumb != m_thumbPosition)
         update();
@@ -44,11 +56,52 @@ void ColorSelectView::mouseMoveEvent(QMouseEvent* event) {
     panTo(event->position() - QPointF(kMargin, kMargin));
 }
 
+void ColorSelectView::keyPressEvent(QKeyEvent* event) {
+    double hue = m_hue;
+    double saturation = m_saturation;
+    switch (event->key()) {
+    case Qt::Key_Right:
+        hue += kHueStep;
+        break;
+    case Qt::Key_Left:
+        hue -= kHueStep;
+        break;
+    case Qt::Key_PageUp:
+        hue += kHuePageStep;
+        break;
+    case Qt::Key_PageDown:
+        hue -= kHuePageStep;
+        break;
+    case Qt::Key_Up:
+        saturation += kSaturationStep;
+        break;
+    case Qt::Key_Down:
+        saturation -= kSaturationStep;
+        break;
+    default:
+        // Esc, Enter and Tab belong to the page.
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // Sums of tenths drift; ten presses from the centre must reach the rim exactly.
+    saturation = std::round(saturation * 1000.0) / 1000.0;
+    const colorwheel::Pick pick = colorwheel::pickOf(hue, saturation);
+    // At the centre a turn changes no colour, only the way Up goes out.
+    m_hue = pick.hue;
+    apply(pick);
+}
+
 void ColorSelectView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    painter.save();
     painter.translate(kMargin, kMargin);
     paintColorWheel(painter, colorwheel::kCentre, colorwheel::kRadius, m_thumbPosition,
                     m_currentColor);
+    painter.restore();
+    // Over the thumb, which may reach the edge.
+    if (FocusFrame::shows(*this))
+        FocusFrame::paint(painter, QRectF(rect()), kMargin);
 }
 
 void paintColorWheel(QPainter& painter, QPointF centre, double radius, QPointF thumb,

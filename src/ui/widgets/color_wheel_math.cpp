@@ -29,6 +29,22 @@ Pick pickAt(QPointF position, QPointF centre, double radius) {
     return pick;
 }
 
+Pick pickOf(double hue, double saturation, QPointF centre, double radius) {
+    Pick pick;
+    pick.hue = std::fmod(hue, 360.0);
+    if (pick.hue < 0.0)
+        pick.hue += 360.0;
+    if (pick.hue >= 360.0)
+        pick.hue -= 360.0;
+    pick.saturation = std::clamp(saturation, 0.0, 1.0);
+    const double theta = (pick.hue - 90.0) * std::numbers::pi / 180.0;
+    const double reach = pick.saturation * radius;
+    pick.thumb =
+        QPointF(centre.x() + reach * std::cos(theta), centre.y() + reach * std::sin(theta));
+    pick.color = hsvToArgb(pick.hue, pick.saturation);
+    return pick;
+}
+
 std::uint32_t hsvToArgb(double hue, double saturation) {
     constexpr double value = 1.0;
     const double chroma = saturation * value;

@@ -20,6 +20,11 @@ struct Pick {
 // on the rim in the pointer's direction.
 [[nodiscard]] Pick pickAt(QPointF position, QPointF centre = kCentre, double radius = kRadius);
 
+// What the pick of `hue` (degrees, any value: turned into 0..360) and `saturation` (clamped to
+// 0..1) is: the keyboard's way to the same picks as the pointer's.
+[[nodiscard]] Pick pickOf(double hue, double saturation, QPointF centre = kCentre,
+                          double radius = kRadius);
+
 // Opaque ARGB of hue (degrees) and saturation at full brightness; channels rounded half away
 // from zero.
 [[nodiscard]] std::uint32_t hsvToArgb(double hue, double saturation);
