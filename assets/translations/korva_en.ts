@@ -269,6 +269,11 @@
         <translation>Wavelength: </translation>
     </message>
     <message>
+        <source>%1 nm is outside %2 to %3 nm</source>
+        <comment>wavelengthOutOfRange</comment>
+        <translation>%1 nm is outside %2 to %3 nm</translation>
+    </message>
+    <message>
         <source>Settings</source>
         <comment>settings</comment>
         <translation>Settings</translation>
@@ -539,6 +544,11 @@
         <translation>Copy the chart image</translation>
     </message>
     <message>
+        <source>Wheel zoom, drag pan, Shift+drag box zoom, double-click back; + − ← → Home</source>
+        <comment>chartExplorerHint</comment>
+        <translation>Wheel zoom, drag pan, Shift+drag box zoom, double-click back; + − ← → Home</translation>
+    </message>
+    <message>
         <source>Save the visible points as CSV</source>
         <comment>chartExportCsv</comment>
         <translation>Save the visible points as CSV</translation>
@@ -567,6 +577,11 @@
         <source>Open a session log in a replay window</source>
         <comment>chartOpenLog</comment>
         <translation>Open a session log in a replay window</translation>
+    </message>
+    <message>
+        <source>Paused %1</source>
+        <comment>chartPaused</comment>
+        <translation>Paused %1</translation>
     </message>
     <message>
         <source>Could not save the file: %1</source>
@@ -702,6 +717,46 @@
         <source>Publishing to %1</source>
         <comment>mqttPublishingTo</comment>
         <translation>Publishing to %1</translation>
+    </message>
+    <message>
+        <source>%1 ×%2 · %3 at %4</source>
+        <comment>alarmBadgeLatched</comment>
+        <translation>%1 ×%2 · %3 at %4</translation>
+    </message>
+    <message>
+        <source>Alarms that crossed their lines. Click to acknowledge.</source>
+        <comment>alarmAcknowledgeHint</comment>
+        <translation>Alarms that crossed their lines. Click to acknowledge.</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <comment>stabilityCaptionUnit</comment>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Still filling: %1 s of %2 so far</source>
+        <comment>stabilityWindowFilling</comment>
+        <translation>Still filling: %1 s of %2 so far</translation>
+    </message>
+    <message>
+        <source>On, but no broker is set: enter the broker's host</source>
+        <comment>mqttNoBroker</comment>
+        <translation>On, but no broker is set: enter the broker's host</translation>
+    </message>
+    <message>
+        <source>%1 not reached (%2), retrying in %3 s</source>
+        <comment>mqttNotReached</comment>
+        <translation>%1 not reached (%2), retrying in %3 s</translation>
+    </message>
+    <message>
+        <source>%1 refused the connection (%2), retrying</source>
+        <comment>mqttRefused</comment>
+        <translation>%1 refused the connection (%2), retrying</translation>
+    </message>
+    <message>
+        <source>Connection to %1 lost, retrying</source>
+        <comment>mqttLost</comment>
+        <translation>Connection to %1 lost, retrying</translation>
     </message>
 </context>
 </TS>

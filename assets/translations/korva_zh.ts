@@ -269,6 +269,11 @@
         <translation>波 长: </translation>
     </message>
     <message>
+        <source>%1 nm is outside %2 to %3 nm</source>
+        <comment>wavelengthOutOfRange</comment>
+        <translation>%1 nm 超出 %2 到 %3 nm 的范围</translation>
+    </message>
+    <message>
         <source>Settings</source>
         <comment>settings</comment>
         <translation>设 置</translation>
@@ -539,6 +544,11 @@
         <translation>复制图表图像</translation>
     </message>
     <message>
+        <source>Wheel zoom, drag pan, Shift+drag box zoom, double-click back; + − ← → Home</source>
+        <comment>chartExplorerHint</comment>
+        <translation>滚轮缩放，拖动平移，Shift+拖动框选缩放，双击返回；按键 + − ← → Home</translation>
+    </message>
+    <message>
         <source>Save the visible points as CSV</source>
         <comment>chartExportCsv</comment>
         <translation>将可见数据点保存为 CSV</translation>
@@ -567,6 +577,11 @@
         <source>Open a session log in a replay window</source>
         <comment>chartOpenLog</comment>
         <translation>在回放窗口中打开测量记录</translation>
+    </message>
+    <message>
+        <source>Paused %1</source>
+        <comment>chartPaused</comment>
+        <translation>已暂停 %1</translation>
     </message>
     <message>
         <source>Could not save the file: %1</source>
@@ -702,6 +717,46 @@
         <source>Publishing to %1</source>
         <comment>mqttPublishingTo</comment>
         <translation>正在发布到 %1</translation>
+    </message>
+    <message>
+        <source>%1 ×%2 · %3 at %4</source>
+        <comment>alarmBadgeLatched</comment>
+        <translation>%1 ×%2 · %3 于 %4</translation>
+    </message>
+    <message>
+        <source>Alarms that crossed their lines. Click to acknowledge.</source>
+        <comment>alarmAcknowledgeHint</comment>
+        <translation>已越限的报警。点击确认。</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <comment>stabilityCaptionUnit</comment>
+        <translation>%1（%2）</translation>
+    </message>
+    <message>
+        <source>Still filling: %1 s of %2 so far</source>
+        <comment>stabilityWindowFilling</comment>
+        <translation>仍在填充：已有 %1 秒，共 %2</translation>
+    </message>
+    <message>
+        <source>On, but no broker is set: enter the broker's host</source>
+        <comment>mqttNoBroker</comment>
+        <translation>已开启，但未设置代理：请输入代理主机</translation>
+    </message>
+    <message>
+        <source>%1 not reached (%2), retrying in %3 s</source>
+        <comment>mqttNotReached</comment>
+        <translation>无法连接 %1（%2），%3 秒后重试</translation>
+    </message>
+    <message>
+        <source>%1 refused the connection (%2), retrying</source>
+        <comment>mqttRefused</comment>
+        <translation>%1 拒绝了连接（%2），正在重试</translation>
+    </message>
+    <message>
+        <source>Connection to %1 lost, retrying</source>
+        <comment>mqttLost</comment>
+        <translation>与 %1 的连接已断开，正在重试</translation>
     </message>
 </context>
 </TS>

@@ -142,6 +142,7 @@
     X(temperature, "Temperature:")                                                                 \
     X(time, "Time")                                                                                \
     X(tuning, "Tuning")                                                                            \
+    X(wavelengthOutOfRange, "%1 nm is outside %2 to %3 nm")                                        \
     X(writeData, "Write data")                                                                     \
     X(wrongPassword, "The device calibration password is wrong!")                                  \
     X(zero, "Zero")

@@ -25,6 +25,16 @@ void WheelList::setCurrentIndex(int index) {
     emit currentIndexChanged(index);
 }
 
+void WheelList::setEntryText(const QString& text, bool refused) {
+    if (text == m_entryText && refused == m_entryRefused)
+        return;
+    m_entryText = text;
+    m_entryRefused = refused;
+    const int index = std::clamp(m_current, 0, int(m_rows.size()) - 1);
+    setAccessibleDescription(text.isEmpty() && !m_rows.isEmpty() ? m_rows.at(index) : text);
+    update();
+}
+
 void WheelList::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -43,10 +53,14 @@ void WheelList::paintEvent(QPaintEvent*) {
         const qreal distance = std::abs(y - centreY) / (height() / 2.0);
         QColor colour = Theme::color(Theme::primary);
         colour.setAlphaF(std::clamp(1.0 - distance * 0.8, 0.15, 1.0));
+        // The typed entry takes the centre row's place; the rows around it stay.
+        const bool entry = offset == 0 && !m_entryText.isEmpty();
+        if (entry)
+            colour = Theme::color(m_entryRefused ? Theme::holdRed : Theme::unitOrange);
         painter.setPen(colour);
         painter.setFont(offset == 0 ? magnified : normal);
         painter.drawText(QRectF(0, y - kRowHeight / 2.0, width(), kRowHeight), Qt::AlignCenter,
-                         m_rows.at(index));
+                         entry ? m_entryText : m_rows.at(index));
     }
     if (FocusFrame::shows(*this))
         FocusFrame::paint(painter, QRectF(rect()), 0);
