@@ -21,9 +21,14 @@
 #include <QScreen>
 
 Application::Application(const Options& options)
-    : m_platform(std::make_unique<PlatformPorts>(options)),
-      m_platformFiles(std::make_unique<QtUserFiles>()) {
+    : m_platform(std::make_unique<PlatformPorts>(options)) {
+    auto files = std::make_unique<QtUserFiles>();
+    QtUserFiles& dialogs = *files;
+    m_platformFiles = std::move(files);
     build(m_platform->ports(), *m_platformFiles, options);
+    // The dialogs start in the session logs' folder, or where the user saved last.
+    dialogs.setPlaces(m_instrument->store(),
+                      [&log = m_instrument->sessionLog()] { return log.directory(); });
 }
 
 Application::Application(const Instrument::Ports& ports, UserFiles& files, const Options& options) {

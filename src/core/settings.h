@@ -103,6 +103,8 @@ inline const Setting<std::uint32_t> chartColor{kChartColor, kDefaultChartColor, 
                                                codec::colour, "a colour text (0xAARRGGBB)"};
 inline const Setting<QString> sessionFolder{kSessionFolder, QString(), codec::text, codec::anyText,
                                             "a folder"};
+inline const Setting<QString> lastExportFolder{kLastExportFolder, QString(), codec::text,
+                                               codec::anyText, "a folder"};
 inline const Setting<StabilityWindow> stabilityWindow{kStabilityWindow, StabilityWindow::Seconds60,
                                                       codec::window, codec::window,
                                                       "10, 60 or 600 seconds"};

@@ -41,6 +41,9 @@ inline const QString kMqttPort = QStringLiteral("mqttPort");
 inline const QString kMqttUser = QStringLiteral("mqttUser");
 inline const QString kMqttTls = QStringLiteral("mqttTls");
 inline const QString kMqttPasswordFile = QStringLiteral("mqttPasswordFile");
+// The folder of the last file the user saved through a save dialog (an export); absent: the save
+// dialogs start in the session logs' folder.
+inline const QString kLastExportFolder = QStringLiteral("lastExportFolder");
 // The calibration password's salted hash.
 inline const QString kCalibrationPassword = QStringLiteral("calibrationPassword");
 
