@@ -624,6 +624,36 @@
         <translation>Replay: %1</translation>
     </message>
     <message>
+        <source>Line %1: %2. %3 rows skipped: %4; the other rows are shown.</source>
+        <comment>replaySkippedRows</comment>
+        <translation>Line %1: %2. %3 rows skipped: %4; the other rows are shown.</translation>
+    </message>
+    <message>
+        <source>unreadable (%1)</source>
+        <comment>replaySkipUnreadable</comment>
+        <translation>unreadable (%1)</translation>
+    </message>
+    <message>
+        <source>power out of range (%1)</source>
+        <comment>replaySkipPower</comment>
+        <translation>power out of range (%1)</translation>
+    </message>
+    <message>
+        <source>time out of range (%1)</source>
+        <comment>replaySkipTime</comment>
+        <translation>time out of range (%1)</translation>
+    </message>
+    <message>
+        <source>time going backwards (%1)</source>
+        <comment>replaySkipBackwards</comment>
+        <translation>time going backwards (%1)</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <comment>replaySkipList</comment>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
         <source>Reconnect automatically</source>
         <comment>reconnectAutomatically</comment>
         <translation>Reconnect automatically</translation>

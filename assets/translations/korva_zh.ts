@@ -624,6 +624,36 @@
         <translation>回放：%1</translation>
     </message>
     <message>
+        <source>Line %1: %2. %3 rows skipped: %4; the other rows are shown.</source>
+        <comment>replaySkippedRows</comment>
+        <translation>第 %1 行：%2。已跳过 %3 行：%4；其余数据照常显示。</translation>
+    </message>
+    <message>
+        <source>unreadable (%1)</source>
+        <comment>replaySkipUnreadable</comment>
+        <translation>无法读取（%1）</translation>
+    </message>
+    <message>
+        <source>power out of range (%1)</source>
+        <comment>replaySkipPower</comment>
+        <translation>功率超出范围（%1）</translation>
+    </message>
+    <message>
+        <source>time out of range (%1)</source>
+        <comment>replaySkipTime</comment>
+        <translation>时间超出范围（%1）</translation>
+    </message>
+    <message>
+        <source>time going backwards (%1)</source>
+        <comment>replaySkipBackwards</comment>
+        <translation>时间倒退（%1）</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <comment>replaySkipList</comment>
+        <translation>%1、%2</translation>
+    </message>
+    <message>
         <source>Reconnect automatically</source>
         <comment>reconnectAutomatically</comment>
         <translation>自动重连</translation>

@@ -7,7 +7,9 @@
 // softwareVersion) have no accessor here; catalogueText() reaches every key.
 #define KORVA_MESSAGES(X)                                                                          \
     X(accmulate, "Accmulate")                                                                      \
+    X(alarmAcknowledgeHint, "Alarms that crossed their lines. Click to acknowledge.")              \
     X(alarmBadgeHigh, "HIGH")                                                                      \
+    X(alarmBadgeLatched, "%1 ×%2 · %3 at %4")                                                      \
     X(alarmBadgeLow, "LOW")                                                                        \
     X(alarmBadgeNearFull, "NEAR FULL SCALE")                                                       \
     X(alarmBadgeOverflow, "OVERFLOW")                                                              \
@@ -44,12 +46,14 @@
     X(change, "Change")                                                                            \
     X(chart, "Chart")                                                                              \
     X(chartCopyImage, "Copy the chart image")                                                      \
+    X(chartExplorerHint, "Wheel zoom, drag pan, Shift+drag box zoom, double-click back; + − ← → Home")\
     X(chartExportCsv, "Save the visible points as CSV")                                            \
     X(chartExportPng, "Save the chart as PNG")                                                     \
     X(chartExportPng2x, "Save the chart as PNG at double size")                                    \
     X(chartFreeze, "Freeze the chart to zoom and export (Space); readings go on")                  \
     X(chartLive, "Back to the live chart (Space or double-click)")                                 \
     X(chartOpenLog, "Open a session log in a replay window")                                       \
+    X(chartPaused, "Paused %1")                                                                    \
     X(chooseFolder, "Choose")                                                                      \
     X(clear, "Clear")                                                                              \
     X(confirm, "Confirm")                                                                          \
@@ -72,6 +76,10 @@
     X(factorInvalid, "The factor must be a number from 0.000001 to 1000000.")                      \
     X(faildSendData, "The device is not connected and cannot send data!")                          \
     X(fileNotRegular, "Not a regular file, left untouched: %1")                                    \
+    X(mqttLost, "Connection to %1 lost, retrying")                                                 \
+    X(mqttNoBroker, "On, but no broker is set: enter the broker's host")                           \
+    X(mqttNotReached, "%1 not reached (%2), retrying in %3 s")                                     \
+    X(mqttRefused, "%1 refused the connection (%2), retrying")                                     \
     X(settingsSetAside, "The settings could not be read; the file was kept as %1 and the "         \
                         "defaults apply.")                                                         \
     X(apiNotListening, "The local API could not listen on port %1; the program runs on "           \
@@ -128,6 +136,7 @@
     X(setWavelength, "Wavelength: ")                                                               \
     X(settings, "Settings")                                                                        \
     X(stability, "Stability")                                                                      \
+    X(stabilityCaptionUnit, "%1 (%2)")                                                             \
     X(stabilityCount, "N")                                                                         \
     X(stabilityMax, "Max")                                                                         \
     X(stabilityMean, "Mean")                                                                       \
@@ -139,6 +148,7 @@
     X(stabilitySd, "SD")                                                                           \
     X(stabilitySeconds, "%1 s")                                                                    \
     X(stabilityWindow, "Last %1")                                                                  \
+    X(stabilityWindowFilling, "Still filling: %1 s of %2 so far")                                  \
     X(temperature, "Temperature:")                                                                 \
     X(time, "Time")                                                                                \
     X(tuning, "Tuning")                                                                            \

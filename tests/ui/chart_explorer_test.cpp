@@ -9,15 +9,18 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 constexpr qsizetype kRows = 10'000;                // 10 ms apart: 0 .. 99.99 s
@@ -123,6 +126,55 @@ TEST_F(ChartExplorerTest, CrosshairNamesTheNearestRowUntilThePointerLeaves) {
     QApplication::sendEvent(&chart, &leave);
     EXPECT_TRUE(chart.crosshairText().isEmpty());
 }
+
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    double from; // the span after the key, from 20..60 s of a 0..99.99 s series
+    double to;
+    friend void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ChartExplorerKeys : public ChartExplorerTest,
+                          public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(ChartExplorerKeys, ChangeTheSpanAroundItsCentre) {
+    const KeyCase& c = GetParam();
+    EXPECT_TRUE(chart.focusPolicy() & Qt::TabFocus) << "reachable without the mouse";
+    chart.setTimeSpan(20.0, 60.0);
+    QSignalSpy changed(&chart, &ChartExplorer::visibleSpanChanged);
+    QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+    QApplication::sendEvent(&chart, &press);
+    EXPECT_TRUE(press.isAccepted());
+    EXPECT_NEAR(chart.visibleFromS(), c.from, 1e-6);
+    EXPECT_NEAR(chart.visibleToS(), c.to, 1e-6);
+    EXPECT_EQ(changed.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ChartExplorerKeys,
+    ::testing::Values(KeyCase{"PlusZoomsIn", Qt::Key_Plus, 24.0, 56.0},
+                      KeyCase{"EqualsIsThePlusKeyUnshifted", Qt::Key_Equal, 24.0, 56.0},
+                      KeyCase{"MinusZoomsOut", Qt::Key_Minus, 15.0, 65.0},
+                      KeyCase{"LeftShowsEarlierTimes", Qt::Key_Left, 16.0, 56.0},
+                      KeyCase{"RightShowsLaterTimes", Qt::Key_Right, 24.0, 64.0},
+                      KeyCase{"HomeShowsAll", Qt::Key_Home, 0.0, 99.99}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The gestures are named in the tooltip, in the language shown when it pops up.
+class ChartExplorerHint : public ChartExplorerTest,
+                          public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ChartExplorerHint, NamesTheMouseGesturesInTheCurrentLanguage) {
+    S::load(QString::fromLatin1(GetParam()));
+    QHelpEvent help(QEvent::ToolTip, at(0.5).toPoint(), chart.mapToGlobal(at(0.5).toPoint()));
+    QApplication::sendEvent(&chart, &help);
+    EXPECT_EQ(chart.toolTip(), S::current().chartExplorerHint());
+    EXPECT_TRUE(chart.toolTip().contains(QStringLiteral("Shift+"))) << "the box zoom";
+    S::load(QStringLiteral("en"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ChartExplorerHint, ::testing::Values("en", "zh"));
 
 // Whether any pixel of the curve's colour lies in columns [x0, x1] of the image between rows y0
 // and y1 (device pixels).

@@ -3,6 +3,7 @@
 // the frozen and the live view; the export buttons write their files.
 #include "chart/chart_canvas.h"
 #include "chart/chart_explorer.h"
+#include "chart/coordinate_system.h"
 #include "live_series.h"
 #include "screens/chart_freeze.h"
 #include "ui_fixture.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTest>
+#include <string>
 
 namespace uitest {
 namespace {
@@ -164,6 +166,107 @@ INSTANTIATE_TEST_SUITE_P(Files, ExportButtons,
                                                       "png", 2},
                                            ExportCase{"Csv", &ChartExportBar::csvButton, "csv", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- the frozen chart is the live chart, still ----------------------------------------------
+
+struct LookCase {
+    QSize window;
+    const char* language;
+    friend void PrintTo(const LookCase& c, std::ostream* out) {
+        *out << c.window.width() << "x" << c.window.height() << " " << c.language;
+    }
+};
+
+class FrozenLook : public ChartFreezing, public ::testing::WithParamInterface<LookCase> {
+protected:
+    Chart& frozenChart() {
+        S::load(QString::fromLatin1(GetParam().language));
+        Chart& chart = showChart(GetParam().window);
+        feedReadings(250); // more than the live curve holds: it scrolls
+        // The widest labels the live axis has.
+        Global::coordinate.axisData = Global::axisRange40W;
+        chart.freeze()->setFrozen(true);
+        QApplication::processEvents();
+        return chart;
+    }
+    // Every pair of labels in `labels` that overlaps, as text.
+    static std::string overlaps(const QList<ChartLabel>& labels) {
+        std::string found;
+        for (qsizetype i = 0; i < labels.size(); ++i)
+            for (qsizetype j = i + 1; j < labels.size(); ++j)
+                if (labels[i].rect.intersects(labels[j].rect))
+                    found +=
+                        labels[i].text.toStdString() + "/" + labels[j].text.toStdString() + " ";
+        return found;
+    }
+};
+
+TEST_P(FrozenLook, TheFrozenChartStaysInsideItsBox) {
+    Chart& chart = frozenChart();
+    ChartExplorer* explorer = chart.freeze()->explorer();
+    ASSERT_TRUE(explorer->isVisible());
+    const QRect onBox(explorer->mapTo(chart.chartBox(), QPoint(0, 0)), explorer->size());
+    // The border is a one-pixel line on the box's edge.
+    const QRectF inside = chart.chartBox()->boxRect().adjusted(1.0, 1.0, -1.0, -1.0);
+    EXPECT_TRUE(inside.contains(QRectF(onBox)))
+        << "explorer " << onBox.x() << "," << onBox.y() << " " << onBox.width() << "x"
+        << onBox.height() << " in box " << inside.left() << ".." << inside.right();
+}
+
+TEST_P(FrozenLook, NoTwoTickLabelsOverlapLiveOrFrozen) {
+    Chart& chart = frozenChart();
+    CoordinateSystem live(Global::coordinate);
+    const ChartLabels liveLabels = live.layoutLabels(Global::size);
+    EXPECT_GE(liveLabels.powerLabels.size(), 3);
+    EXPECT_EQ(overlaps(liveLabels.powerLabels), "");
+    EXPECT_EQ(overlaps(liveLabels.timeLabels), "");
+    const ChartLabels frozen = chart.freeze()->explorer()->axesLabels();
+    EXPECT_GE(frozen.powerLabels.size(), 3);
+    EXPECT_EQ(overlaps(frozen.powerLabels), "");
+    EXPECT_EQ(overlaps(frozen.timeLabels), "");
+}
+
+TEST_P(FrozenLook, TheFrozenAxesReadAsTheLiveOnes) {
+    Chart& chart = frozenChart();
+    CoordinateSystem live(Global::coordinate);
+    const ChartLabels liveLabels = live.layoutLabels(Global::size);
+    const ChartExplorer& explorer = *chart.freeze()->explorer();
+    const ChartLabels frozen = explorer.axesLabels();
+    EXPECT_EQ(frozen.timeTitle.text, liveLabels.timeTitle.text);
+    EXPECT_EQ(frozen.powerTitle.text, liveLabels.powerTitle.text);
+    // One time base: the left end of the live curve is 0 s in both, and its last point has the
+    // same time in both.
+    ASSERT_FALSE(frozen.timeLabels.isEmpty());
+    EXPECT_EQ(frozen.timeLabels.first().text, QStringLiteral("0"));
+    const QList<QPointF>& points = data->lisenedPoints.points;
+    ASSERT_FALSE(points.isEmpty());
+    const double liveLast = points.last().x() / Global::size.width() * Global::singleMaxX;
+    EXPECT_NEAR(explorer.visibleToS() - explorer.timeOriginS(), liveLast, 0.05);
+    EXPECT_NEAR(explorer.visibleFromS() - explorer.timeOriginS(), 0.0, 1e-9);
+}
+
+TEST_P(FrozenLook, APausedFrozenViewSaysSoInsideTheBox) {
+    Chart& chart = frozenChart();
+    QLabel* paused = chart.freeze()->pausedLabel();
+    ASSERT_NE(paused, nullptr);
+    EXPECT_TRUE(paused->isVisible());
+    EXPECT_TRUE(paused->text().startsWith(S::current().chartPaused().section(u'%', 0, 0)))
+        << paused->text().toStdString();
+    const QRect onBox(paused->mapTo(chart.chartBox(), QPoint(0, 0)), paused->size());
+    EXPECT_TRUE(chart.chartBox()->boxRect().contains(QRectF(onBox)));
+    chart.freeze()->setFrozen(false);
+    EXPECT_FALSE(paused->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, FrozenLook,
+    ::testing::Values(LookCase{QSize(800, 600), "en"}, LookCase{QSize(1152, 864), "en"},
+                      LookCase{QSize(1920, 1080), "en"}, LookCase{QSize(800, 600), "zh"},
+                      LookCase{QSize(1152, 864), "zh"}, LookCase{QSize(1920, 1080), "zh"}),
+    [](const auto& info) {
+        return std::to_string(info.param.window.width()) + "x" +
+               std::to_string(info.param.window.height()) + "_" + info.param.language;
+    });
 
 } // namespace
 } // namespace uitest

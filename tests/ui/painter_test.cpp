@@ -21,7 +21,6 @@
 namespace {
 constexpr QSizeF kArea{400.0, 200.0};
 constexpr int kMargin = 50; // room in the image for what is drawn outside the chart area
-constexpr QRect kLogoPixels{0, 0, 120, 30};
 
 [[nodiscard]] QStringList texts(const QList<ChartLabel>& labels) {
     QStringList result;
@@ -107,7 +106,11 @@ protected:
                 kMargin + static_cast<int>(std::floor(area.height() + y))};
     }
 
-    [[nodiscard]] static QRect logoPixels() { return kLogoPixels.translated(kMargin, kMargin); }
+    // Where the layout puts the logo: above the chart area, beside the power title.
+    [[nodiscard]] QRect logoPixels() {
+        const QRectF logo = coordinate.layoutLabels(kArea).logo;
+        return logo.translated(kMargin, kMargin + kArea.height()).toAlignedRect();
+    }
 
     CoordinateSystem coordinate{Global::coordinate};
     PointValues points;
@@ -124,7 +127,7 @@ struct TimeCase {
 
 class TimeLabels : public ChartPainter, public ::testing::WithParamInterface<TimeCase> {};
 
-TEST_P(TimeLabels, EveryOtherTickIsLabelledCentredUnderIt) {
+TEST_P(TimeLabels, RoundTicksAreLabelledCentredUnderThem) {
     Global::singleMaxX = GetParam().singleMaxX;
     const ChartLabels labels = coordinate.layoutLabels(kArea);
 
@@ -133,7 +136,8 @@ TEST_P(TimeLabels, EveryOtherTickIsLabelledCentredUnderIt) {
     for (int k = 0; k < labels.timeLabels.size(); ++k) {
         SCOPED_TRACE(k);
         const ChartLabel& label = labels.timeLabels.at(k);
-        EXPECT_NEAR(label.rect.center().x(), kArea.width() / 20.0 * (2 * k), 1e-9);
+        EXPECT_NEAR(label.rect.center().x(),
+                    label.text.toDouble() / GetParam().singleMaxX * kArea.width(), 1e-9);
         EXPECT_DOUBLE_EQ(label.rect.top(), 5.0);
         EXPECT_DOUBLE_EQ(label.rect.width(), metrics.horizontalAdvance(label.text));
         EXPECT_DOUBLE_EQ(label.rect.height(), metrics.height());
@@ -144,14 +148,11 @@ INSTANTIATE_TEST_SUITE_P(
     AxisLengths, TimeLabels,
     ::testing::Values(
         TimeCase{"Start20s", 20.0, {"0", "2", "4", "6", "8", "10", "12", "14", "16", "18", "20"}},
-        TimeCase{"Extended20_2sRoundsToWholeSeconds",
+        TimeCase{"Extended20_2sKeepsTheTwoSecondSteps",
                  20.2,
                  {"0", "2", "4", "6", "8", "10", "12", "14", "16", "18", "20"}},
-        TimeCase{"HalvesRoundAwayFromZero",
-                 25.0,
-                 {"0", "3", "5", "8", "10", "13", "15", "18", "20", "23", "25"}},
-        TimeCase{
-            "Halved80s", 80.0, {"0", "8", "16", "24", "32", "40", "48", "56", "64", "72", "80"}}),
+        TimeCase{"RoundStepsOnly25s", 25.0, {"0", "5", "10", "15", "20", "25"}},
+        TimeCase{"Halved80s", 80.0, {"0", "10", "20", "30", "40", "50", "60", "70", "80"}}),
     [](const auto& info) { return info.param.name; });
 
 // --- power labels ------------------------------------------------------------------------------
@@ -165,16 +166,18 @@ struct PowerCase {
 
 class PowerLabels : public ChartPainter, public ::testing::WithParamInterface<PowerCase> {};
 
-TEST_P(PowerLabels, TenStepsRightAlignedLeftOfTheAxisAndTheUnitInTheTitle) {
+TEST_P(PowerLabels, RoundStepsRightAlignedLeftOfTheAxisAndTheUnitInTheTitle) {
     Global::coordinate.axisData = *GetParam().range;
     const ChartLabels labels = coordinate.layoutLabels(kArea);
 
     ASSERT_EQ(texts(labels.powerLabels), toQStringList(GetParam().labels));
+    const AxisData& axis = *GetParam().range;
     for (int i = 0; i < labels.powerLabels.size(); ++i) {
         SCOPED_TRACE(i);
-        const QRectF& rect = labels.powerLabels.at(i).rect;
-        EXPECT_NEAR(rect.right(), -6.0, 1e-9);
-        EXPECT_NEAR(rect.center().y(), -kArea.height() * i / 10.0, 1e-9);
+        const ChartLabel& label = labels.powerLabels.at(i);
+        EXPECT_NEAR(label.rect.right(), -6.0, 1e-9);
+        EXPECT_NEAR(label.rect.center().y(),
+                    -kArea.height() * label.text.toDouble() / (axis.maxY / axis.unitDivisor), 1e-9);
     }
     EXPECT_EQ(labels.powerTitle.text, QString::fromUtf8(GetParam().title));
 }
@@ -194,11 +197,10 @@ INSTANTIATE_TEST_SUITE_P(
                   &Global::axisRange2W,
                   {"0.0", "0.2", "0.4", "0.6", "0.8", "1.0", "1.2", "1.4", "1.6", "1.8", "2.0"},
                   "Power/ W"},
-        PowerCase{
-            "Range40W",
-            &Global::axisRange40W,
-            {"0.0", "4.0", "8.0", "12.0", "16.0", "20.0", "24.0", "28.0", "32.0", "36.0", "40.0"},
-            "Power/ W"}),
+        PowerCase{"Range40W",
+                  &Global::axisRange40W,
+                  {"0.0", "5.0", "10.0", "15.0", "20.0", "25.0", "30.0", "35.0", "40.0"},
+                  "Power/ W"}),
     [](const auto& info) { return info.param.name; });
 
 // --- titles ------------------------------------------------------------------------------------
@@ -359,14 +361,22 @@ TEST_F(ChartPainter, TheKeptLayerBetweenPixelsMatchesDrawingDirectly) {
 
 // --- logo --------------------------------------------------------------------------------------
 
-TEST_F(ChartPainter, LogoIsDrawnPartlyTransparentInTheTopLeftCorner) {
+TEST_F(ChartPainter, LogoIsDrawnPartlyTransparentAboveTheAreaNeverOverTheCurve) {
     ASSERT_TRUE(coordinate.imageLoaded);
     const QImage image = render();
 
-    EXPECT_GT(countPixels(image, logoPixels(), isOrange), 100);
+    ASSERT_FALSE(logoPixels().isEmpty());
+    EXPECT_GT(countPixels(image, logoPixels(), isOrange), 50);
     EXPECT_LE(maxChannel(image, logoPixels().adjusted(2, 2, -2, -2)), 0x96 + 20);
-    const QRect rest(pixelOf(130.0, -kArea.height()), pixelOf(kArea.width() - 1, -1.0));
-    EXPECT_EQ(countPixels(image, rest, isOrange), 0);
+    const QRect area(pixelOf(0.0, -kArea.height()), pixelOf(kArea.width() - 1, -1.0));
+    EXPECT_EQ(countPixels(image, area, isOrange), 0);
+}
+
+TEST_F(ChartPainter, ANarrowChartLeavesTheLogoOut) {
+    const QSizeF narrow(150.0, 100.0);
+    EXPECT_TRUE(coordinate.layoutLabels(narrow).logo.isEmpty());
+    const QImage image = render(narrow);
+    EXPECT_EQ(countPixels(image, image.rect(), isOrange), 0);
 }
 
 TEST_F(ChartPainter, WithoutTheLogoEverythingElseIsDrawnAndEachPaintReportsIt) {
@@ -394,7 +404,7 @@ TEST_F(ChartPainter, ALogoLoadedDuringAPaintIsFirstDrawnInTheNextFrame) {
     const QImage next = render();
 
     EXPECT_EQ(countPixels(loading, logoPixels(), isOrange), 0);
-    EXPECT_GT(countPixels(next, logoPixels(), isOrange), 100);
+    EXPECT_GT(countPixels(next, logoPixels(), isOrange), 50);
 }
 
 // --- curve -------------------------------------------------------------------------------------
@@ -516,7 +526,7 @@ TEST_F(ChartPainter, CanvasMarginsHoldEverythingDrawnOutsideTheArea) {
     Global::coordinate.axisData = Global::axisRange40W;
     const ChartLabels labels = coordinate.layoutLabels(kArea);
     const QMargins margins = ChartCanvas::overflowMargins();
-    QRectF drawn = labels.timeTitle.rect | labels.powerTitle.rect;
+    QRectF drawn = labels.timeTitle.rect | labels.powerTitle.rect | labels.logo;
     for (const ChartLabel& label : labels.timeLabels + labels.powerLabels)
         drawn |= label.rect;
     drawn |= QRectF(-4.0, -kArea.height() - 15.0, kArea.width() + 19.0, kArea.height() + 15.0);

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QThread>
 #include <QUrl>
+#include <string>
 
 namespace uitest {
 namespace {
@@ -214,6 +215,58 @@ INSTANTIATE_TEST_SUITE_P(Files, DroppedFile,
                                            DropCase{"UpperCaseExtension", "RUN.CSV", true},
                                            DropCase{"NotACsv", "notes.txt", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct ReplayAxesCase {
+    QSize window;
+    const char* language;
+    friend void PrintTo(const ReplayAxesCase& c, std::ostream* out) {
+        *out << c.window.width() << "x" << c.window.height() << " " << c.language;
+    }
+};
+
+class ReplayAxes : public ReplayFixture, public ::testing::WithParamInterface<ReplayAxesCase> {};
+
+TEST_P(ReplayAxes, TitlesAreWholeAndClearOfLabelsAndArrowheads) {
+    S::load(QString::fromLatin1(GetParam().language));
+    loadAs(Outcome::Good);
+    ReplayWindow window(QStringLiteral("/logs/run.csv"), files);
+    window.resize(GetParam().window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.session() != nullptr; }, 5000));
+    QApplication::processEvents();
+    const ChartExplorer& explorer = *window.explorer();
+    const ChartLabels labels = explorer.axesLabels();
+    const QRectF area = explorer.chartArea();
+    // The label frame's origin is the area's bottom-left corner.
+    const auto inWidget = [&](const QRectF& rect) { return rect.translated(area.bottomLeft()); };
+    const QRectF widget(QPointF(0, 0), QSizeF(explorer.size()));
+    EXPECT_EQ(labels.timeTitle.text, S::current().time() + QStringLiteral("/s"));
+    EXPECT_EQ(labels.powerTitle.text, S::current().power() + QStringLiteral("/ mW"));
+    // The arrowheads: 10 long and 4 to either side of the axes' ends.
+    const QRectF powerHead(-4.0, -area.height() - 15.0, 8.0, 10.0);
+    const QRectF timeHead(area.width() + 5.0, -4.0, 10.0, 8.0);
+    for (const ChartLabel* title : {&labels.timeTitle, &labels.powerTitle}) {
+        SCOPED_TRACE(title->text.toStdString());
+        EXPECT_TRUE(widget.contains(inWidget(title->rect))) << "cut at the widget's edge";
+        EXPECT_FALSE(title->rect.intersects(powerHead));
+        EXPECT_FALSE(title->rect.intersects(timeHead));
+        for (const QList<ChartLabel>* list : {&labels.timeLabels, &labels.powerLabels})
+            for (const ChartLabel& label : *list)
+                EXPECT_FALSE(title->rect.intersects(label.rect)) << label.text.toStdString();
+    }
+    EXPECT_TRUE(explorer.toolTip().contains(QStringLiteral("Shift")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ReplayAxes,
+                         ::testing::Values(ReplayAxesCase{QSize(960, 540), "en"},
+                                           ReplayAxesCase{QSize(960, 540), "zh"},
+                                           ReplayAxesCase{QSize(520, 320), "en"},
+                                           ReplayAxesCase{QSize(520, 320), "zh"}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.window.width()) + "x" +
+                                    std::to_string(info.param.window.height()) + "_" +
+                                    info.param.language;
+                         });
 
 } // namespace
 } // namespace uitest

@@ -5,6 +5,7 @@
 #include "chart/explorer_ticks.h"
 #include "data_process.h"
 #include "global.h"
+#include "l10n.h"
 #include "power_series.h"
 #include "timers.h"
 
@@ -45,6 +46,9 @@ void ChartExplorer::State::powerAxis(const ExplorerCurve& drawn, double& lowMw,
     if (span.powerZoomed()) {
         lowMw = span.powerLowMw();
         highMw = span.powerHighMw();
+    } else if (axis && axis->maxY > axis->minY) {
+        lowMw = axis->minY;
+        highMw = axis->maxY;
     } else if (drawn.anyRows) {
         paddedPowerRange(drawn.minMw, drawn.maxMw, lowMw, highMw);
     } else {
@@ -73,7 +77,7 @@ std::optional<ExplorerCrosshair> ChartExplorer::State::crosshair(QSizeF widgetSi
     const double power = series->powerAt(row);
     const QPointF point(span.fractionOf(t) * area.width(),
                         area.height() - (power - low) / (high - low) * area.height());
-    return ExplorerCrosshair{point, explorerticks::preciseTime(t, span.spanS()) +
+    return ExplorerCrosshair{point, explorerticks::preciseTime(t - timeOrigin, span.spanS()) +
                                         QStringLiteral(", ") + powerText(power)};
 }
 
@@ -84,6 +88,8 @@ ChartExplorer::ChartExplorer(QWidget* parent, Timers* timers)
     m->curveColor = QColor::fromRgba(Global::powerChartColor);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setToolTip(S::current().chartExplorerHint());
     setMinimumSize(240, 120);
 }
 
@@ -121,8 +127,23 @@ void ChartExplorer::setPowerText(std::function<QString(double)> text) {
     update();
 }
 
-void ChartExplorer::setWattAxis(bool wattAxis) {
-    m->wattAxis = wattAxis;
+void ChartExplorer::setPowerAxis(std::optional<AxisData> axis) {
+    m->axis = std::move(axis);
+    update();
+}
+
+void ChartExplorer::setTimeOrigin(double seconds) {
+    m->timeOrigin = std::isfinite(seconds) ? seconds : 0.0;
+    update();
+}
+
+double ChartExplorer::timeOriginS() const {
+    return m->timeOrigin;
+}
+
+void ChartExplorer::setBackground(QColor color) {
+    m->background = color;
+    setAttribute(Qt::WA_OpaquePaintEvent, color.alpha() == 255);
     update();
 }
 
@@ -206,7 +227,7 @@ void ChartExplorer::frameEnded() {
     }
 }
 
-void ChartExplorer::paintChart(QPainter& painter, QSizeF size, qreal scale) const {
+ExplorerScene ChartExplorer::scene(QSizeF size, qreal scale) const {
     const ExplorerCurve& curve = m->curveFor(columnsFor(size, scale));
     ExplorerScene scene;
     scene.series = m->series;
@@ -214,9 +235,21 @@ void ChartExplorer::paintChart(QPainter& painter, QSizeF size, qreal scale) cons
     scene.toS = m->span.toS();
     m->powerAxis(curve, scene.powerLowMw, scene.powerHighMw);
     scene.curveColor = m->curveColor;
-    scene.powerText = m->powerText;
-    scene.wattAxis = m->wattAxis;
-    m->painter.paint(painter, size, scene, curve);
+    scene.background = m->background;
+    scene.timeOriginS = m->timeOrigin;
+    scene.axis =
+        m->axis
+            ? *m->axis
+            : chartaxes::axisFor(std::max(std::abs(scene.powerLowMw), std::abs(scene.powerHighMw)));
+    return scene;
+}
+
+void ChartExplorer::paintChart(QPainter& painter, QSizeF size, qreal scale) const {
+    m->painter.paint(painter, size, scene(size, scale), m->curveFor(columnsFor(size, scale)));
+}
+
+ChartLabels ChartExplorer::axesLabels() const {
+    return m->painter.labels(scene(size(), devicePixelRatioF()), chartArea().size());
 }
 
 void ChartExplorer::paintEvent(QPaintEvent* /*event*/) {
@@ -233,7 +266,8 @@ QImage ChartExplorer::renderImage(qreal scale) const {
     scale = std::clamp(scale, 0.25, 8.0);
     QImage image((QSizeF(size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
-    image.fill(Qt::black);
+    // An exported picture stands on its own: black where the screen shows the box.
+    image.fill(m->background.alpha() == 255 ? m->background : QColor(Qt::black));
     QPainter painter(&image);
     paintChart(painter, size(), scale);
     return image;

@@ -1,4 +1,7 @@
 #pragma once
+#include "axis_range.h"
+#include "chart/chart_axes.h"
+
 #include <QColor>
 #include <QImage>
 #include <QRectF>
@@ -6,15 +9,19 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class PowerSeries;
 class Timers;
+struct ExplorerScene;
 
 // A chart that can be explored: the power of a PowerSeries over time, drawn per pixel column
-// (minimum to maximum, so no peak is hidden at any zoom). The mouse wheel zooms the time axis
-// around the pointer, a drag pans, Shift + drag zooms into a box, a double-click asks to return
-// (to the live view or to the whole series), and a crosshair shows the nearest point's time and
-// value. The series is not owned and may grow while shown (live recording): call seriesGrew().
+// (minimum to maximum, so no peak is hidden at any zoom) with the live chart's axes. The mouse
+// wheel zooms the time axis around the pointer, a drag pans, Shift + drag zooms into a box, a
+// double-click asks to return (to the live view or to the whole series), and a crosshair shows
+// the nearest point's time and value. From the keyboard + and - zoom around the middle, Left and
+// Right pan and Home shows everything; the tooltip names the gestures. The series is not owned
+// and may grow while shown (live recording): call seriesGrew().
 class ChartExplorer : public QWidget {
     Q_OBJECT
 public:
@@ -28,12 +35,17 @@ public:
     void setSeries(const PowerSeries* series);
     // New rows were appended: repainted when they fall in view (at most once a frame).
     void seriesGrew();
-    // The value texts of the crosshair and the power axis, from a power in mW ("12.50mW",
-    // "-3.2dBm"); W/mW when not set.
+    // The value text of the crosshair, from a power in mW ("12.50mW", "-3.2dBm"); W/mW when
+    // not set.
     void setPowerText(std::function<QString(double powerMw)> text);
-    // The power axis in W/mW with aligned decimals (the default), or, off, labelled with the
-    // power text (dBm, dB, %).
-    void setWattAxis(bool wattAxis);
+    // The power axis of the live chart: its unit, decimals and range (until a box zoom). Without
+    // one the axis follows the rows in view in the unit the live chart would take for them.
+    void setPowerAxis(std::optional<AxisData> axis);
+    // Times are labelled in seconds from this one (elapsed seconds of the series); 0 by default.
+    void setTimeOrigin(double seconds);
+    [[nodiscard]] double timeOriginS() const;
+    // Filled behind the chart (black by default); transparent lets the parent show through.
+    void setBackground(QColor color);
     void setCurveColor(QColor color);
     // The run's start (ms since the epoch, UTC): time_utc of the exported rows.
     void setRunStartUtc(qint64 utcMs);
@@ -49,6 +61,8 @@ public:
     [[nodiscard]] double powerHighMw() const;
     // Where the curve is drawn inside the widget.
     [[nodiscard]] QRectF chartArea() const;
+    // The axes' texts as drawn now, in the chart area's frame (origin bottom-left).
+    [[nodiscard]] ChartLabels axesLabels() const;
     // The crosshair's label ("12.345 s, 3.21mW"); empty when it is hidden.
     [[nodiscard]] QString crosshairText() const;
 
@@ -67,6 +81,8 @@ signals:
     void returnRequested();
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -82,6 +98,7 @@ private:
     void frameEnded();
     void userChangedSpan(double oldFrom, double oldTo);
     void paintChart(QPainter& painter, QSizeF size, qreal scale) const;
+    [[nodiscard]] ExplorerScene scene(QSizeF size, qreal scale) const;
     [[nodiscard]] double fractionAt(QPointF pos) const;
 
     std::unique_ptr<State> m;

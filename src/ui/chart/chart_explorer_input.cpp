@@ -1,9 +1,11 @@
-// The pointer on the explorable chart: wheel zoom, drag pan, Shift + drag box zoom, double-click
-// and the hover crosshair.
+// The pointer and the keys on the explorable chart: wheel zoom, drag pan, Shift + drag box zoom,
+// double-click and the hover crosshair; + and - zoom, Left and Right pan, Home shows all.
 #include "chart/chart_explorer.h"
 
 #include "chart/chart_explorer_state.h"
+#include "l10n.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <algorithm>
@@ -14,7 +16,46 @@ namespace {
 constexpr double kZoomPerNotch = 0.8;
 // A box narrower or lower than this many pixels is taken as a slip, not a zoom.
 constexpr double kSmallestBox = 3.0;
+// One press of Left or Right moves the view by this share of its width.
+constexpr double kPanPerKey = 0.1;
 } // namespace
+
+bool ChartExplorer::event(QEvent* event) {
+    // The hint is taken when it shows, so it is in the language of the moment.
+    if (event->type() == QEvent::ToolTip)
+        setToolTip(S::current().chartExplorerHint());
+    return QWidget::event(event);
+}
+
+void ChartExplorer::keyPressEvent(QKeyEvent* event) {
+    const double from = m->span.fromS();
+    const double to = m->span.toS();
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: // the plus key without Shift
+        m->span.zoomAt(0.5, kZoomPerNotch);
+        break;
+    case Qt::Key_Minus:
+        m->span.zoomAt(0.5, 1.0 / kZoomPerNotch);
+        break;
+    case Qt::Key_Left:
+        m->span.panBy(-kPanPerKey);
+        break;
+    case Qt::Key_Right:
+        m->span.panBy(kPanPerKey);
+        break;
+    case Qt::Key_Home:
+        refreshLimits();
+        m->span.showAll();
+        break;
+    default:
+        // Space and the rest go on to the screen.
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    userChangedSpan(from, to);
+    event->accept();
+}
 
 double ChartExplorer::fractionAt(QPointF pos) const {
     const QRectF area = chartArea();

@@ -18,7 +18,9 @@ struct ChartExplorer::State {
     Timers* timers = nullptr;
     ExplorerSpan span;
     std::function<QString(double)> powerText;
-    bool wattAxis = true;
+    std::optional<AxisData> axis;
+    double timeOrigin = 0.0;
+    QColor background = Qt::black;
     QColor curveColor;
     qint64 runStartUtcMs = 0;
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "axis_range.h"
+#include "chart/chart_axes.h"
 #include "chart/text_painter.h"
 
 #include <QColor>
@@ -16,25 +17,9 @@
 struct CoordinateModel;
 class QPainter;
 
-// One text of the chart with the rectangle it is drawn in, in the painter's frame (origin at the
-// bottom-left corner of the chart area, y growing downwards).
-struct ChartLabel {
-    QString text;
-    QRectF rect;
-
-    friend bool operator==(const ChartLabel&, const ChartLabel&) = default;
-};
-
-// Every text of one frame of the chart: 11 time labels, 11 power labels and the two axis titles.
-struct ChartLabels {
-    QList<ChartLabel> timeLabels;
-    QList<ChartLabel> powerLabels;
-    ChartLabel timeTitle;
-    ChartLabel powerTitle;
-};
-
 // Draws everything of the power chart except the curve: axes with arrowheads, their titles, the
-// tick labels, the grid and the logo in the top-left corner. The vertical range is read from the
+// tick labels and the grid (chartaxes, as every chart of the program) and the logo above the
+// area beside the power title. The vertical range is read from the
 // model at every paint, so switching Global::coordinate.axisData shows in the next frame.
 class CoordinateSystem {
 public:
@@ -60,15 +45,12 @@ public:
     QPen gridPaint;
     QColor imagePaint;
 
-    // Tick labels: white at 54 %, 11 px. Axis titles: white at 70 %, 12 px. Built at use so
-    // they follow the application font.
-    [[nodiscard]] static TextPainter::Style labelStyle();
-    [[nodiscard]] static TextPainter::Style titleStyle();
+    // The styles of chartaxes: tick labels and axis titles.
+    [[nodiscard]] static TextPainter::Style labelStyle() { return chartaxes::labelStyle(); }
+    [[nodiscard]] static TextPainter::Style titleStyle() { return chartaxes::titleStyle(); }
 
 private:
-    void _drawAxis(QPainter& canvas, QSizeF size, const ChartLabels& labels);
-    void _drawScale(QPainter& canvas, QSizeF size, const ChartLabels& labels);
-    void _drawImage(const QImage& logo, QPainter& canvas, QSizeF size);
+    void _drawImage(const QImage& logo, QPainter& canvas, const QRectF& target);
     void _loadImage();
 
     // Everything the static layer depends on; a frame whose key matches reuses the layer.

@@ -18,6 +18,8 @@ QRectF CoordinateSystem::_staticBounds(QSizeF size, const ChartLabels& labels) c
     QRectF bounds(-4.0, -size.height() - kAxisOverhang, size.width() + kAxisOverhang + 4.0,
                   size.height() + kAxisOverhang);
     bounds |= labels.timeTitle.rect | labels.powerTitle.rect;
+    if (!labels.logo.isEmpty())
+        bounds |= labels.logo;
     for (const ChartLabel& label : labels.timeLabels)
         bounds |= label.rect;
     for (const ChartLabel& label : labels.powerLabels)

@@ -1,20 +1,12 @@
 #include "chart/explorer_painter.h"
 
-#include "chart/chart_lines.h"
 #include "chart/coordinate_system.h"
-#include "chart/explorer_ticks.h"
-#include "l10n.h"
 #include "power_series.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <cmath>
 
 namespace {
-constexpr double kAxisOverhang = 15.0;
-constexpr double kTimeLabelSpacing = 90.0; // px per time tick, about
-constexpr double kPowerLabelSpacing = 34.0;
-
 QPen flatPen(QRgb argb, double width) {
     QPen pen(QColor::fromRgba(argb), width);
     pen.setCapStyle(Qt::FlatCap);
@@ -28,9 +20,9 @@ ExplorerPainter::ExplorerPainter()
       m_logo(CoordinateSystem::kLogoPath) {}
 
 QMargins ExplorerPainter::margins() {
-    // Left: power labels with their unit ("-12.35dBm") and a 6-pixel gap. Top: the power title
-    // and the arrowhead. Right: the time arrowhead and title. Bottom: the time labels.
-    return {66, 24, 32, 22};
+    // Measured in the current language's titles; the texts are shaped once and kept.
+    static TextPainter text;
+    return chartaxes::roomAround(text).toMargins();
 }
 
 QRectF ExplorerPainter::chartArea(QSizeF widgetSize) {
@@ -40,82 +32,30 @@ QRectF ExplorerPainter::chartArea(QSizeF widgetSize) {
                    std::max(1.0, widgetSize.height() - m.top() - m.bottom()))};
 }
 
+ChartLabels ExplorerPainter::labels(const ExplorerScene& scene, QSizeF area) {
+    return chartaxes::layout(chartaxes::rangeIn(scene.axis, scene.fromS - scene.timeOriginS,
+                                                scene.toS - scene.timeOriginS, scene.powerLowMw,
+                                                scene.powerHighMw),
+                             area, m_text);
+}
+
 void ExplorerPainter::paint(QPainter& canvas, QSizeF widgetSize, const ExplorerScene& scene,
                             const ExplorerCurve& curve) {
     const QRectF area = chartArea(widgetSize);
     canvas.save();
-    canvas.fillRect(QRectF(QPointF(0, 0), widgetSize), Qt::black);
+    if (scene.background.alpha() > 0)
+        canvas.fillRect(QRectF(QPointF(0, 0), widgetSize), scene.background);
     canvas.setRenderHint(QPainter::Antialiasing);
     canvas.setRenderHint(QPainter::TextAntialiasing);
-    canvas.translate(area.topLeft());
-    drawGridAndLabels(canvas, area.size(), scene);
-    drawAxes(canvas, area.size(), scene);
-    drawLogo(canvas);
+    canvas.translate(area.bottomLeft());
+    const ChartLabels axes = labels(scene, area.size());
+    chartaxes::paint(canvas, area.size(), axes, axisPen, gridPen, m_text);
+    if (!axes.logo.isEmpty())
+        drawLogo(canvas, axes.logo);
+    canvas.translate(0.0, -area.height());
     canvas.setClipRect(QRectF(QPointF(0, 0), area.size()), Qt::IntersectClip);
     drawCurve(canvas, area.size(), scene, curve);
     canvas.restore();
-}
-
-void ExplorerPainter::drawGridAndLabels(QPainter& canvas, QSizeF area, const ExplorerScene& scene) {
-    const double width = area.width();
-    const double height = area.height();
-    const double span = scene.toS - scene.fromS;
-    const double powerSpan = scene.powerHighMw - scene.powerLowMw;
-    const auto timeTicks = explorerticks::timeTicks(scene.fromS, scene.toS,
-                                                    std::max(2, int(width / kTimeLabelSpacing)));
-    const auto powerTicks = explorerticks::powerTicks(
-        scene.powerLowMw, scene.powerHighMw, std::max(2, int(height / kPowerLabelSpacing)));
-
-    const TextPainter::Style label = CoordinateSystem::labelStyle();
-    QList<QLineF> lines;
-    m_text.begin(canvas, label);
-    for (const double t : timeTicks.values) {
-        const double x = (t - scene.fromS) / span * width;
-        lines.append(QLineF(x, 0.0, x, height));
-        const QString text = explorerticks::timeLabel(t, timeTicks.step, span);
-        const QSizeF size = m_text.layout(text, label);
-        m_text.draw(canvas, text, QPointF(x - size.width() / 2.0, height + 5.0));
-    }
-    const std::vector<QString> wattTexts =
-        scene.wattAxis ? explorerticks::wattLabels(powerTicks) : std::vector<QString>();
-    for (std::size_t i = 0; i < powerTicks.values.size(); ++i) {
-        const double p = powerTicks.values[i];
-        const double y = height - (p - scene.powerLowMw) / powerSpan * height;
-        lines.append(QLineF(0.0, y, width, y));
-        const QString text = scene.wattAxis ? wattTexts[i] : scene.powerText(p);
-        const QSizeF size = m_text.layout(text, label);
-        m_text.draw(canvas, text, QPointF(-6.0 - size.width(), y - size.height() / 2.0));
-    }
-    chartpaint::drawStraightLines(canvas, lines, gridPen);
-}
-
-void ExplorerPainter::drawAxes(QPainter& canvas, QSizeF area, const ExplorerScene& scene) {
-    const double width = area.width();
-    const double height = area.height();
-    const QPointF origin(0.0, height);
-    const QPointF timeEnd(width + kAxisOverhang, height);
-    const QPointF powerEnd(0.0, -kAxisOverhang);
-    chartpaint::drawStraightLines(canvas, {QLineF(origin, timeEnd), QLineF(origin, powerEnd)},
-                                  axisPen);
-    QPainterPath heads;
-    heads.moveTo(timeEnd + QPointF(-10.0, -4.0));
-    heads.lineTo(timeEnd);
-    heads.lineTo(timeEnd + QPointF(-10.0, 4.0));
-    heads.moveTo(powerEnd + QPointF(-4.0, 10.0));
-    heads.lineTo(powerEnd);
-    heads.lineTo(powerEnd + QPointF(4.0, 10.0));
-    canvas.strokePath(heads, axisPen);
-
-    const TextPainter::Style title = CoordinateSystem::titleStyle();
-    const QString timeTitle = S::current().time() + QStringLiteral("/") +
-                              explorerticks::timeUnit(scene.toS - scene.fromS);
-    const QSizeF timeSize = m_text.layout(timeTitle, title);
-    const QString powerTitle = S::current().power();
-    const QSizeF powerSize = m_text.layout(powerTitle, title);
-    m_text.begin(canvas, title);
-    m_text.draw(canvas, timeTitle, QPointF(width - 15.0, height - timeSize.height() - 5.0));
-    m_text.draw(canvas, powerTitle,
-                QPointF(powerSize.width() / 2.0 - 15.0, -(powerSize.height() + 5.0)));
 }
 
 void ExplorerPainter::drawCurve(QPainter& canvas, QSizeF area, const ExplorerScene& scene,
@@ -151,10 +91,9 @@ void ExplorerPainter::drawCurve(QPainter& canvas, QSizeF area, const ExplorerSce
     }
 }
 
-void ExplorerPainter::drawLogo(QPainter& canvas) {
+void ExplorerPainter::drawLogo(QPainter& canvas, const QRectF& target) {
     if (m_logo.isNull())
         return;
-    const QRectF target(0.0, 0.0, 120.0, 30.0);
     const QSize devicePixels = canvas.deviceTransform().mapRect(target).size().toSize();
     if (devicePixels.isEmpty())
         return;
@@ -165,7 +104,6 @@ void ExplorerPainter::drawLogo(QPainter& canvas) {
     canvas.drawImage(target, m_scaledLogo);
     canvas.setOpacity(opacity);
 }
-
 void ExplorerPainter::paintCrosshair(QPainter& canvas, QSizeF widgetSize,
                                      const ExplorerCrosshair& crosshair) {
     const QRectF area = chartArea(widgetSize);

@@ -1,4 +1,6 @@
 #pragma once
+#include "axis_range.h"
+#include "chart/chart_axes.h"
 #include "chart/explorer_curve.h"
 #include "chart/text_painter.h"
 
@@ -8,7 +10,6 @@
 #include <QPen>
 #include <QRectF>
 #include <QString>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,9 +24,12 @@ struct ExplorerScene {
     double powerLowMw = 0.0;
     double powerHighMw = 1.0;
     QColor curveColor;
-    std::function<QString(double)> powerText;
-    // The power axis labelled in W/mW (explorerticks::wattLabels); otherwise with powerText.
-    bool wattAxis = true;
+    // Fills the widget first; transparent on the chart screen, where the box shows through.
+    QColor background = Qt::black;
+    // Times are labelled from this one (the left end of the live curve when it was frozen).
+    double timeOriginS = 0.0;
+    // The unit and decimals of the power axis.
+    AxisData axis;
 };
 
 // A crosshair at one row: where it is in the chart area and its label.
@@ -34,13 +38,13 @@ struct ExplorerCrosshair {
     QString text;
 };
 
-// Paints the explorable chart in the live chart's look: dark background, axes with arrowheads,
-// grid, tick labels and titles, and the curve drawn per device pixel column from min to max.
+// Paints the explorable chart with the live chart's axes (chartaxes: titles, ticks, grid, logo)
+// and the curve drawn per device pixel column from min to max.
 class ExplorerPainter {
 public:
     ExplorerPainter();
 
-    // Room around the chart area for the labels, titles and arrowheads.
+    // Room around the chart area for the labels, titles and arrowheads in the current language.
     [[nodiscard]] static QMargins margins();
     [[nodiscard]] static QRectF chartArea(QSizeF widgetSize);
 
@@ -49,16 +53,16 @@ public:
                const ExplorerCurve& curve);
     void paintCrosshair(QPainter& canvas, QSizeF widgetSize, const ExplorerCrosshair& crosshair);
     void paintBand(QPainter& canvas, const QRectF& band);
+    // The axes' texts of `scene` over a chart area of `area`, as paint() draws them.
+    [[nodiscard]] ChartLabels labels(const ExplorerScene& scene, QSizeF area);
 
     QPen axisPen;
     QPen gridPen;
 
 private:
-    void drawGridAndLabels(QPainter& canvas, QSizeF area, const ExplorerScene& scene);
-    void drawAxes(QPainter& canvas, QSizeF area, const ExplorerScene& scene);
     void drawCurve(QPainter& canvas, QSizeF area, const ExplorerScene& scene,
                    const ExplorerCurve& curve);
-    void drawLogo(QPainter& canvas);
+    void drawLogo(QPainter& canvas, const QRectF& target);
 
     TextPainter m_text;
     std::vector<QPointF> m_points;

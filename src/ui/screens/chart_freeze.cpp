@@ -17,12 +17,13 @@
 
 #include <QDateTime>
 #include <QEvent>
+#include <QLabel>
 #include <QPointer>
 #include <algorithm>
 
 namespace {
 constexpr int kCornerGap = 4;
-// The explorer leaves this much room above the chart area for the corner row.
+// The corner row above the chart area: the controls, the paused line; the explorer is below it.
 constexpr int kRowHeight = 24;
 } // namespace
 
@@ -32,8 +33,18 @@ ChartFreeze::ChartFreeze(const Services& services, QWidget& slot, QWidget& canva
       m_exportBar(new ChartExportBar(
           *m_explorer, [this] { return exportName(); }, services.files, &slot)),
       m_open(ChartExportBar::cornerButton(MaterialIcon::folderOpen, &slot)),
-      m_freeze(ChartExportBar::cornerButton(MaterialIcon::pause, &slot)) {
+      m_freeze(ChartExportBar::cornerButton(MaterialIcon::pause, &slot)),
+      m_paused(new QLabel(&slot)) {
     m_explorer->hide();
+    // The box shows through, as behind the live canvas.
+    m_explorer->setBackground(Qt::transparent);
+    m_paused->setFont(Theme::font(12));
+    QPalette palette = m_paused->palette();
+    palette.setColor(QPalette::WindowText, Theme::color(Theme::refreshAmber));
+    m_paused->setPalette(palette);
+    m_paused->setAlignment(Qt::AlignCenter);
+    m_paused->setAccessibleName(QStringLiteral("Paused"));
+    m_paused->hide();
     m_exportBar->hide();
     m_slot.installEventFilter(this);
     // The chart slot decides the size: a small window leaves the explorer less than its own
@@ -61,13 +72,21 @@ void ChartFreeze::setFrozen(bool frozen) {
         return;
     m_frozen = frozen;
     if (frozen) {
-        // The span the live curve showed: its last pointCount readings.
+        // The span the live curve showed: the readings behind its points (each point is the
+        // mean of combinPowerCount readings once accumulate mode has halved the record).
         const PowerSeries& series = m_services.liveSeries.series();
         m_explorer->setRunStartUtc(m_services.liveSeries.runStartUtcMs());
+        m_frozenAt = QDateTime::currentDateTime();
         if (series.isEmpty()) {
+            m_explorer->setTimeOrigin(0.0);
             m_explorer->setTimeSpan(0.0, 1.0);
         } else {
-            const qsizetype first = std::max<qsizetype>(0, series.size() - Global::pointCount);
+            const qsizetype shown =
+                m_services.data.lisenedPoints.points.size() * Global::combinPowerCount;
+            const qsizetype first =
+                std::clamp<qsizetype>(series.size() - shown, 0, series.size() - 1);
+            // The live chart's time axis starts at its curve's left end: so does the frozen one.
+            m_explorer->setTimeOrigin(series.elapsedAt(first));
             m_explorer->setTimeSpan(series.elapsedAt(first), series.elapsedAt(series.size() - 1));
         }
     }
@@ -75,6 +94,7 @@ void ChartFreeze::setFrozen(bool frozen) {
     fitExplorer();
     m_explorer->setVisible(frozen);
     m_exportBar->setVisible(frozen);
+    m_paused->setVisible(frozen);
     refresh();
     if (frozen)
         m_explorer->setFocus();
@@ -92,16 +112,21 @@ void ChartFreeze::refresh() {
     m_open->setToolTip(s.chartOpenLog());
     m_open->setAccessibleName(QStringLiteral("Open"));
     m_exportBar->refresh();
+    m_paused->setText(s.chartPaused().arg(m_frozenAt.toString(QStringLiteral("HH:mm:ss"))));
+    placePaused();
     m_explorer->setCurveColor(Theme::color(Global::powerChartColor));
     const ReadoutChoice choice = m_services.data.readout();
     m_explorer->setPowerText([choice](double milliwatts) {
         const ReadoutText text = readout::text(milliwatts, choice.unit, choice.referenceMw, {});
         return text.number + text.unit;
     });
-    m_explorer->setWattAxis(choice.unit == ReadoutUnit::Watt);
+    // The live chart's axis: unit, decimals and range.
+    m_explorer->setPowerAxis(Global::coordinate.axisData);
 }
 
-void ChartFreeze::place(const QRect& chartArea) {
+void ChartFreeze::place(const QRect& chartArea, const QRect& inside) {
+    m_chartArea = chartArea;
+    m_inside = inside;
     const int top = std::max(0, chartArea.top() - kRowHeight);
     int right = chartArea.right() + 1;
     for (QWidget* control : {static_cast<QWidget*>(m_freeze), static_cast<QWidget*>(m_open)}) {
@@ -110,13 +135,27 @@ void ChartFreeze::place(const QRect& chartArea) {
     }
     m_exportBar->adjustSize();
     m_exportBar->move(right - m_exportBar->width(), top);
-    m_explorer->move(0, top + kRowHeight);
+    placePaused();
     fitExplorer();
 }
 
+void ChartFreeze::placePaused() {
+    m_paused->adjustSize();
+    const int top = std::max(0, m_chartArea.top() - kRowHeight);
+    m_paused->setGeometry(m_chartArea.center().x() - m_paused->width() / 2, top, m_paused->width(),
+                          kRowHeight);
+    m_paused->raise();
+}
+
 void ChartFreeze::fitExplorer() {
-    const int y = std::clamp(m_explorer->y(), 0, m_slot.height());
-    m_explorer->setGeometry(0, y, m_slot.width(), m_slot.height() - y);
+    // Inside the box's border at any size: the labels that the live canvas lets reach past the
+    // border get room within the explorer instead.
+    const QRect inside = (m_inside.isValid() ? m_inside : m_slot.rect()) &
+                         QRect(0, 0, m_slot.width(), m_slot.height());
+    // Below the corner row, which holds the controls and the paused line.
+    const int top = std::clamp(m_chartArea.top(), inside.top(), inside.bottom() + 1);
+    m_explorer->setGeometry(inside.left(), top, std::max(0, inside.width()),
+                            std::max(0, inside.bottom() + 1 - top));
 }
 
 bool ChartFreeze::eventFilter(QObject* watched, QEvent* event) {

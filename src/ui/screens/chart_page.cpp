@@ -35,10 +35,15 @@ constexpr int kButtonsRightMargin = 30;
 constexpr int kStabilityLeftMargin = 28;
 // Right edge of the box's rows: the box inset plus some room inside the border.
 constexpr int kRowRightMargin = 30;
+// The box's border lies Chart::kBoxInset from the slot's sides; the frozen view stays two
+// pixels inside it.
+constexpr int kFrozenMargin = 2;
+constexpr int kFrozenInset = int(Chart::kBoxInset + 0.5) + kFrozenMargin;
 
 // Holds the chart canvas so that its chart area is centred in the box. The canvas is wider than
 // the area (labels and arrowheads are drawn around it); the slot spans the box's whole width, so
-// those may reach past the box's rounded edge as far as the window allows.
+// those may reach past the box's rounded edge as far as the window allows. The frozen view keeps
+// within the border (kFrozenInset from the slot's sides).
 class ChartSlot : public QWidget {
 public:
     explicit ChartSlot(QWidget* parent) : QWidget(parent) {}
@@ -54,7 +59,7 @@ public:
         const QRectF area = m_canvas->chartArea();
         m_canvas->move(int(std::lround((width() - area.width()) / 2 - area.left())), 0);
         if (m_freeze)
-            m_freeze->place(area.toAlignedRect().translated(m_canvas->pos()));
+            m_freeze->place(area.toAlignedRect().translated(m_canvas->pos()), frozenBounds());
     }
 
 protected:
@@ -62,8 +67,23 @@ protected:
         QWidget::resizeEvent(event);
         place();
     }
+    void moveEvent(QMoveEvent* event) override {
+        QWidget::moveEvent(event);
+        place();
+    }
 
 private:
+    // Where the frozen view may go: within the box's border, which a low box brings close to
+    // the slot's top and bottom too.
+    [[nodiscard]] QRect frozenBounds() const {
+        QRect bounds = rect().adjusted(kFrozenInset, 0, -kFrozenInset, 0);
+        if (const QWidget* box = parentWidget()) {
+            bounds.setTop(std::max(bounds.top(), kFrozenMargin - y()));
+            bounds.setBottom(std::min(bounds.bottom(), box->height() - 1 - kFrozenMargin - y()));
+        }
+        return bounds;
+    }
+
     ChartCanvas* m_canvas = nullptr;
     ChartFreeze* m_freeze = nullptr;
 };
@@ -78,7 +98,7 @@ Chart::Chart(const Services& services, QWidget* parent)
       m_progress(new PowerProgress(services.data, 14, kGrey, m_box)),
       m_statistics(new StatisticsLine(services.data, 12, kGrey, 14, m_box)),
       m_actions(new ActionButtons(kButtonsRightMargin, body())),
-      m_stability(new StabilityPanel(services.figures, m_actions)),
+      m_stability(new StabilityPanel(services.figures, services.data, m_actions)),
       m_spinner(new BusySpinner(body())),
       m_wavelength(new WavelengthSelector(services.controls, body())) {
     // The slot positions follow the current capacity before the first build.
@@ -91,6 +111,8 @@ Chart::Chart(const Services& services, QWidget* parent)
     titleLayout()->addWidget(m_title, 0, Qt::AlignVCenter | Qt::AlignLeft);
     m_alarmBadge =
         new AlarmBadge(services.figures.alarms(), titleLayout()->parentWidget(), m_title);
+    connect(m_alarmBadge, &AlarmBadge::acknowledgeRequested, this,
+            [&controls = services.controls] { controls.acknowledgeAlarms(); });
 
     buildBox();
     m_actions->setLeading(m_stability, kStabilityLeftMargin);
