@@ -254,8 +254,18 @@ TEST_P(FrozenLook, APausedFrozenViewSaysSoInsideTheBox) {
         << paused->text().toStdString();
     const QRect onBox(paused->mapTo(chart.chartBox(), QPoint(0, 0)), paused->size());
     EXPECT_TRUE(chart.chartBox()->boxRect().contains(QRectF(onBox)));
+    // Looked at, not compared: the frozen and the live chart side by side in the folder.
+    const QString folder = qEnvironmentVariable("KORVA_SCREENSHOT_DIR");
+    const QString name = QStringLiteral("/chart_%1x%2_%3_")
+                             .arg(GetParam().window.width())
+                             .arg(GetParam().window.height())
+                             .arg(QString::fromLatin1(GetParam().language));
+    if (!folder.isEmpty())
+        chart.grab().save(folder + name + QStringLiteral("frozen.png"));
     chart.freeze()->setFrozen(false);
     EXPECT_FALSE(paused->isVisible());
+    if (!folder.isEmpty())
+        chart.grab().save(folder + name + QStringLiteral("live.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
