@@ -5,8 +5,19 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+// The view's ends are computed from the rows' times (the whole run is the first row's time to
+// the last's, centred and clamped), and the arithmetic may place them an ulp or so inside the
+// rows they were meant to hold. Rows this close to an end, relative to the times' size, are in
+// view: far more than the rounding, far less than any step between readings.
+constexpr double kEndSlack = 1e-12;
+} // namespace
+
 SpanStatistics spanStatistics(const PowerSeries& series, double fromS, double toS) {
     SpanStatistics figures;
+    const double slack = kEndSlack * std::max({std::abs(fromS), std::abs(toS), toS - fromS});
+    fromS -= slack;
+    toS += slack;
     const qsizetype first = series.lowerBound(fromS);
     // Welford's running mean and squared deviations: stable over millions of rows.
     double mean = 0.0;

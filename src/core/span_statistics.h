@@ -12,5 +12,6 @@ struct SpanStatistics {
     double sdMw = 0.0; // sample standard deviation; 0 for fewer than two rows
 };
 
-// The statistics of the rows whose time lies in [fromS, toS].
+// The statistics of the rows whose time lies in [fromS, toS], the ends included: a row at an
+// end rounded an ulp away from it (as a view's ends are) counts too.
 [[nodiscard]] SpanStatistics spanStatistics(const PowerSeries& series, double fromS, double toS);

@@ -47,13 +47,18 @@ TEST_P(SpanFigures, CountTheRowsInsideTheSpanOnly) {
     EXPECT_NEAR(figures.sdMw, c.sd, 1e-12);
 }
 
-INSTANTIATE_TEST_SUITE_P(Spans, SpanFigures,
-                         ::testing::Values(SpanCase{"Whole", 0, 7, 8, 5, 2, 9, 2.138089935299395},
-                                           SpanCase{"EndsIncluded", 1, 3, 3, 4, 4, 4, 0},
-                                           SpanCase{"BetweenRows", 0.5, 5.5, 5, 4.4, 4, 5,
-                                                    0.5477225575051661},
-                                           SpanCase{"OneRow", 6.5, 7.5, 1, 9, 9, 9, 0},
-                                           SpanCase{"Empty", 7.5, 9, 0, 0, 0, 0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Spans, SpanFigures,
+    ::testing::Values(SpanCase{"Whole", 0, 7, 8, 5, 2, 9, 2.138089935299395},
+                      SpanCase{"EndsIncluded", 1, 3, 3, 4, 4, 4, 0},
+                      SpanCase{"BetweenRows", 0.5, 5.5, 5, 4.4, 4, 5, 0.5477225575051661},
+                      SpanCase{"OneRow", 6.5, 7.5, 1, 9, 9, 9, 0},
+                      // A view's ends, computed from the rows' times, land an ulp beside them.
+                      SpanCase{"FromAnUlpPastTheFirstRow", 1.0000000000000002, 3, 3, 4, 4, 4, 0},
+                      SpanCase{"ToAnUlpShortOfTheLastRow", 1, 2.9999999999999996, 3, 4, 4, 4, 0},
+                      SpanCase{"WholeRunAnUlpInside", 4.440892098500626e-16, 6.999999999999999, 8,
+                               5, 2, 9, 2.138089935299395},
+                      SpanCase{"Empty", 7.5, 9, 0, 0, 0, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
