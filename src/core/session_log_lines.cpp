@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr std::string_view kHeaderRow = "time_utc,elapsed_s,power_mW,range,wavelength_nm";
@@ -25,14 +26,30 @@ QString shown(std::string_view text, qsizetype limit = 60) {
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
-bool readNumber(std::string_view field, double& value) {
+enum class Number { Read, NotANumber, NotFinite };
+
+// "nan", "inf" and figures beyond a double are numbers in the file but not values to show.
+Number readNumber(std::string_view field, double& value) {
     const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-    return error == std::errc() && end == field.data() + field.size() && std::isfinite(value);
+    if (field.empty() || end != field.data() + field.size())
+        return Number::NotANumber;
+    if (error == std::errc::result_out_of_range)
+        return Number::NotFinite;
+    if (error != std::errc())
+        return Number::NotANumber;
+    return std::isfinite(value) ? Number::Read : Number::NotFinite;
 }
 
 bool readInteger(std::string_view field, int& value) {
     const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-    return error == std::errc() && end == field.data() + field.size();
+    if (error != std::errc())
+        return false;
+    std::string_view rest(end, std::size_t(field.data() + field.size() - end));
+    // A whole number written with a point and zeros ("3.0") is that number: tools such as
+    // pandas write a column so when one of its fields is empty. "3.5" is still no whole number.
+    if (rest.size() >= 2 && rest.front() == '.' && rest.find_first_not_of('0', 1) == rest.npos)
+        rest = {};
+    return rest.empty();
 }
 
 // Splits at commas; returns the number of fields, or kMaxFields + 1 when there are more.
@@ -47,6 +64,51 @@ int splitFields(std::string_view text, std::array<std::string_view, kMaxFields>&
             return count;
         text.remove_prefix(comma + 1);
     }
+}
+
+// One row's values, or why it is left out (`reason` not empty).
+struct RowValues {
+    double elapsedS = 0.0;
+    double powerMw = 0.0;
+    int range = -1;
+    int wavelengthNm = 0;
+    QString reason;
+    SkipKind kind = SkipKind::Unreadable;
+};
+
+// A row that cannot be read says so first; one that reads but holds what no meter gives is
+// named by what is wrong with it. `lastS`: the time of the row before (-inf for the first).
+RowValues readRow(const std::array<std::string_view, kMaxFields>& fields, double lastS) {
+    RowValues row;
+    const auto refuse = [&](const char* what, std::size_t field, SkipKind kind) {
+        row.reason = QLatin1String(what) + QLatin1Char(' ') + shown(fields[field]);
+        row.kind = kind;
+        return row;
+    };
+    const Number elapsed = readNumber(fields[1], row.elapsedS);
+    const Number power = readNumber(fields[2], row.powerMw);
+    if (fields[0].empty()) {
+        row.reason = QStringLiteral("time_utc is empty");
+        return row;
+    }
+    if (elapsed == Number::NotANumber)
+        return refuse("elapsed_s is not a number:", 1, SkipKind::Unreadable);
+    if (power == Number::NotANumber)
+        return refuse("power_mW is not a number:", 2, SkipKind::Unreadable);
+    if (!fields[3].empty() && !readInteger(fields[3], row.range))
+        return refuse("range is not a whole number:", 3, SkipKind::Unreadable);
+    if (!readInteger(fields[4], row.wavelengthNm))
+        return refuse("wavelength_nm is not a whole number:", 4, SkipKind::Unreadable);
+    if (elapsed != Number::Read || row.elapsedS < 0.0 || row.elapsedS > kMaxElapsedS)
+        return refuse("elapsed_s is out of range:", 1, SkipKind::TimeOutOfRange);
+    if (power != Number::Read || std::abs(row.powerMw) > kMaxPowerMw)
+        return refuse("power_mW is out of range:", 2, SkipKind::PowerOutOfRange);
+    if (row.elapsedS < lastS - kBackwardsToleranceS) {
+        RowValues back = refuse("elapsed_s goes backwards:", 1, SkipKind::TimeBackwards);
+        back.reason += QStringLiteral(" after %1").arg(lastS, 0, 'f', 3);
+        return back;
+    }
+    return row;
 }
 
 // "value (at 2026-12-15T14:03:22.456Z)": what the writer adds to a later change.
@@ -81,7 +143,7 @@ bool SessionLogLines::tooLong(qint64 lineNumber, qsizetype limit) {
         notSessionLog(lineNumber, reason + QStringLiteral(" (no session log has such lines)"));
         return false;
     }
-    bad(lineNumber, reason);
+    bad(lineNumber, reason, SkipKind::Unreadable);
     return true;
 }
 
@@ -90,8 +152,10 @@ void SessionLogLines::cutOff(std::string_view text, qint64 lineNumber) {
         line(text, lineNumber);
         return;
     }
-    bad(lineNumber, QStringLiteral("the last line has no line end (the file was cut off there); "
-                                   "it was left out"));
+    bad(lineNumber,
+        QStringLiteral("the last line has no line end (the file was cut off there); "
+                       "it was left out"),
+        SkipKind::Unreadable);
 }
 
 void SessionLogLines::finish() {
@@ -107,9 +171,12 @@ void SessionLogLines::finish() {
 void SessionLogLines::comment(std::string_view text) {
     if (!text.empty() && text.front() == ' ')
         text.remove_prefix(1);
-    // The rows after a lost link are not joined to those before it.
-    if (text.substr(0, 10) == "link_lost:")
+    // The rows after a lost link or a hold are not joined to those before it: no reading was
+    // written in between.
+    if (text.substr(0, 10) == "link_lost:" || text.substr(0, 14) == "command: hold=") {
         m_out.series.startSegment();
+        m_pauses.breakBefore();
+    }
     if (m_out.header.comments.size() >= kMaxComments) {
         ++m_droppedComments;
         return;
@@ -167,43 +234,35 @@ void SessionLogLines::row(std::string_view text, qint64 lineNumber) {
     std::array<std::string_view, kMaxFields> fields;
     const int count = splitFields(text, fields);
     if (count != m_columns) {
-        bad(lineNumber, count > kMaxFields
-                            ? QStringLiteral("more fields than the header row's %1").arg(m_columns)
-                            : QStringLiteral("%1 fields where the header row has %2")
-                                  .arg(count)
-                                  .arg(m_columns));
+        bad(lineNumber,
+            count > kMaxFields
+                ? QStringLiteral("more fields than the header row's %1").arg(m_columns)
+                : QStringLiteral("%1 fields where the header row has %2").arg(count).arg(m_columns),
+            SkipKind::Unreadable);
         return;
     }
-    double elapsedS = 0;
-    double powerMw = 0;
-    int range = -1;
-    int wavelengthNm = 0;
-    const auto wrong = [&fields](const char* what, std::size_t field) {
-        return QLatin1String(what) + QLatin1Char(' ') + shown(fields[field]);
-    };
-    QString reason;
-    if (fields[0].empty())
-        reason = QStringLiteral("time_utc is empty");
-    else if (!readNumber(fields[1], elapsedS))
-        reason = wrong("elapsed_s is not a number:", 1);
-    else if (!readNumber(fields[2], powerMw))
-        reason = wrong("power_mW is not a number:", 2);
-    else if (!fields[3].empty() && !readInteger(fields[3], range))
-        reason = wrong("range is not a whole number:", 3);
-    else if (!readInteger(fields[4], wavelengthNm))
-        reason = wrong("wavelength_nm is not a whole number:", 4);
-    if (!reason.isEmpty()) {
-        bad(lineNumber, reason);
+    const PowerSeries& series = m_out.series;
+    const bool first = series.isEmpty();
+    const double lastS =
+        first ? -std::numeric_limits<double>::infinity() : series.elapsedAt(series.size() - 1);
+    RowValues row = readRow(fields, lastS);
+    if (!row.reason.isEmpty()) {
+        bad(lineNumber, row.reason, row.kind);
         return;
     }
-    if (m_out.series.isEmpty()) {
-        noteFirstRowTime(fields[0], elapsedS);
+    if (first) {
+        noteFirstRowTime(fields[0], row.elapsedS);
         double factor = 1.0;
-        if (m_columns == 7 && readNumber(fields[6], factor))
+        if (m_columns == 7 && readNumber(fields[6], factor) == Number::Read)
             m_out.header.correctionFactor = factor;
+    } else {
+        // Within the tolerance an earlier time is the same time.
+        row.elapsedS = std::max(row.elapsedS, lastS);
     }
+    if (m_pauses.pauseBefore(row.elapsedS))
+        m_out.series.startSegment();
     m_rowBytes += qint64(text.size()) + 1;
-    m_out.series.append(elapsedS, powerMw, range, wavelengthNm);
+    m_out.series.append(row.elapsedS, row.powerMw, row.range, row.wavelengthNm);
 }
 
 void SessionLogLines::noteFirstRowTime(std::string_view timeUtc, double elapsedS) {
@@ -217,8 +276,9 @@ void SessionLogLines::noteFirstRowTime(std::string_view timeUtc, double elapsedS
             time.toMSecsSinceEpoch() - qint64(std::llround(elapsedS * 1000));
 }
 
-void SessionLogLines::bad(qint64 lineNumber, const QString& reason) {
+void SessionLogLines::bad(qint64 lineNumber, const QString& reason, SkipKind kind) {
     ++m_out.badRows;
+    ++m_out.skipped[std::size_t(kind)];
     if (!m_out.firstProblem)
         m_out.firstProblem = SessionLogProblem{lineNumber, reason};
 }

@@ -1,11 +1,13 @@
 #pragma once
+#include "reading_pauses.h"
 #include "session_log_reader.h"
 
 #include <string_view>
 
 // The lines of a session log one by one, into a LoadedSession: '#' lines into the header, the
 // header row that tells the layout, then the rows (numbers read with std::from_chars, no
-// QString per row). Bad rows are counted and the first is kept as the problem.
+// QString per row). Bad rows, and rows no meter gives, are counted by kind and the first is kept
+// as the problem; a lost link, a hold or a pause in the readings starts a segment.
 class SessionLogLines {
 public:
     explicit SessionLogLines(LoadedSession& out) : m_out(out) {}
@@ -31,7 +33,7 @@ private:
     void headerValue(std::string_view key, const QString& value);
     bool headerRow(std::string_view text, qint64 lineNumber);
     void row(std::string_view text, qint64 lineNumber);
-    void bad(qint64 lineNumber, const QString& reason);
+    void bad(qint64 lineNumber, const QString& reason, SkipKind kind);
     void notSessionLog(qint64 lineNumber, const QString& reason);
     void noteFirstRowTime(std::string_view timeUtc, double elapsedS);
 
@@ -39,4 +41,6 @@ private:
     int m_columns = 0; // 5 or 7 once the header row was read
     qint64 m_rowBytes = 0;
     qsizetype m_droppedComments = 0;
+    // A pause in the readings starts a segment, so the chart does not draw it as measured.
+    ReadingPauses m_pauses;
 };

@@ -55,9 +55,14 @@ void report(const LoadedSession& loaded) {
         qCWarning(lcRecording) << "session log" << loaded.path << "line" << problem.lineNumber
                                << ":" << problem.reason;
     else
-        qCWarning(lcRecording) << "session log" << loaded.path << ":" << loaded.badRows
-                               << "bad rows left out, the first at line" << problem.lineNumber
-                               << ":" << problem.reason;
+        qCWarning(lcRecording).nospace()
+            << "session log " << loaded.path << ": " << loaded.badRows << " bad rows left out ("
+            << loaded.skipped[std::size_t(SkipKind::Unreadable)] << " unreadable, "
+            << loaded.skipped[std::size_t(SkipKind::PowerOutOfRange)] << " power out of range, "
+            << loaded.skipped[std::size_t(SkipKind::TimeOutOfRange)] << " time out of range, "
+            << loaded.skipped[std::size_t(SkipKind::TimeBackwards)]
+            << " time going backwards), the first at line " << problem.lineNumber << ": "
+            << problem.reason;
 }
 } // namespace
 

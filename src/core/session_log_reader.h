@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -27,6 +28,27 @@ struct SessionLogProblem {
     QString reason;        // English, for the console and the message
 };
 
+// Why a row was left out. A row no meter can give is skipped like an unreadable one, so the
+// chart and the statistics see sound rows only.
+enum class SkipKind {
+    Unreadable,      // wrong fields, not a number, too long, cut off
+    PowerOutOfRange, // not finite or beyond kMaxPowerMw
+    TimeOutOfRange,  // elapsed_s not finite, negative or beyond kMaxElapsedS
+    TimeBackwards,   // earlier than the row before it by more than kBackwardsToleranceS
+};
+inline constexpr std::size_t kSkipKindCount = 4;
+
+// The largest power a row may hold, either sign. Meters of this kind measure up to tens of
+// watts; a kilowatt leaves room for any head and correction factor while keeping the figures
+// and the axis readable (a power of -1e308 mW would print 300 digits).
+inline constexpr double kMaxPowerMw = 1e6;
+// The longest run a row may belong to: about 30 years. More is a broken clock, and the time
+// axis would show it as absurd figures.
+inline constexpr double kMaxElapsedS = 1e9;
+// A row may be this much earlier than the one before it (one step of the file's millisecond
+// figures, or a tool's rounding when it wrote the file back); it is then taken as equal.
+inline constexpr double kBackwardsToleranceS = 1e-3;
+
 struct LoadedSession {
     QString path;
     SessionLogHeader header;
@@ -35,6 +57,8 @@ struct LoadedSession {
     // session log's (a partial last line or a few bad rows), none when it is not.
     std::optional<SessionLogProblem> firstProblem;
     qint64 badRows = 0;
+    // The bad rows by kind (index: SkipKind); they add up to badRows.
+    std::array<qint64, kSkipKindCount> skipped{};
     // False when nothing could be shown: the file could not be read or has another layout.
     bool usable = false;
 };

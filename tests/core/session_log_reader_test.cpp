@@ -179,20 +179,231 @@ INSTANTIATE_TEST_SUITE_P(
                     "longer than 4096 bytes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Files of many blocks: every row arrives, a bad row far in is named by its true line number
-// and a too-long line across a block's end is skipped as one line.
 TEST_F(SessionLogReaderTest, ALostLinkStartsASegmentAtTheNextRow) {
     const QByteArray text = kComments + kHeader + rows(3) +
                             "# link_lost: 2026-12-16T08:53:15.316Z\n"
                             "# reconnect_attempt: 1 (at 2026-12-16T08:53:15.317Z)\n"
                             "# link_back: 2026-12-16T08:53:15.317Z\n" +
-                            rows(2);
+                            rows(2, 3); // the run's time goes on across the lost link
     const LoadedSession loaded = readSessionLog(write(text));
     ASSERT_TRUE(loaded.usable);
     EXPECT_EQ(loaded.series.size(), 5);
     EXPECT_EQ(loaded.series.segmentStarts(), std::vector<qsizetype>{3});
 }
 
+// One row at each time, 10 mW, range 3, 1064 nm.
+QByteArray rowsAt(std::initializer_list<double> times) {
+    QByteArray text;
+    for (const double t : times)
+        text += "2026-12-15T10:20:31.000Z," + QByteArray::number(t, 'f', 3) + ",10,3,1064\n";
+    return text;
+}
+
+const QByteArray kHoldOn = "# command: hold=on (at 2026-12-15T10:20:32.000Z)\n";
+const QByteArray kHoldOff = "# command: hold=off (at 2026-12-15T10:26:32.000Z)\n";
+
+// Where the rows of a file break into segments: a pause in the readings is never drawn as if
+// it had been measured.
+struct GapCase {
+    const char* name;
+    QByteArray rows; // after the header row
+    std::vector<qsizetype> segmentStarts;
+};
+
+void PrintTo(const GapCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SessionLogReaderGaps : public SessionLogReaderTest,
+                             public ::testing::WithParamInterface<GapCase> {};
+
+TEST_P(SessionLogReaderGaps, StartASegmentAfterAPauseOrAHold) {
+    const GapCase& c = GetParam();
+    const LoadedSession loaded = readSessionLog(write(kComments + kHeader + c.rows));
+    ASSERT_TRUE(loaded.usable);
+    EXPECT_FALSE(loaded.firstProblem.has_value());
+    EXPECT_EQ(loaded.series.segmentStarts(), c.segmentStarts);
+}
+
+// rows(n, i) are 0.1 s apart from i * 0.1 s: the usual interval is 0.1 s.
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionLogReaderGaps,
+    ::testing::Values(
+        GapCase{"steady_rows", rows(40), {}},
+        GapCase{"six_minute_hold", rows(10) + kHoldOn + kHoldOff + rows(10, 3610), {10}},
+        GapCase{"short_hold", rows(10) + kHoldOn + kHoldOff + rows(10, 12), {10}},
+        GapCase{"six_minute_pause_without_a_word", rows(10) + rows(10, 3610), {10}},
+        GapCase{"pause_of_four_intervals_is_no_gap", rows(10) + rows(10, 13), {}},
+        GapCase{"pause_of_six_intervals", rows(10) + rows(10, 15), {10}},
+        GapCase{"two_pauses", rows(10) + rows(10, 100) + rows(10, 3000), {10, 20}},
+        GapCase{"slow_meter_with_a_pause",
+                rowsAt({0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 60, 62, 64}),
+                {11}},
+        GapCase{"readings_arriving_in_pairs",
+                rowsAt({0, 0, 0.2, 0.2, 0.4, 0.4, 0.6, 0.6, 0.8, 0.8, 1.0, 1.0, 1.2, 1.2}),
+                {}},
+        GapCase{"jitter_is_no_gap",
+                rowsAt({0, 0.1, 0.25, 0.3, 0.4, 0.55, 0.6, 0.7, 0.95, 1.0, 1.1, 1.2}),
+                {}},
+        GapCase{"pause_and_lost_link_start_one_segment",
+                rows(10) + "# link_lost: 2026-12-16T08:53:15.316Z\n" + rows(10, 3610),
+                {10}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Whole numbers written with a decimal point (as pandas writes a column that had an empty
+// field) are read as the whole number; a fraction is no range or wavelength.
+struct WholeNumberCase {
+    const char* range;
+    const char* wavelength;
+    int rangeRead; // -2: the row is refused
+    int wavelengthRead;
+};
+
+void PrintTo(const WholeNumberCase& c, std::ostream* os) {
+    *os << c.range << "," << c.wavelength;
+}
+
+class SessionLogReaderWholeNumbers : public SessionLogReaderTest,
+                                     public ::testing::WithParamInterface<WholeNumberCase> {};
+
+TEST_P(SessionLogReaderWholeNumbers, AcceptAPointFollowedByZerosOnly) {
+    const WholeNumberCase& c = GetParam();
+    const QByteArray row =
+        QByteArray("2026-12-15T10:20:31.000Z,0.5,1.5,") + c.range + "," + c.wavelength + "\n";
+    const LoadedSession loaded = readSessionLog(write(kComments + kHeader + row));
+    ASSERT_TRUE(loaded.usable);
+    if (c.rangeRead == -2) {
+        EXPECT_EQ(loaded.series.size(), 0);
+        EXPECT_EQ(loaded.badRows, 1);
+        ASSERT_TRUE(loaded.firstProblem.has_value());
+        EXPECT_TRUE(loaded.firstProblem->reason.contains(QLatin1String("whole number")))
+            << loaded.firstProblem->reason.toStdString();
+        return;
+    }
+    EXPECT_FALSE(loaded.firstProblem.has_value()) << loaded.firstProblem->reason.toStdString();
+    ASSERT_EQ(loaded.series.size(), 1);
+    EXPECT_EQ(loaded.series.rangeAt(0), c.rangeRead);
+    EXPECT_EQ(loaded.series.wavelengthAt(0), c.wavelengthRead);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SessionLogReaderWholeNumbers,
+                         ::testing::Values(WholeNumberCase{"3", "1064", 3, 1064},
+                                           WholeNumberCase{"3.0", "1064.0", 3, 1064},
+                                           WholeNumberCase{"3.00", "1064", 3, 1064},
+                                           WholeNumberCase{"0.0", "532.000", 0, 532},
+                                           WholeNumberCase{"", "1064.0", -1, 1064},
+                                           WholeNumberCase{"3.5", "1064", -2, 0},
+                                           WholeNumberCase{"3.01", "1064", -2, 0},
+                                           WholeNumberCase{"3.", "1064", -2, 0},
+                                           WholeNumberCase{"3", "1064.5", -2, 0}));
+
+// Rows no meter gives are skipped and counted by kind, while the sound rows around them load.
+struct SkipCase {
+    const char* name;
+    QByteArray rows; // after the header row (line 6 on)
+    qsizetype loadedRows;
+    std::array<qint64, kSkipKindCount> skipped; // unreadable, power, time, backwards
+    qint64 firstLine;
+    const char* reasonPart;
+};
+
+void PrintTo(const SkipCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SessionLogReaderSkips : public SessionLogReaderTest,
+                              public ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(SessionLogReaderSkips, LoadTheSoundRowsAndCountTheRestByKind) {
+    const SkipCase& c = GetParam();
+    const LoadedSession loaded = readSessionLog(write(kComments + kHeader + c.rows));
+    ASSERT_TRUE(loaded.usable);
+    EXPECT_EQ(loaded.series.size(), c.loadedRows);
+    EXPECT_EQ(loaded.skipped, c.skipped);
+    qint64 total = 0;
+    for (const qint64 count : c.skipped)
+        total += count;
+    EXPECT_EQ(loaded.badRows, total);
+    for (qsizetype row = 0; row < loaded.series.size(); ++row) {
+        EXPECT_LE(std::abs(loaded.series.powerAt(row)), kMaxPowerMw);
+        EXPECT_GE(loaded.series.elapsedAt(row), 0.0);
+        if (row > 0) {
+            EXPECT_GE(loaded.series.elapsedAt(row), loaded.series.elapsedAt(row - 1));
+        }
+    }
+    if (total == 0) {
+        EXPECT_FALSE(loaded.firstProblem.has_value()) << loaded.firstProblem->reason.toStdString();
+        return;
+    }
+    ASSERT_TRUE(loaded.firstProblem.has_value());
+    EXPECT_EQ(loaded.firstProblem->lineNumber, c.firstLine);
+    EXPECT_TRUE(loaded.firstProblem->reason.contains(QLatin1String(c.reasonPart)))
+        << loaded.firstProblem->reason.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionLogReaderSkips,
+    ::testing::Values(SkipCase{"sound_rows", rows(5), 5, {0, 0, 0, 0}, 0, ""},
+                      SkipCase{"power_at_the_bound",
+                               rows(1) + "x,0.5,1000000,3,1064\nx,0.6,-1e6,3,1064\n",
+                               3,
+                               {0, 0, 0, 0},
+                               0,
+                               ""},
+                      SkipCase{"power_beyond_any_meter",
+                               rows(1) + "x,0.5,-1e308,3,1064\nx,0.6,2e6,3,1064\n" + rows(1, 7),
+                               2,
+                               {0, 2, 0, 0},
+                               7,
+                               "power_mW"},
+                      SkipCase{"power_not_finite",
+                               "x,0.5,nan,3,1064\nx,0.6,inf,3,1064\nx,0.7,-inf,3,1064\n" +
+                                   rows(1, 9),
+                               1,
+                               {0, 3, 0, 0},
+                               6,
+                               "power_mW"},
+                      SkipCase{"power_beyond_double",
+                               rows(1) + "x,0.5,1e400,3,1064\n",
+                               1,
+                               {0, 1, 0, 0},
+                               7,
+                               "power_mW"},
+                      SkipCase{"time_negative_or_not_finite",
+                               "x,-1,1.5,3,1064\nx,nan,1.5,3,1064\nx,inf,1.5,3,1064\n" + rows(2),
+                               2,
+                               {0, 0, 3, 0},
+                               6,
+                               "elapsed_s"},
+                      SkipCase{"time_beyond_any_run",
+                               rows(2) + "x,1e300,1.5,3,1064\n" + rows(2, 2),
+                               4,
+                               {0, 0, 1, 0},
+                               8,
+                               "elapsed_s"},
+                      SkipCase{"time_going_backwards",
+                               rows(5) + rowsAt({0.1, 0.2}) + rows(3, 5),
+                               8,
+                               {0, 0, 0, 2},
+                               11,
+                               "backwards"},
+                      SkipCase{"time_back_within_a_millisecond",
+                               rows(3) + rowsAt({0.2}) + "x,0.1995,10,3,1064\n" + rows(2, 3),
+                               7,
+                               {0, 0, 0, 0},
+                               0,
+                               ""},
+                      SkipCase{"every_kind",
+                               rows(3) + "x,0.3,-1e308,3,1064\nbroken\n" + rowsAt({0.05}) +
+                                   "x,-5,1,3,1064\nx,0.4,1e7,3,1064\n" + rows(2, 5),
+                               5,
+                               {1, 2, 1, 1},
+                               9,
+                               "power_mW"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Files of many blocks: every row arrives, a bad row far in is named by its true line number
+// and a too-long line across a block's end is skipped as one line.
 TEST_F(SessionLogReaderTest, LineNumbersAndRowsSurviveBlockEnds) {
     const int count = 60000; // about 3 MB: several blocks
     QByteArray text = kComments + kHeader + rows(count);
