@@ -386,7 +386,7 @@
     <message>
         <source>RSD</source>
         <comment>stabilityRsd</comment>
-        <translation>相对标准差</translation>
+        <translation>RSD</translation>
     </message>
     <message>
         <source>Run</source>

@@ -17,6 +17,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <array>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcReplay, "korva.ui.replay")
 
@@ -27,6 +29,29 @@ constexpr QSize kInitialSize(960, 540);
 QString powerText(double milliwatts) {
     const ReadoutText text = readout::text(milliwatts, ReadoutUnit::Watt, std::nullopt, {});
     return text.number + text.unit;
+}
+
+// The kinds of skipped rows with their counts, as "power out of range (2), time going
+// backwards (1)"; empty when the reader gave no count by kind.
+QString skippedKinds(const LoadedSession& session) {
+    // Catalogue keys and English texts, in the order of SkipKind.
+    static constexpr std::array<std::pair<const char*, const char*>, kSkipKindCount> kKinds{{
+        {"replaySkipUnreadable", "unreadable (%1)"},
+        {"replaySkipPower", "power out of range (%1)"},
+        {"replaySkipTime", "time out of range (%1)"},
+        {"replaySkipBackwards", "time going backwards (%1)"},
+    }};
+    QString list;
+    qint64 total = 0;
+    for (std::size_t kind = 0; kind < kSkipKindCount; ++kind) {
+        const qint64 count = session.skipped[kind];
+        if (count == 0)
+            continue;
+        total += count;
+        const QString item = S::catalogueText(kKinds[kind].first, kKinds[kind].second).arg(count);
+        list = list.isEmpty() ? item : S::catalogueText("replaySkipList", "%1, %2").arg(list, item);
+    }
+    return total == session.badRows ? list : QString();
 }
 
 QLabel* lineLabel(QWidget* parent, std::uint32_t colour) {
@@ -173,11 +198,18 @@ void ReplayWindow::showProblem() {
 QString ReplayWindow::problemText() const {
     const SessionLogProblem& problem = *m_session->firstProblem;
     const S& s = S::current();
-    return m_session->usable ? s.replayBadRows()
-                                   .arg(problem.lineNumber)
-                                   .arg(problem.reason)
-                                   .arg(m_session->badRows)
-                             : s.replayNotLog().arg(problem.lineNumber).arg(problem.reason);
+    if (!m_session->usable)
+        return s.replayNotLog().arg(problem.lineNumber).arg(problem.reason);
+    const QString kinds = skippedKinds(*m_session);
+    if (kinds.isEmpty())
+        return s.replayBadRows()
+            .arg(problem.lineNumber)
+            .arg(problem.reason)
+            .arg(m_session->badRows);
+    return S::catalogueText("replaySkippedRows",
+                            "Line %1: %2. %3 rows skipped: %4; the other rows are shown.")
+        .arg(QString::number(problem.lineNumber), problem.reason,
+             QString::number(m_session->badRows), kinds);
 }
 
 void ReplayWindow::showMeterLine() {

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QThread>
 #include <QUrl>
+#include <cmath>
 #include <string>
 
 namespace uitest {
@@ -119,6 +120,74 @@ INSTANTIATE_TEST_SUITE_P(
                       ShownCase{"OtherLayout", Outcome::OtherLayout,
                                 "Line 1: no session log header row. This file cannot", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The whole run is in view when the window opens: the statistics count every row, the first
+// and the last too, wherever the run starts (the view's ends are computed from the rows' times
+// and may round an ulp inside them).
+TEST_F(ReplayFixture, TheStatisticsCoverEveryRowInView) {
+    for (const double firstS : {0.672, 3.805, 0.469, 0.25, 0.0}) {
+        SCOPED_TRACE(firstS);
+        files.reader = [firstS](const QString& path, const std::atomic_bool*,
+                                const std::function<void(double)>&) {
+            LoadedSession session = loadedAs(Outcome::Good, path);
+            session.series.clear();
+            // 293 rows 0.1 s apart, at whole milliseconds as a session log writes them.
+            for (int row = 0; row < 293; ++row)
+                session.series.append(std::round((firstS + row * 0.1) * 1000.0) / 1000.0,
+                                      row == 0     ? 1.0
+                                      : row == 292 ? 99.0
+                                                   : 10.0,
+                                      3, 650);
+            return session;
+        };
+        ReplayWindow window(QStringLiteral("/logs/run.csv"), files);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.session() != nullptr; }, 5000));
+        const QString span = window.spanLine()->text();
+        EXPECT_TRUE(span.contains(QLatin1String("N 293 "))) << span.toStdString();
+        EXPECT_TRUE(span.contains(QLatin1String("Min 1.00mW"))) << span.toStdString();
+        EXPECT_TRUE(span.contains(QLatin1String("Max 99.00mW"))) << span.toStdString();
+    }
+}
+
+// Rows skipped for what they hold are named by kind, in both languages, and the message fits
+// the narrowest window above the chart.
+TEST_F(ReplayFixture, NamesTheSkippedRowsByKind) {
+    files.reader = [](const QString& path, const std::atomic_bool*,
+                      const std::function<void(double)>&) {
+        LoadedSession session = loadedAs(Outcome::Good, path);
+        session.firstProblem =
+            SessionLogProblem{7, QStringLiteral("power_mW is out of range: \"-1e308\"")};
+        session.skipped[std::size_t(SkipKind::PowerOutOfRange)] = 2;
+        session.skipped[std::size_t(SkipKind::TimeBackwards)] = 1;
+        session.badRows = 3;
+        return session;
+    };
+    ReplayWindow window(QStringLiteral("/logs/run.csv"), files);
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.session() != nullptr; }, 5000));
+    EXPECT_EQ(window.message()->text().toStdString(),
+              "Line 7: power_mW is out of range: \"-1e308\". 3 rows skipped: power out of range "
+              "(2), time going backwards (1); the other rows are shown.");
+    EXPECT_TRUE(window.explorer()->isVisible());
+    EXPECT_TRUE(window.spanLine()->text().contains(QLatin1String("N 4")));
+
+    S::load(QStringLiteral("zh"));
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(&window, &change);
+    const QString chinese = window.message()->text();
+    EXPECT_TRUE(chinese.contains(QStringLiteral("功率超出范围（2）"))) << chinese.toStdString();
+    EXPECT_TRUE(chinese.contains(QStringLiteral("时间倒退（1）"))) << chinese.toStdString();
+    EXPECT_TRUE(chinese.contains(QStringLiteral("第 7 行"))) << chinese.toStdString();
+
+    // At 800 x 600 the wrapped message shows whole and leaves the chart most of the height.
+    QApplication::processEvents();
+    const QLabel* message = window.message();
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+    EXPECT_LE(message->geometry().right(), window.width());
+    EXPECT_GE(window.explorer()->height(), 300);
+}
 
 TEST_F(ReplayFixture, FollowsTheDeviceScreensLanguageSwitch) {
     loadAs(Outcome::BadRows);
