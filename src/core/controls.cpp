@@ -71,6 +71,11 @@ void Controls::addNote(const QString& text) {
     m_data.noteRun(QByteArrayLiteral("note"), text);
 }
 
+void Controls::acknowledgeAlarms() {
+    m_figures.alarms().acknowledge();
+    selectOuterSetState();
+}
+
 void Controls::clearStatistics() {
     // The extremes restart empty rather than at 10000 / -100 mW, so that a laser above 10 W
     // still gets a minimum after Clear.

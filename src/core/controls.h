@@ -58,6 +58,8 @@ public:
     bool setCorrectionFactor(double factor, Keep keep = Keep::Saved);
     // A line of the user's in the run's record (the session log), with its time.
     void addNote(const QString& text);
+    // The user has seen the alarms that crossed their lines: the latched badge goes.
+    void acknowledgeAlarms();
     Data::ReferenceResult setReference();
     // Restore Default: the display colours, alarms, readout choice and stability window return
     // to their defaults and their saved values go; the language in use stays until the next

@@ -25,9 +25,10 @@ void PowerAlarms::setSettings(const AlarmSettings& settings) {
     m_settings = settings;
 }
 
-void PowerAlarms::update(double watts, const RangeLoad& load) {
+void PowerAlarms::update(double watts, const RangeLoad& load, qint64 utcMs) {
     if (!std::isfinite(watts))
         return;
+    m_readingUtcMs = utcMs;
     updateLow(watts);
     updateHigh(watts);
     updateFullScale(watts, load);
@@ -46,6 +47,7 @@ void PowerAlarms::updateLow(double watts) {
     const double line = *m_settings.lowWatts;
     if (!m_low && watts < line) {
         m_low = true;
+        latchCrossing(&Latch::low, watts);
         notify(S::current().alarmLowNotice().arg(powerText(watts)));
     } else if (m_low && watts > line + clearingMargin(line)) {
         m_low = false;
@@ -58,6 +60,7 @@ void PowerAlarms::updateHigh(double watts) {
     const double line = *m_settings.highWatts;
     if (!m_high && watts > line) {
         m_high = true;
+        latchCrossing(&Latch::high, watts);
         notify(S::current().alarmHighNotice().arg(powerText(watts)));
     } else if (m_high && watts < line - clearingMargin(line)) {
         m_high = false;
@@ -76,11 +79,13 @@ void PowerAlarms::updateFullScale(double watts, const RangeLoad& load) {
         // A beam at the overflow edge goes in and out of OverFlow: told once per episode.
         if (!m_overflowTold) {
             m_overflowTold = true;
+            latchCrossing(&Latch::overflow, watts);
             notify(S::current().alarmOverflowNotice().arg(powerText(watts)));
         }
     } else if (m_fullScale == FullScale::Clear) {
         if (load.fraction >= kNearFullFraction) {
             m_fullScale = FullScale::Near;
+            latchCrossing(&Latch::nearFull, watts);
             notify(S::current().alarmNearFullNotice().arg(powerText(watts)));
         }
     } else if (load.fraction < kClearBelow) {
@@ -95,6 +100,13 @@ void PowerAlarms::notify(const QString& text) {
     qCInfo(lcAlarms).noquote() << text;
     if (m_notifier)
         m_notifier->show(Commands::toastDocument(text));
+}
+
+void PowerAlarms::latchCrossing(bool Latch::*kind, double watts) {
+    ++m_latch.crossings;
+    m_latch.*kind = true;
+    m_latch.lastWatts = watts;
+    m_latch.lastUtcMs = m_readingUtcMs;
 }
 
 double PowerAlarms::clearingMargin(double thresholdWatts) {

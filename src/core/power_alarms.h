@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QtGlobal>
 #include <optional>
 
 class Notifier;
@@ -31,6 +32,20 @@ class PowerAlarms {
 public:
     enum class FullScale { Clear, Near, Over };
 
+    // What crossed a line since the user last acknowledged: it stays after the condition has
+    // cleared, so a spike of a fraction of a second is not missed by someone who looked away.
+    struct Latch {
+        int crossings = 0; // each condition that became active counts once
+        double lastWatts = 0.0;
+        qint64 lastUtcMs = 0; // the reading's wall-clock time; 0 when not known
+        bool low = false;
+        bool high = false;
+        bool nearFull = false;
+        bool overflow = false;
+        [[nodiscard]] bool any() const { return crossings > 0; }
+        [[nodiscard]] bool severe() const { return high || overflow; }
+    };
+
     // Notifications go to `notifier`; none while it is null (the conditions are still kept).
     void setNotifier(Notifier* notifier) { m_notifier = notifier; }
 
@@ -39,10 +54,15 @@ public:
     // line notifies again; the others keep their state.
     void setSettings(const AlarmSettings& settings);
 
-    // One reading: `watts` is the power compared with the thresholds.
-    void update(double watts, const RangeLoad& load);
-    // The readings stopped (the link went down): every condition clears, quietly.
+    // One reading: `watts` is the power compared with the thresholds; `utcMs` its time.
+    void update(double watts, const RangeLoad& load, qint64 utcMs = 0);
+    // The readings stopped (the link went down): every condition clears, quietly. The latch
+    // stays: what happened before the link went still happened.
     void clear();
+
+    [[nodiscard]] const Latch& latch() const { return m_latch; }
+    // The user has seen the crossings: the latch empties (conditions that hold stay).
+    void acknowledge() { m_latch = {}; }
 
     [[nodiscard]] bool lowActive() const { return m_low; }
     [[nodiscard]] bool highActive() const { return m_high; }
@@ -68,6 +88,8 @@ private:
     void updateHigh(double watts);
     void updateFullScale(double watts, const RangeLoad& load);
     void notify(const QString& text);
+    // A condition became active on this reading.
+    void latchCrossing(bool Latch::*kind, double watts);
 
     AlarmSettings m_settings;
     Notifier* m_notifier = nullptr;
@@ -76,4 +98,6 @@ private:
     FullScale m_fullScale = FullScale::Clear;
     // OverFlow was notified in the current near-full episode (it is told once per episode).
     bool m_overflowTold = false;
+    Latch m_latch;
+    qint64 m_readingUtcMs = 0;
 };

@@ -15,7 +15,8 @@ ReadingFigures::ReadingFigures(KeyValueStore& store, Timers& timers)
 void ReadingFigures::onReading(const Reading& reading) {
     m_stability.add(m_timers.now(), reading.powerMw);
     // The alarms speak of the corrected power; how full the range is stays the meter's own.
-    m_alarms.update(reading.powerMw / 1000.0, rangeLoad(reading.rangeCode, reading.rawMw));
+    m_alarms.update(reading.powerMw / 1000.0, rangeLoad(reading.rangeCode, reading.rawMw),
+                    reading.utcMs);
     // The tuning bar shows how full the meter's range is: the meter's own reading.
     if (const std::optional<ScaledReading> scaled =
             scaleReading(reading.rawMw, reading.payload, reading.rangeCode))

@@ -1,5 +1,5 @@
-// The alarm badge of the measuring screens: shown in the title bar while an alarm holds, gone
-// after, and in nobody's way.
+// The alarm badge of the measuring screens: shown in the title bar while an alarm holds, latched
+// after until the user acknowledges it, and in nobody's way.
 #include "power_alarms.h"
 #include "screens/chart_reading_row.h"
 #include "screens/reading_line.h"
@@ -7,7 +7,9 @@
 #include "widgets/alarm_badge.h"
 #include "widgets/connect_button.h"
 
+#include <QDateTime>
 #include <QLabel>
+#include <QMouseEvent>
 
 using namespace uitest;
 
@@ -62,6 +64,8 @@ TEST_P(AlarmBadgeTest, ShowsWhileTheConditionHoldsAndHidesAfter) {
     feedPower("1480.00"); // within the margin: the alarm still holds
     EXPECT_TRUE(badge->isVisible());
     feedPower("1400.00");
+    EXPECT_TRUE(badge->latched());
+    badge->acknowledgeRequested();
     EXPECT_FALSE(badge->isVisible());
 
     feedPower("19000.00"); // 95 % of the 20 W range and above the high alarm
@@ -69,10 +73,39 @@ TEST_P(AlarmBadgeTest, ShowsWhileTheConditionHoldsAndHidesAfter) {
     EXPECT_EQ(badge->text(), QStringLiteral("HIGH \u00B7 NEAR FULL SCALE"));
     feedPower("23000.00");
     EXPECT_EQ(badge->text(), QStringLiteral("HIGH \u00B7 OVERFLOW"));
-    // The link went down: no reading, no alarm.
+    // The link went down: no reading, no alarm held; what crossed stays latched.
     data->endMeasurementRun();
     frame.outerSetState();
+    EXPECT_TRUE(badge->latched());
+}
+
+TEST_P(AlarmBadgeTest, AShortSpikeStaysLatchedWithCountValueAndTimeUntilClicked) {
+    ASSERT_TRUE(program.figures->setAlarmSettings(AlarmSettings{std::nullopt, 1.5, false}));
+    ScreenFrame& frame = showPage(GetParam());
+    AlarmBadge* badge = badgeOf(frame);
+    feedMeter("RA3\r\n");
+    for (const char* milliwatts : {"1000.00", "25000.00", "1000.00", "1700.00", "1000.00"})
+        feedPower(milliwatts);
+
+    ASSERT_TRUE(badge->isVisible());
+    EXPECT_TRUE(badge->latched());
+    const QString time = QDateTime::fromMSecsSinceEpoch(program.figures->alarms().latch().lastUtcMs)
+                             .toLocalTime()
+                             .toString(QStringLiteral("HH:mm:ss"));
+    EXPECT_EQ(badge->text(), QStringLiteral("HIGH \u00D72 \u00B7 1.70 W at ") + time);
+    EXPECT_EQ(badge->background(), AlarmBadge::kSevereColor);
+    EXPECT_FALSE(badge->toolTip().isEmpty());
+
+    // A click on the badge is the acknowledgement.
+    const QPoint centre = badge->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, badge->mapToGlobal(centre), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, badge->mapToGlobal(centre),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(badge, &press);
+    QApplication::sendEvent(badge, &release);
     EXPECT_FALSE(badge->isVisible());
+    EXPECT_FALSE(program.figures->alarms().latch().any());
 }
 
 TEST_P(AlarmBadgeTest, ALowAlarmIsAmberAndSpeaksTheLanguage) {

@@ -4,8 +4,10 @@
 #include "theme.h"
 #include "widgets/material_icons.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStringList>
@@ -25,11 +27,47 @@ constexpr std::uint32_t kWarningText = 0xFF000000;
 QFont textFont() {
     return Theme::font(kTextSize, QFont::Bold);
 }
+
+QStringList heldParts(const PowerAlarms& alarms) {
+    const S& s = S::current();
+    QStringList parts;
+    if (alarms.lowActive())
+        parts << s.alarmBadgeLow();
+    if (alarms.highActive())
+        parts << s.alarmBadgeHigh();
+    if (alarms.fullScale() == PowerAlarms::FullScale::Near)
+        parts << s.alarmBadgeNearFull();
+    else if (alarms.fullScale() == PowerAlarms::FullScale::Over)
+        parts << s.alarmBadgeOverflow();
+    return parts;
+}
+
+// "HIGH · OVERFLOW ×3 · 25.00 W at 14:02:11": what crossed since the last acknowledgement.
+QString latchedText(const PowerAlarms::Latch& latch) {
+    const S& s = S::current();
+    QStringList parts;
+    if (latch.low)
+        parts << s.alarmBadgeLow();
+    if (latch.high)
+        parts << s.alarmBadgeHigh();
+    if (latch.nearFull)
+        parts << s.alarmBadgeNearFull();
+    if (latch.overflow)
+        parts << s.alarmBadgeOverflow();
+    const QString time = latch.lastUtcMs > 0 ? QDateTime::fromMSecsSinceEpoch(latch.lastUtcMs)
+                                                   .toLocalTime()
+                                                   .toString(QStringLiteral("HH:mm:ss"))
+                                             : QStringLiteral("--:--:--");
+    return s.alarmBadgeLatched()
+        .arg(parts.join(QStringLiteral(" \u00B7 ")))
+        .arg(latch.crossings)
+        .arg(PowerAlarms::powerText(latch.lastWatts), time);
+}
 } // namespace
 
 AlarmBadge::AlarmBadge(const PowerAlarms& alarms, QWidget* titleBar, QWidget* title)
     : QWidget(titleBar), m_alarms(alarms), m_title(title) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setCursor(Qt::PointingHandCursor);
     titleBar->installEventFilter(this);
     if (m_title)
         m_title->installEventFilter(this);
@@ -38,25 +76,23 @@ AlarmBadge::AlarmBadge(const PowerAlarms& alarms, QWidget* titleBar, QWidget* ti
 }
 
 void AlarmBadge::refresh() {
-    const S& s = S::current();
-    QStringList parts;
-    if (m_alarms.lowActive())
-        parts << s.alarmBadgeLow();
-    if (m_alarms.highActive())
-        parts << s.alarmBadgeHigh();
-    if (m_alarms.fullScale() == PowerAlarms::FullScale::Near)
-        parts << s.alarmBadgeNearFull();
-    else if (m_alarms.fullScale() == PowerAlarms::FullScale::Over)
-        parts << s.alarmBadgeOverflow();
-    const QString text = parts.join(QStringLiteral(" \u00B7 "));
+    const PowerAlarms::Latch& latch = m_alarms.latch();
+    const bool held = m_alarms.anyActive();
+    const bool latched = !held && latch.any();
+    const QString text =
+        latched ? latchedText(latch) : heldParts(m_alarms).join(QStringLiteral(" \u00B7 "));
     const bool severe =
-        m_alarms.highActive() || m_alarms.fullScale() == PowerAlarms::FullScale::Over;
+        latched ? latch.severe()
+                : m_alarms.highActive() || m_alarms.fullScale() == PowerAlarms::FullScale::Over;
     const std::uint32_t background = severe ? kSevereColor : kWarningColor;
-    if (text == m_text && background == m_background && isHidden() == text.isEmpty())
+    if (text == m_text && background == m_background && latched == m_latched &&
+        isHidden() == text.isEmpty())
         return;
     m_text = text;
     m_background = background;
+    m_latched = latched;
     setAccessibleName(text);
+    setToolTip(latch.any() ? S::current().alarmAcknowledgeHint() : QString());
     setVisible(!text.isEmpty());
     place();
     update();
@@ -65,6 +101,11 @@ void AlarmBadge::refresh() {
 QSize AlarmBadge::sizeHint() const {
     const int textWidth = QFontMetrics(textFont()).horizontalAdvance(m_text);
     return {kPadding + kIconSize + kIconGap + textWidth + kPadding, kHeight};
+}
+
+void AlarmBadge::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit acknowledgeRequested();
 }
 
 bool AlarmBadge::eventFilter(QObject* watched, QEvent* event) {
@@ -87,10 +128,19 @@ void AlarmBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;
-    box.addRoundedRect(QRectF(rect()), kHeight / 2.0, kHeight / 2.0);
-    painter.fillPath(box, Theme::color(m_background));
-
-    const QColor ink = Theme::color(m_background == kSevereColor ? kSevereText : kWarningText);
+    QColor ink;
+    if (m_latched) {
+        // Outlined: it tells of the past, a filled badge of a condition that holds now.
+        constexpr qreal kPen = 2.0;
+        box.addRoundedRect(QRectF(rect()).adjusted(kPen / 2, kPen / 2, -kPen / 2, -kPen / 2),
+                           kHeight / 2.0 - kPen / 2, kHeight / 2.0 - kPen / 2);
+        painter.strokePath(box, QPen(Theme::color(m_background), kPen));
+        ink = Theme::color(m_background);
+    } else {
+        box.addRoundedRect(QRectF(rect()), kHeight / 2.0, kHeight / 2.0);
+        painter.fillPath(box, Theme::color(m_background));
+        ink = Theme::color(m_background == kSevereColor ? kSevereText : kWarningText);
+    }
     painter.setPen(ink);
     painter.setFont(Theme::iconFont(kIconSize));
     const QRect iconBox(kPadding, 0, kIconSize, height());
