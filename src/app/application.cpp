@@ -5,13 +5,14 @@
 #include "l10n.h"
 #include "main_window.h"
 #include "measurement_aids.h"
-#include "notifier.h"
 #include "platform_ports.h"
 #include "replay_window.h"
 #include "screen_registry.h"
 #include "screens/screens.h"
 #include "services.h"
 #include "user_files.h"
+#include "user_messages.h"
+#include "widgets/message_bar.h"
 #include "window_geometry.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@ Application::Application(const Options& options)
     QtUserFiles& dialogs = *files;
     m_platformFiles = std::move(files);
     build(m_platform->ports(), *m_platformFiles, options);
+    for (const QString& text : m_platform->startMessages())
+        m_window->messageBar()->showMessage(text);
     // The dialogs start in the session logs' folder, or where the user saved last.
     dialogs.setPlaces(m_instrument->store(),
                       [&log = m_instrument->sessionLog()] { return log.directory(); });
@@ -43,7 +46,7 @@ void Application::build(const Instrument::Ports& ports, UserFiles& files, const 
     Instrument& instrument = *m_instrument;
     // The command line asked for the API and cannot have it: the user is told, the program runs.
     if (options.apiPort && !instrument.apiSwitch().state().listening)
-        ports.core.notifier.show(
+        instrument.core().messages().show(
             Commands::toastDocument(S::current().apiNotListening().arg(*options.apiPort)));
     m_services = std::make_unique<Services>(
         Services{instrument.data(), instrument.bleManager(), instrument.bleManager().commands(),
@@ -55,6 +58,7 @@ void Application::build(const Instrument::Ports& ports, UserFiles& files, const 
             return makeScreen(pageIndex, services, parent);
         },
         files);
+    m_window->attachMessages(instrument.core().messages(), instrument.timers());
     m_window->setWindowIcon(QIcon(QStringLiteral(":/assets/images/korva.png")));
 }
 

@@ -53,11 +53,11 @@ PlatformPorts::PlatformPorts(const Instrument::Options& options)
     AppLocalizationDelegate::load(Instrument::systemLanguage());
     // The settings file was left untouched (the store says why on the console): tell the user.
     if (m_store->inMemoryOnly())
-        m_notifier->show(
-            Commands::toastDocument(S::current().fileNotRegular().arg(m_store->filePath())));
+        m_startMessages << S::current().fileNotRegular().arg(m_store->filePath());
     else if (!m_store->setAsidePath().isEmpty())
-        m_notifier->show(
-            Commands::toastDocument(S::current().settingsSetAside().arg(m_store->setAsidePath())));
+        m_startMessages << S::current().settingsSetAside().arg(m_store->setAsidePath());
+    for (const QString& text : m_startMessages)
+        m_notifier->show(Commands::toastDocument(text));
 }
 
 PlatformPorts::~PlatformPorts() = default;

@@ -1,6 +1,7 @@
 #pragma once
 #include "instrument.h"
 
+#include <QStringList>
 #include <memory>
 
 class BleCentral;
@@ -22,6 +23,8 @@ public:
     PlatformPorts& operator=(const PlatformPorts&) = delete;
 
     [[nodiscard]] Instrument::Ports ports();
+    // What the ports had to tell the user before there was a window (also notified).
+    [[nodiscard]] const QStringList& startMessages() const { return m_startMessages; }
 
 private:
     std::unique_ptr<QObject> m_timerContext;
@@ -30,4 +33,5 @@ private:
     std::unique_ptr<CalibrationPassword> m_passwordChecker;
     std::unique_ptr<BleCentral> m_central;
     std::unique_ptr<Notifier> m_notifier;
+    QStringList m_startMessages;
 };

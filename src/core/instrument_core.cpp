@@ -4,15 +4,18 @@
 #include "controls.h"
 #include "data_process.h"
 #include "files.h"
+#include "l10n.h"
 #include "live_series.h"
 #include "reading_figures.h"
 #include "reconnector.h"
 #include "recording_health.h"
 #include "session_folder.h"
 #include "session_log.h"
+#include "user_messages.h"
 
 InstrumentCore::InstrumentCore(const InstrumentPorts& ports, const Places& places)
-    : m_recordingHealth(std::make_unique<RecordingHealth>()),
+    : m_messages(std::make_unique<UserMessages>(ports.notifier)),
+      m_recordingHealth(std::make_unique<RecordingHealth>()),
       m_dataStorage(std::make_unique<DataStorage>(places.dataDirectory)),
       m_sessionLog(
           std::make_unique<SessionLog>(ports.timers, places.version,
@@ -31,14 +34,22 @@ InstrumentCore::InstrumentCore(const InstrumentPorts& ports, const Places& place
     m_liveSeries->setIdentitySource([data = m_data.get()] { return data->meterIdentity(); });
     m_liveSeriesFeed = m_data->readings().subscribe(*m_liveSeries);
     m_figuresFeed = m_data->readings().subscribe(*m_figures);
-    m_figures->alarms().setNotifier(&ports.notifier);
+    m_figures->alarms().setNotifier(m_messages.get());
 
     m_bleManager = std::make_unique<BleManager>(ports.central, *m_data, *m_dataStorage,
-                                                ports.timers, ports.notifier);
+                                                ports.timers, *m_messages);
     m_reconnector = std::make_unique<Reconnector>(*m_bleManager, *m_data, ports.timers,
                                                   m_bleManager->commands(), ports.store);
-    m_recordingHealth->setTell(
-        [commands = &m_bleManager->commands()](const QString& text) { commands->showToast(text); });
+    // While recording fails the window keeps saying so, until it works again.
+    m_recordingHealth->setTell([commands = &m_bleManager->commands(),
+                                health = m_recordingHealth.get(),
+                                messages = m_messages.get()](const QString& text) {
+        commands->showToast(text);
+        if (text == S::current().recordingFailing())
+            messages->setHeld(text);
+        else if (!health->failing())
+            messages->setHeld({});
+    });
     m_controls = std::make_unique<Controls>(*m_data, *m_figures, m_bleManager->commands());
 }
 

@@ -18,6 +18,7 @@ class Reconnector;
 class RecordingHealth;
 class SessionLog;
 class Timers;
+class UserMessages;
 
 // What the measuring part of the program runs on. The program gives it the platform's own
 // (Qt timers, the settings file, BlueZ or the built-in meter, desktop notifications); the tests
@@ -60,8 +61,11 @@ public:
     [[nodiscard]] Reconnector& reconnector() { return *m_reconnector; }
     [[nodiscard]] Controls& controls() { return *m_controls; }
     [[nodiscard]] RecordingHealth& recordingHealth() { return *m_recordingHealth; }
+    // Every message to the user, on its way to the platform's notifier.
+    [[nodiscard]] UserMessages& messages() { return *m_messages; }
 
 private:
+    std::unique_ptr<UserMessages> m_messages;
     std::unique_ptr<RecordingHealth> m_recordingHealth;
     std::unique_ptr<DataStorage> m_dataStorage;
     std::unique_ptr<SessionLog> m_sessionLog;

@@ -46,7 +46,8 @@
     X(change, "Change")                                                                            \
     X(chart, "Chart")                                                                              \
     X(chartCopyImage, "Copy the chart image")                                                      \
-    X(chartExplorerHint, "Wheel zoom, drag pan, Shift+drag box zoom, double-click back; + − ← → Home")\
+    X(chartExplorerHint,                                                                           \
+      "Wheel zoom, drag pan, Shift+drag box zoom, double-click back; + − ← → Home")                \
     X(chartExportCsv, "Save the visible points as CSV")                                            \
     X(chartExportPng, "Save the chart as PNG")                                                     \
     X(chartExportPng2x, "Save the chart as PNG at double size")                                    \

@@ -3,7 +3,9 @@
 #include "screen_registry.h"
 #include "screens/screen_frame.h"
 #include "timers.h"
+#include "user_messages.h"
 #include "widgets/icon_button.h"
+#include "widgets/message_bar.h"
 #include "widgets/navigation_bar.h"
 #include "window_geometry.h"
 
@@ -65,9 +67,11 @@ void MainWindow::showPage(int index) {
 
     if (!m_outgoing) {
         incoming->show();
+        keepMessageBarOnTop();
         return;
     }
     startFade(incoming);
+    keepMessageBarOnTop();
     if (carryFocus)
         incoming->navigationBar()->item(index)->setFocus();
 }
@@ -128,6 +132,7 @@ void MainWindow::pushPage(QWidget* page) {
     page->show();
     page->raise();
     firstControlOf(page)->setFocus();
+    keepMessageBarOnTop();
     // Covered by the page; hidden, its controls are out of the page's Tab order.
     if (m_current)
         m_current->hide();
@@ -147,6 +152,19 @@ void MainWindow::closeTopPage() {
     m_focusBeforeTop = nullptr;
 }
 
+void MainWindow::attachMessages(UserMessages& messages, Timers& timers) {
+    m_messageBar = new MessageBar(timers, this);
+    m_messageBar->placeAt(rect());
+    connect(&messages, &UserMessages::told, m_messageBar, &MessageBar::showMessage);
+    connect(&messages, &UserMessages::heldChanged, m_messageBar, &MessageBar::setHeldMessage);
+    m_messageBar->setHeldMessage(messages.held());
+}
+
+void MainWindow::keepMessageBarOnTop() {
+    if (m_messageBar)
+        m_messageBar->raise();
+}
+
 QWidget* MainWindow::firstControlOf(QWidget* page) {
     for (QWidget* widget = page->nextInFocusChain(); page->isAncestorOf(widget);
          widget = widget->nextInFocusChain())
@@ -162,4 +180,6 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
          {static_cast<QWidget*>(m_outgoing), static_cast<QWidget*>(m_current), m_top})
         if (page)
             page->setGeometry(rect());
+    if (m_messageBar)
+        m_messageBar->placeAt(rect());
 }

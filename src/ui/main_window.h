@@ -3,10 +3,13 @@
 #include <QWidget>
 #include <functional>
 
+class MessageBar;
 class QMimeData;
 class QVariantAnimation;
 class ScreenFrame;
+class Timers;
 class UserFiles;
+class UserMessages;
 
 // The program's single window. It shows one main screen at a time: a page change builds the new
 // screen, fades it in over 200 ms on top of the old one and then removes the old one. Pages such
@@ -29,6 +32,11 @@ public:
     void pushPage(QWidget* page);
     void closeTopPage();
 
+    // Shows every message the program gives the user at the foot of the window, over whatever
+    // page shows, whether or not the desktop shows it too; `messages` must outlive the window.
+    void attachMessages(UserMessages& messages, Timers& timers);
+    [[nodiscard]] MessageBar* messageBar() const { return m_messageBar; }
+
     [[nodiscard]] ScreenFrame* currentScreen() const { return m_current; }
     [[nodiscard]] QWidget* topPage() const { return m_top; }
 
@@ -43,6 +51,8 @@ private:
     // The showing screen at full opacity, the animation stopped.
     void settleIncoming();
     void endFade(quint64 fade);
+    // The message bar stays above the pages.
+    void keepMessageBarOnTop();
     // The local .csv files among dropped URLs.
     [[nodiscard]] static QStringList droppedSessionLogs(const QMimeData* mime);
     // The first control of `page` in Tab order, or the page itself.
@@ -53,6 +63,7 @@ private:
     ScreenFrame* m_current = nullptr;
     ScreenFrame* m_outgoing = nullptr;
     QWidget* m_top = nullptr;
+    MessageBar* m_messageBar = nullptr;
     QPointer<QWidget> m_focusBeforeTop;
     QPointer<QVariantAnimation> m_fade;
     // Each page change owns its fade's end; a later change has finished it already.

@@ -1,6 +1,7 @@
 #include "program_on_fakes.h"
 #include "global.h"
 #include "screen_registry.h"
+#include "user_messages.h"
 
 ProgramOnFakes::ProgramOnFakes(Writes writes) : ProgramOnFakes(writes, central) {}
 
@@ -34,7 +35,7 @@ void ProgramOnFakes::build(const QString& recordingFolder) {
     figures = &core->figures();
     bleManager = &core->bleManager();
     recordedCommands = std::make_unique<Commands>(
-        *data, clock, notifier,
+        *data, clock, core->messages(),
         [this](const QByteArray& bytes, std::function<void(const QString&)> done) {
             written.append(bytes);
             done(writeError);

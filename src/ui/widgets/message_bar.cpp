@@ -28,12 +28,30 @@ void MessageBar::showMessage(const QString& text) {
     setText(text);
     show();
     raise();
+    m_transientShowing = true;
     const quint64 generation = ++m_generation;
-    auto hideIfCurrent = [self = QPointer<MessageBar>(this), generation] {
-        if (self && self->m_generation == generation)
+    auto endIfCurrent = [self = QPointer<MessageBar>(this), generation] {
+        if (!self || self->m_generation != generation)
+            return;
+        self->m_transientShowing = false;
+        if (self->m_held.isEmpty()) {
             self->hide();
+        } else {
+            self->setText(self->m_held);
+            self->raise();
+        }
     };
-    m_timers.singleShot(kShowMs, hideIfCurrent);
+    m_timers.singleShot(kShowMs, endIfCurrent);
+}
+
+void MessageBar::setHeldMessage(const QString& text) {
+    m_held = text;
+    if (m_transientShowing)
+        return;
+    setText(text);
+    setVisible(!text.isEmpty());
+    if (!text.isEmpty())
+        raise();
 }
 
 void MessageBar::placeAt(const QRect& area) {
