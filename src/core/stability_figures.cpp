@@ -71,13 +71,18 @@ void StabilityFigures::add(qint64 timeMs, double value) {
     m_runMax = m_runCount == 1 ? value : std::max(m_runMax, value);
 
     // Window.
+    if (!m_firstTimeMs)
+        m_firstTimeMs = timeMs;
     expire(timeMs);
-    if (m_readings.size() >= kMaxWindowReadings) {
+    if (m_readings.size() + m_history.size() >= kMaxWindowReadings) {
         if (!m_capLogged)
             qCWarning(lcStatistics) << "stability window holds its most readings ("
                                     << kMaxWindowReadings << "); the oldest are dropped early";
         m_capLogged = true;
-        dropOldest();
+        if (!m_history.empty())
+            m_history.pop_front();
+        else
+            dropOldest(false);
     }
     const std::uint64_t sequence = m_firstSequence + m_readings.size();
     m_readings.push_back({timeMs, value});
@@ -104,9 +109,43 @@ void StabilityFigures::advanceTo(qint64 timeMs) {
 }
 
 void StabilityFigures::setWindow(StabilityWindow window) {
+    if (window == m_windowLength)
+        return;
     m_windowLength = window;
-    if (!m_readings.empty())
-        expire(m_readings.back().timeMs);
+    refillWindow();
+}
+
+void StabilityFigures::refillWindow() {
+    if (m_readings.empty() && m_history.empty())
+        return;
+    const qint64 nowMs = m_nowMs;
+    const qint64 oldestKept = nowMs - qint64(m_windowLength) * 1000 + 1;
+    while (!m_history.empty() && m_history.back().timeMs >= oldestKept) {
+        m_readings.push_front(m_history.back());
+        m_history.pop_back();
+        --m_firstSequence;
+    }
+    expire(nowMs);
+    if (m_readings.empty())
+        return;
+    // The extremes' queues afresh over the window's readings.
+    m_minima.clear();
+    m_maxima.clear();
+    std::uint64_t sequence = m_firstSequence;
+    for (const Reading& r : m_readings) {
+        while (!m_minima.empty() && m_minima.back().value >= r.value)
+            m_minima.pop_back();
+        m_minima.push_back({sequence, r.value});
+        while (!m_maxima.empty() && m_maxima.back().value <= r.value)
+            m_maxima.pop_back();
+        m_maxima.push_back({sequence, r.value});
+        ++sequence;
+    }
+    recomputeWindow();
+}
+
+bool StabilityFigures::windowFilling() const {
+    return m_firstTimeMs && m_nowMs - *m_firstTimeMs < qint64(m_windowLength) * 1000;
 }
 
 void StabilityFigures::reset() {
@@ -128,13 +167,19 @@ StabilitySummary StabilityFigures::window() const {
 }
 
 void StabilityFigures::expire(qint64 nowMs) {
+    m_nowMs = std::max(m_nowMs, nowMs);
     // A reading belongs to the window while it is younger than the window length.
     const qint64 oldestKept = nowMs - qint64(m_windowLength) * 1000 + 1;
     while (!m_readings.empty() && m_readings.front().timeMs < oldestKept)
         dropOldest();
+    const qint64 oldestInHistory = nowMs - kHistoryMs + 1;
+    while (!m_history.empty() && m_history.front().timeMs < oldestInHistory)
+        m_history.pop_front();
 }
 
-void StabilityFigures::dropOldest() {
+void StabilityFigures::dropOldest(bool keep) {
+    if (keep)
+        m_history.push_back(m_readings.front());
     const double value = windowScaled(m_readings.front().value) - m_windowShift;
     if (m_minima.front().sequence == m_firstSequence)
         m_minima.pop_front();

@@ -31,14 +31,17 @@ class StabilityFigures {
 public:
     // The window holds at most this many readings: 10 min at the meter's highest rate of
     // 1000 readings/s, about 10 MB with the extremes. Beyond it the oldest go (logged once).
+    // The last 10 min are kept whatever window is chosen (within the same bound), so a
+    // switch to a longer window shows its figures at once.
     static constexpr std::size_t kMaxWindowReadings = 600'000;
+    static constexpr qint64 kHistoryMs = qint64(StabilityWindow::Seconds600) * 1000;
 
     // One reading at `timeMs` on the Timers::now() clock; times never go back.
     void add(qint64 timeMs, double value);
     // Drops the window readings that are older than the window at `timeMs` (no reading came).
     void advanceTo(qint64 timeMs);
-    // Changes the window length; a shorter one drops what falls out of it at once, a longer
-    // one fills up with the readings to come.
+    // Changes the window length: the window holds at once the readings of the last 10 min
+    // that fall in it.
     void setWindow(StabilityWindow window);
     [[nodiscard]] StabilityWindow windowLength() const { return m_windowLength; }
     // Forgets every reading (run and window); the window length stays.
@@ -48,6 +51,11 @@ public:
     // The run's mean alone (0 with no reading): cheaper than run() for every reading.
     [[nodiscard]] double runMean() const;
     [[nodiscard]] StabilitySummary window() const;
+    // Fewer seconds of readings than the window is long have come since the figures began
+    // (the run or the last reset): its figures are over what there is so far.
+    [[nodiscard]] bool windowFilling() const;
+    // How long readings have been coming since the figures began (ms).
+    [[nodiscard]] qint64 coveredMs() const { return m_firstTimeMs ? m_nowMs - *m_firstTimeMs : 0; }
 
 private:
     struct Reading {
@@ -67,8 +75,11 @@ private:
     // Moves the sums to a larger unit when `value` would be too large for the present one.
     void rescaleFor(double value);
     void updateRescaleLimit();
-    void dropOldest();
+    // The window's oldest reading leaves it: into the history, or gone (`keep` false).
+    void dropOldest(bool keep = true);
     void expire(qint64 nowMs);
+    // Rebuilds the window from the history and its readings for the present length.
+    void refillWindow();
     // Mean and M2 of the window afresh from its readings (see window Welford below).
     void recomputeWindow();
 
@@ -105,4 +116,9 @@ private:
     std::size_t m_removalsSinceRecompute = 0;
     double m_windowM2Peak = 0.0;
     bool m_capLogged = false;
+    // The readings of the last 10 min that left the window, oldest first.
+    std::deque<Reading> m_history;
+    // The first reading's time since the figures began; nullopt before it.
+    std::optional<qint64> m_firstTimeMs;
+    qint64 m_nowMs = 0; // the latest time a reading or advanceTo() told
 };

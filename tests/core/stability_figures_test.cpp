@@ -184,7 +184,7 @@ TEST(StabilityFigures, WindowMatchesTheReadingsItHolds) {
     }
 }
 
-TEST(StabilityFigures, AShorterWindowDropsAtOnceALongerOneRefills) {
+TEST(StabilityFigures, ASwitchOfWindowShowsTheKeptReadingsAtOnce) {
     StabilityFigures figures;
     figures.setWindow(StabilityWindow::Seconds600);
     for (qint64 s = 0; s < 100; ++s)
@@ -195,9 +195,53 @@ TEST(StabilityFigures, AShorterWindowDropsAtOnceALongerOneRefills) {
     EXPECT_EQ(figures.window().minimum, 90);
     EXPECT_EQ(figures.windowLength(), StabilityWindow::Seconds10);
     figures.setWindow(StabilityWindow::Seconds60);
+    std::vector<double> kept;
+    for (int v = 40; v <= 99; ++v)
+        kept.push_back(v);
+    expectClose(figures.window(), twoPass(kept), 1e-12);
     figures.add(100'000, 100);
-    EXPECT_EQ(figures.window().count, 11);
+    EXPECT_EQ(figures.window().count, 60); // 41..100
+    EXPECT_EQ(figures.window().minimum, 41);
     EXPECT_EQ(figures.run().count, 101);
+}
+
+TEST(StabilityFigures, TheLastTenMinutesAreKeptWhicheverWindowShows) {
+    // Ten readings a second for 700 s, watched through the 60 s window; a spike at 200 s.
+    StabilityFigures figures;
+    for (qint64 ms = 0; ms < 700'000; ms += 100)
+        figures.add(ms, ms == 200'000 ? 25'000.0 : 1.0);
+    EXPECT_EQ(figures.window().count, 600);
+    EXPECT_EQ(figures.window().maximum, 1.0);
+
+    figures.setWindow(StabilityWindow::Seconds600);
+    EXPECT_EQ(figures.window().count, 6000);
+    EXPECT_EQ(figures.window().maximum, 25'000.0);
+    EXPECT_FALSE(figures.windowFilling());
+    figures.setWindow(StabilityWindow::Seconds10);
+    EXPECT_EQ(figures.window().count, 100);
+    figures.setWindow(StabilityWindow::Seconds600);
+    EXPECT_EQ(figures.window().count, 6000);
+    // Nothing older than ten minutes comes back.
+    figures.advanceTo(1'400'000);
+    figures.setWindow(StabilityWindow::Seconds60);
+    figures.setWindow(StabilityWindow::Seconds600);
+    EXPECT_EQ(figures.window().count, 0);
+}
+
+TEST(StabilityFigures, AWindowLongerThanTheReadingsSoFarIsFilling) {
+    StabilityFigures figures;
+    EXPECT_FALSE(figures.windowFilling());
+    figures.add(0, 1.0);
+    figures.add(30'000, 1.0);
+    EXPECT_TRUE(figures.windowFilling());
+    figures.add(60'000, 1.0);
+    EXPECT_FALSE(figures.windowFilling());
+    figures.setWindow(StabilityWindow::Seconds600);
+    EXPECT_TRUE(figures.windowFilling());
+    figures.advanceTo(600'000);
+    EXPECT_FALSE(figures.windowFilling());
+    figures.reset();
+    EXPECT_FALSE(figures.windowFilling());
 }
 
 TEST(StabilityFigures, ResetForgetsRunAndWindowButKeepsTheLength) {

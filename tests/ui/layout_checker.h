@@ -1,11 +1,12 @@
 #pragma once
 // Checks a widget tree the way a user looks at a window: every visible control lies inside its
-// parent (so inside the window), except where its parent scrolls it, and no two visible
-// siblings overlap. The connect button floats over the title bar and the body by design; it
-// may lie over those, but not over anything shown in them. The chart canvas draws its labels
-// around its chart area; its area is what has to lie inside.
+// parent (so inside the window), except where its parent scrolls it, no two visible siblings
+// overlap, and no figure of a stability table is elided. The connect button floats over the title
+// bar and the body by design; it may lie over those, but not over anything shown in them. The chart
+// canvas draws its labels around its chart area; its area is what has to lie inside.
 #include "chart/chart_canvas.h"
 #include "widgets/connect_button.h"
+#include "widgets/stability_panel.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollArea>
@@ -72,7 +73,20 @@ inline void expectFloatingClear(QWidget* floating, QWidget* sibling) {
             << widgetPath(floating) << " lies over " << widgetPath(widgets[i]);
 }
 
+// Every figure of a table and its caption shows whole, never elided.
+inline void expectNoElidedFigure(const StabilityPanel& panel) {
+    EXPECT_EQ(panel.shownTitle(), panel.title()) << widgetPath(&panel);
+    for (int figure = 0; figure < StabilityPanel::kFigures; ++figure) {
+        EXPECT_EQ(panel.shownCaption(figure), panel.caption(figure)) << widgetPath(&panel);
+        for (const auto row : {StabilityPanel::RunRow, StabilityPanel::WindowRow})
+            EXPECT_EQ(panel.shownText(row, figure), panel.figureText(row, figure))
+                << widgetPath(&panel) << " row " << row << " figure " << figure;
+    }
+}
+
 inline void expectFits(QWidget* widget) {
+    if (auto* panel = qobject_cast<StabilityPanel*>(widget))
+        expectNoElidedFigure(*panel);
     const QList<QWidget*> children = visibleChildren(widget);
     // A scroll area's content may reach past its viewport where it scrolls.
     bool scrollsX = false;

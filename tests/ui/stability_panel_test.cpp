@@ -34,12 +34,16 @@ TEST_P(StabilityPanelTest, ShowsTheRunAndTheWindowBesideTheButtons) {
     feed("PO350\r\n");
 
     EXPECT_EQ(panel.figureText(StabilityPanel::RunRow, 0), "3");
-    EXPECT_EQ(panel.figureText(StabilityPanel::RunRow, 1), "250.00mW");
-    EXPECT_EQ(panel.figureText(StabilityPanel::RunRow, 2), "100.00mW");
-    EXPECT_EQ(panel.figureText(StabilityPanel::RunRow, 3), "40.00%");
+    EXPECT_EQ(panel.figureText(StabilityPanel::RunRow, 1), "0.250");
+    EXPECT_EQ(panel.figureText(StabilityPanel::RunRow, 2), "0.100");
+    EXPECT_EQ(panel.figureText(StabilityPanel::RunRow, 3), "40.00");
     EXPECT_EQ(panel.figureText(StabilityPanel::WindowRow, 0), "2");
-    EXPECT_EQ(panel.figureText(StabilityPanel::WindowRow, 5), "250.00mW");
-    EXPECT_EQ(panel.shownText(StabilityPanel::RunRow, 1), "250.00mW"); // fits at this size
+    EXPECT_EQ(panel.figureText(StabilityPanel::WindowRow, 5), "0.250");
+    // One unit for the table, in its title: above 200 mW the readout's band is W.
+    EXPECT_EQ(panel.title(), "Stability (W)");
+    EXPECT_EQ(panel.caption(1), "Mean");
+    EXPECT_EQ(panel.caption(3), "RSD");
+    EXPECT_EQ(panel.shownText(StabilityPanel::RunRow, 1), "0.250"); // fits at this size
     EXPECT_EQ(panel.windowButton()->text(), "Last 60 s");
 
     // Beside the buttons, not under them.
@@ -76,6 +80,33 @@ TEST_P(StabilityPanelTest, TheWindowButtonStepsAndSavesTheWindow) {
     EXPECT_EQ(panel.windowButton()->text(), QStringLiteral("最近 10 秒"));
 }
 
+TEST_P(StabilityPanelTest, ALongerWindowShowsTheKeptReadingsAtOnceAndSaysWhileFilling) {
+    StabilityPanel& panel = showPanel();
+    for (int i = 0; i < 130; ++i) {
+        clock.advance(1000);
+        data->update("PO150\r\n");
+    }
+    screen->outerSetState();
+    EXPECT_EQ(panel.figureText(StabilityPanel::WindowRow, 0), "60");
+    EXPECT_FALSE(panel.windowFilling());
+    QTest::mouseClick(panel.windowButton(), Qt::LeftButton); // 10 min
+    EXPECT_EQ(panel.figureText(StabilityPanel::WindowRow, 0), "130");
+    EXPECT_TRUE(panel.windowFilling());
+    EXPECT_EQ(panel.windowButton()->toolTip(), "Still filling: 129 s of 10 min so far");
+}
+
+TEST_P(StabilityPanelTest, TheTableFollowsTheReadoutUnit) {
+    StabilityPanel& panel = showPanel();
+    program.controls->setReadoutUnit(ReadoutUnit::Dbm);
+    feed("PO10\r\nPO100\r\n");
+    EXPECT_EQ(panel.title(), "Stability (dBm)");
+    EXPECT_EQ(panel.caption(1), "Mean");
+    EXPECT_EQ(panel.figureText(StabilityPanel::RunRow, 5), "10.00"); // 10 mW
+    EXPECT_EQ(panel.figureText(StabilityPanel::RunRow, 6), "20.00"); // 100 mW
+    EXPECT_EQ(panel.caption(4), "P-P (dB)");
+    EXPECT_EQ(panel.figureText(StabilityPanel::RunRow, 4), "10.00");
+}
+
 TEST_P(StabilityPanelTest, ClearEmptiesTheFigures) {
     StabilityPanel& panel = showPanel();
     feed("PO150\r\nPO160\r\n");
@@ -87,7 +118,8 @@ TEST_P(StabilityPanelTest, ClearEmptiesTheFigures) {
 TEST_P(StabilityPanelTest, AnAbsurdFigureIsWrittenShort) {
     StabilityPanel& panel = showPanel();
     feed("PO1e308\r\n");
-    EXPECT_EQ(panel.figureText(StabilityPanel::RunRow, 1), QStringLiteral("1.000e305W"));
+    EXPECT_EQ(panel.figureText(StabilityPanel::RunRow, 1), QStringLiteral("1.00e305"));
+    EXPECT_EQ(panel.title(), "Stability (W)");
 }
 
 // The columns are measured once and kept: they must follow the panel's width.
@@ -95,12 +127,12 @@ TEST_P(StabilityPanelTest, TheColumnsFollowTheWidth) {
     StabilityPanel& panel = showPanel();
     feed("PO150\r\n");
     const int wide = panel.width();
-    ASSERT_EQ(panel.shownText(StabilityPanel::RunRow, 1), "150.00mW");
+    ASSERT_EQ(panel.shownText(StabilityPanel::RunRow, 1), "150.00");
     panel.resize(panel.minimumSizeHint().width(), panel.height());
     EXPECT_TRUE(panel.shownText(StabilityPanel::RunRow, 1).endsWith(QChar(0x2026)))
         << panel.shownText(StabilityPanel::RunRow, 1).toStdString();
     panel.resize(wide, panel.height());
-    EXPECT_EQ(panel.shownText(StabilityPanel::RunRow, 1), "150.00mW");
+    EXPECT_EQ(panel.shownText(StabilityPanel::RunRow, 1), "150.00");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, StabilityPanelTest,

@@ -36,6 +36,9 @@ protected:
         Global::isShowProgress = true;
         Global::waveLengthIndex = 664;
         data->update("MORZA-20H\r\nRA3\r\nWA1064\r\n");
+        // Stability figures as wide as a run gives: watts with three decimals, a negative
+        // reading after Zero.
+        data->update("PO18888.88\r\nPO150.00\r\nPO-0.50\r\n");
         data->minPowerText = QStringLiteral("199.99mW");
         data->maxPowerText = QStringLiteral("19.99W");
         data->avgPowerText = QStringLiteral("12.345W");

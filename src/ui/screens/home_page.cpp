@@ -60,7 +60,7 @@ HomePage::HomePage(const Services& services, QWidget* parent)
       m_progress(new PowerProgress(services.data, 14, Theme::white54, m_panel)),
       m_statistics(new StatisticsLine(services.data, 12, Theme::white54, 15, m_panel)),
       m_actions(new ActionButtons(kButtonsRightMargin, body())),
-      m_stability(new StabilityPanel(services.figures, m_actions)),
+      m_stability(new StabilityPanel(services.figures, services.data, m_actions)),
       m_spinner(new BusySpinner(body())),
       m_wavelength(new WavelengthSelector(services.controls, body())),
       m_messageBar(new MessageBar(services.timers, this)) {
@@ -68,6 +68,8 @@ HomePage::HomePage(const Services& services, QWidget* parent)
     titleLayout()->addWidget(m_title, 0, Qt::AlignVCenter | Qt::AlignLeft);
     m_alarmBadge =
         new AlarmBadge(services.figures.alarms(), titleLayout()->parentWidget(), m_title);
+    connect(m_alarmBadge, &AlarmBadge::acknowledgeRequested, this,
+            [&controls = services.controls] { controls.acknowledgeAlarms(); });
 
     buildPanel();
     m_actions->setLeading(m_stability, kStabilityLeftMargin);

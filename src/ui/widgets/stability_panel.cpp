@@ -1,4 +1,6 @@
 #include "widgets/stability_panel.h"
+#include "data_process.h"
+#include "global.h"
 #include "l10n.h"
 #include "reading_figures.h"
 #include "theme.h"
@@ -18,7 +20,7 @@ constexpr int kColumnGap = 10;
 constexpr int kLabelGap = 8;
 const QSize kWindowButtonSize(84, 18);
 // The widest figure a column is made for; wider ones (absurd readings) are elided.
-const QString kWidestPower = QStringLiteral("-888.88mW");
+const QString kWidestPower = QStringLiteral("-888.888");
 const QString kWidestCount = QStringLiteral("8888888");
 
 const QString& field(const StabilityTexts& texts, int figure) {
@@ -28,15 +30,17 @@ const QString& field(const StabilityTexts& texts, int figure) {
     return *fields[figure];
 }
 
-// The width each figure column asks for.
-int naturalWidth(int figure) {
+// The width each figure column asks for: its widest figure or its caption.
+int naturalWidth(int figure, const QString& caption) {
     const QFontMetrics metrics(Theme::font(kFigureSize));
-    return metrics.horizontalAdvance(figure == 0 ? kWidestCount : kWidestPower);
+    const QFontMetrics captionMetrics(Theme::font(kCaptionSize));
+    return std::max(metrics.horizontalAdvance(figure == 0 ? kWidestCount : kWidestPower),
+                    captionMetrics.horizontalAdvance(caption));
 }
 } // namespace
 
-StabilityPanel::StabilityPanel(ReadingFigures& figures, QWidget* parent)
-    : QWidget(parent), m_figures(figures), m_windowButton([this] {
+StabilityPanel::StabilityPanel(ReadingFigures& figures, const Data& data, QWidget* parent)
+    : QWidget(parent), m_figures(figures), m_data(data), m_windowButton([this] {
           RoundedButton::Style style;
           style.size = kWindowButtonSize;
           style.radius = 6;
@@ -53,27 +57,47 @@ StabilityPanel::StabilityPanel(ReadingFigures& figures, QWidget* parent)
 
 void StabilityPanel::refresh() {
     const S& s = S::current();
-    const std::array<QString, kFigures> captions = {
+    const StabilityFigures& stability = m_figures.stability();
+    const StabilityTable table =
+        stabilityTable(stability.run(), m_figures.windowStabilityNow(), m_data.readout(),
+                       WattBands{Global::fullScale0, Global::fullScale1});
+    const std::array<QString, kFigures> names = {
         s.stabilityCount(),      s.stabilityMean(), s.stabilitySd(), s.stabilityRsd(),
         s.stabilityPeakToPeak(), s.stabilityMin(),  s.stabilityMax()};
-    const std::array<StabilityTexts, 2> texts = {stabilityTexts(m_figures.stability().run()),
-                                                 stabilityTexts(m_figures.windowStabilityNow())};
-    m_windowButton->setLabel(
-        s.stabilityWindow().arg(stabilityWindowText(m_figures.stability().windowLength())));
+    // The table's unit stands once, in its title; a column in another unit (the spread in dB
+    // beside levels in dBm) says its own. The RSD is a percentage by its name.
+    const QString& levelUnit = table.units[1];
+    const QString title = s.stabilityCaptionUnit().arg(s.stability(), levelUnit);
+    std::array<QString, kFigures> captions;
+    for (std::size_t figure = 0; figure < kFigures; ++figure) {
+        const QString& unit = table.units[figure];
+        const bool ownUnit = figure != 3 && !unit.isEmpty() && unit != levelUnit;
+        captions[figure] =
+            ownUnit ? s.stabilityCaptionUnit().arg(names[figure], unit) : names[figure];
+    }
+    const QString windowText = stabilityWindowText(stability.windowLength());
+    m_windowButton->setLabel(s.stabilityWindow().arg(windowText));
+    const bool filling = stability.windowFilling();
+    const QString fillingText =
+        filling ? s.stabilityWindowFilling().arg(stability.coveredMs() / 1000).arg(windowText)
+                : QString();
+    m_windowButton->setToolTip(fillingText);
     // The screens refresh many times a second, mostly with a few new figures: only their cells
     // repaint.
-    if (captions != m_captions || s.stability() != m_title || s.stabilityRun() != m_runLabel) {
+    if (captions != m_captions || title != m_title || s.stabilityRun() != m_runLabel ||
+        filling != m_filling) {
         m_captions = captions;
-        m_title = s.stability();
+        m_title = title;
         m_runLabel = s.stabilityRun();
+        m_filling = filling;
         update();
     } else {
         for (const Row row : {RunRow, WindowRow})
             for (int figure = 0; figure < kFigures; ++figure)
-                if (field(texts[row], figure) != field(m_texts[row], figure))
+                if (field(table.rows[row], figure) != field(m_texts[row], figure))
                     update(cellRect(1 + row, figure));
     }
-    m_texts = texts;
+    m_texts = table.rows;
 }
 
 QString StabilityPanel::figureText(Row row, int figure) const {
@@ -86,6 +110,17 @@ QString StabilityPanel::shownText(Row row, int figure) const {
                               layout().columns[std::size_t(figure)].width);
 }
 
+QString StabilityPanel::shownTitle() const {
+    const QFontMetrics metrics(Theme::font(kCaptionSize));
+    return metrics.elidedText(m_title, Qt::ElideRight, labelColumnWidth() - kLabelGap);
+}
+
+QString StabilityPanel::shownCaption(int figure) const {
+    const QFontMetrics metrics(Theme::font(kCaptionSize));
+    return metrics.elidedText(caption(figure), Qt::ElideRight,
+                              layout().columns[std::size_t(figure)].width);
+}
+
 int StabilityPanel::labelColumnWidth() const {
     return layout().labelColumn;
 }
@@ -93,7 +128,7 @@ int StabilityPanel::labelColumnWidth() const {
 QSize StabilityPanel::sizeHint() const {
     int width = labelColumnWidth();
     for (int figure = 0; figure < kFigures; ++figure)
-        width += naturalWidth(figure) + kColumnGap;
+        width += naturalWidth(figure, m_captions[std::size_t(figure)]) + kColumnGap;
     return {width, 3 * kRowHeight};
 }
 
@@ -103,10 +138,12 @@ QSize StabilityPanel::minimumSizeHint() const {
 }
 
 const StabilityPanel::Layout& StabilityPanel::layout() const {
-    if (m_layout.width == width() && m_layout.runLabel == m_runLabel)
+    if (m_layout.width == width() && m_layout.runLabel == m_runLabel &&
+        m_layout.captions == m_captions)
         return m_layout;
     m_layout.width = width();
     m_layout.runLabel = m_runLabel;
+    m_layout.captions = m_captions;
     const QFontMetrics captionMetrics(Theme::font(kCaptionSize));
     const int label =
         std::max(kWindowButtonSize.width(), captionMetrics.horizontalAdvance(m_runLabel)) +
@@ -116,7 +153,7 @@ const StabilityPanel::Layout& StabilityPanel::layout() const {
     std::array<int, kFigures> natural{};
     int asked = 0;
     for (int figure = 0; figure < kFigures; ++figure) {
-        natural[std::size_t(figure)] = naturalWidth(figure);
+        natural[std::size_t(figure)] = naturalWidth(figure, m_captions[std::size_t(figure)]);
         asked += natural[std::size_t(figure)] + kColumnGap;
     }
     const double scale = std::min(1.0, double(std::max(0, width() - label)) / asked);
@@ -145,6 +182,8 @@ void StabilityPanel::paintEvent(QPaintEvent* event) {
     const QRect dirty = event->rect();
     QPainter painter(this);
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    // Figures line up on their last digit, under the right end of their caption.
+    const int figureFlags = Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine;
     const QRect captionRow(0, 0, width(), 2 * kRowHeight);
     if (dirty.intersects(captionRow)) {
         const QFont captionFont = Theme::font(kCaptionSize);
@@ -154,24 +193,24 @@ void StabilityPanel::paintEvent(QPaintEvent* event) {
         for (int figure = 0; figure < kFigures; ++figure) {
             const QRect cell = cellRect(0, figure);
             if (dirty.intersects(cell))
-                painter.drawText(cell, flags,
-                                 captionMetrics.elidedText(m_captions[std::size_t(figure)],
-                                                           Qt::ElideRight, cell.width()));
+                painter.drawText(cell, figureFlags, shownCaption(figure));
         }
         const int label = labelColumnWidth() - kLabelGap;
         if (dirty.intersects(QRect(0, 0, label, 2 * kRowHeight))) {
-            painter.drawText(QRect(0, 0, label, kRowHeight), flags,
-                             captionMetrics.elidedText(m_title, Qt::ElideRight, label));
+            painter.drawText(QRect(0, 0, label, kRowHeight), flags, shownTitle());
             painter.drawText(QRect(0, kRowHeight, label, kRowHeight), flags, m_runLabel);
         }
     }
 
     painter.setFont(Theme::font(kFigureSize));
-    painter.setPen(Theme::color(Theme::primary));
-    for (const Row row : {RunRow, WindowRow})
+    for (const Row row : {RunRow, WindowRow}) {
+        // A window still filling is dimmed: its figures cover less than its length.
+        painter.setPen(
+            Theme::color(row == WindowRow && m_filling ? Theme::white54 : Theme::primary));
         for (int figure = 0; figure < kFigures; ++figure)
             if (dirty.intersects(cellRect(1 + row, figure)))
-                painter.drawText(cellRect(1 + row, figure), flags, shownText(row, figure));
+                painter.drawText(cellRect(1 + row, figure), figureFlags, shownText(row, figure));
+    }
 }
 
 bool StabilityPanel::event(QEvent* event) {
