@@ -36,6 +36,10 @@ public:
         bool brokerUp = false;
         // "host:port" of the broker published to; empty while off.
         QString broker;
+        // Why publishing does not work although it is on, and what happens next, in the
+        // user's language ("127.0.0.1:1883 not reached (Connection refused), retrying in 4 s");
+        // empty while it works or is off.
+        QString problem;
     };
 
     using QObject::QObject;

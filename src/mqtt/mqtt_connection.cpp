@@ -98,6 +98,8 @@ void MqttConnection::connectUntilUnderWay(const QByteArray& host, int port) {
                                                 .arg(QString::fromUtf8(host))
                                                 .arg(port)
                                                 .arg(errorText(rc));
+        if (m_handlers.notReached)
+            m_handlers.notReached(errorText(rc), waitS);
         m_stopWake.wait_for(lock, std::chrono::seconds(waitS), [this] { return m_stopping; });
         waitS = std::min(waitS * 2, kLastRetryS);
     }

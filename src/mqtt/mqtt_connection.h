@@ -24,6 +24,9 @@ public:
         std::function<void(bool expected)> disconnected;
         // A message left (QoS 0) or the broker confirmed it (QoS 1).
         std::function<void(int messageId)> delivered;
+        // An attempt to reach the broker failed (`why`, the system's words); the next comes in
+        // `retryS` seconds.
+        std::function<void(const QString& why, unsigned retryS)> notReached;
     };
 
     MqttConnection(const MqttOptions& options, const QString& willTopic, Handlers handlers);

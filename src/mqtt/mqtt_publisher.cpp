@@ -56,6 +56,12 @@ void MqttPublisher::openConnection() {
         },
         [self, post, generation](int id) {
             post([self, generation, id] { self->onDelivered(generation, id); });
+        },
+        [self, post, generation](const QString& why, unsigned retryS) {
+            post([self, generation, why, retryS] {
+                if (generation == self->m_generation)
+                    self->setTrouble({Trouble::Kind::NotReached, why, retryS});
+            });
         }};
     m_connection = std::make_unique<MqttConnection>(m_options, mqtt_messages::statusTopic(m_serial),
                                                     std::move(handlers));
@@ -70,6 +76,7 @@ void MqttPublisher::retireConnection() {
                                  std::move(m_connection))]() mutable { connection.reset(); });
     m_brokerUp = false;
     m_inFlight.clear();
+    setTrouble({});
 }
 
 void MqttPublisher::reconfigure(const MqttOptions& options) {
@@ -125,10 +132,12 @@ void MqttPublisher::onConnected(quint64 generation, int rc) {
     if (rc != 0) {
         qCWarning(lcMqtt).noquote()
             << "the MQTT broker refused the connection:" << MqttConnection::refusalText(rc);
+        setTrouble({Trouble::Kind::Refused, MqttConnection::refusalText(rc), 0});
         return;
     }
     qCInfo(lcMqtt) << "connected to the MQTT broker";
     m_brokerUp = true;
+    setTrouble({});
     publishStatus();
     drain();
     emit brokerUp();
@@ -142,12 +151,22 @@ void MqttPublisher::onDisconnected(quint64 generation, bool expected) {
             << QStringLiteral("lost the MQTT broker; retrying, readings wait (at most %1) and "
                               "are in the session log")
                    .arg(kMaxWaiting);
+    if (!expected && m_trouble.kind != Trouble::Kind::Refused)
+        setTrouble({Trouble::Kind::Lost, {}, 0});
     m_brokerUp = false;
     // Messages the client had not sent at QoS 0 are gone with the connection; at QoS 1 the
     // client sends them again after reconnecting.
     for (auto it = m_inFlight.begin(); it != m_inFlight.end();)
         it = it.value() == 0 ? m_inFlight.erase(it) : std::next(it);
     emit brokerDown();
+}
+
+void MqttPublisher::setTrouble(Trouble trouble) {
+    if (trouble.kind == m_trouble.kind && trouble.why == m_trouble.why &&
+        trouble.retryS == m_trouble.retryS)
+        return;
+    m_trouble = std::move(trouble);
+    emit troubleChanged();
 }
 
 void MqttPublisher::onDelivered(quint64 generation, int messageId) {

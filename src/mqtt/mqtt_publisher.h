@@ -44,6 +44,14 @@ public:
     [[nodiscard]] const MqttOptions& options() const { return m_options; }
 
     [[nodiscard]] bool brokerConnected() const { return m_brokerUp; }
+    // Why the broker does not take readings, while it does not.
+    struct Trouble {
+        enum class Kind { None, NotReached, Refused, Lost };
+        Kind kind = Kind::None;
+        QString why;         // the system's or the broker's words
+        unsigned retryS = 0; // NotReached: the wait before the next attempt
+    };
+    [[nodiscard]] const Trouble& trouble() const { return m_trouble; }
     // Readings the client sent (QoS 0) or the broker confirmed (QoS 1).
     [[nodiscard]] quint64 deliveredCount() const { return m_delivered; }
     [[nodiscard]] quint64 droppedCount() const { return m_droppedTotal; }
@@ -53,6 +61,8 @@ signals:
     // The broker accepted the connection / the connection ended (for tests and the status).
     void brokerUp();
     void brokerDown();
+    // trouble() changed.
+    void troubleChanged();
 
 private:
     struct Waiting {
@@ -67,6 +77,7 @@ private:
     void onConnected(quint64 generation, int rc);
     void onDisconnected(quint64 generation, bool expected);
     void onDelivered(quint64 generation, int messageId);
+    void setTrouble(Trouble trouble);
     void drain();
     void publishStatus();
     void reportDropped();
@@ -81,6 +92,7 @@ private:
     QString m_serial;
     QByteArray m_state;
     bool m_brokerUp = false;
+    Trouble m_trouble;
     std::deque<Waiting> m_waiting;
     QHash<int, int> m_inFlight; // message id -> QoS
     quint64 m_delivered = 0;

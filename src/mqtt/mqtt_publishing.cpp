@@ -1,4 +1,5 @@
 #include "mqtt_publishing.h"
+#include "l10n.h"
 #include "mqtt_publisher.h"
 #include "mqtt_settings.h"
 
@@ -12,8 +13,12 @@ MqttPublishing::~MqttPublishing() = default;
 
 MqttSwitch::State MqttPublishing::state() const {
     State state;
-    if (!m_publisher || !m_publisher->options().enabled)
+    if (!m_publisher || !m_publisher->options().enabled) {
+        const MqttChoice saved = choice();
+        if (saved.publishing && saved.host.trimmed().isEmpty())
+            state.problem = S::current().mqttNoBroker();
         return state;
+    }
     const MqttOptions& options = m_publisher->options();
     state.publishing = true;
     state.brokerUp = m_publisher->brokerConnected();
@@ -21,6 +26,21 @@ MqttSwitch::State MqttPublishing::state() const {
                              ? QStringLiteral("[%1]").arg(options.host)
                              : options.host;
     state.broker = QStringLiteral("%1:%2").arg(host).arg(options.effectivePort());
+    const MqttPublisher::Trouble& trouble = m_publisher->trouble();
+    const S& s = S::current();
+    switch (trouble.kind) {
+    case MqttPublisher::Trouble::Kind::None:
+        break;
+    case MqttPublisher::Trouble::Kind::NotReached:
+        state.problem = s.mqttNotReached().arg(state.broker, trouble.why).arg(trouble.retryS);
+        break;
+    case MqttPublisher::Trouble::Kind::Refused:
+        state.problem = s.mqttRefused().arg(state.broker, trouble.why);
+        break;
+    case MqttPublisher::Trouble::Kind::Lost:
+        state.problem = s.mqttLost().arg(state.broker);
+        break;
+    }
     return state;
 }
 
@@ -31,6 +51,8 @@ MqttChoice MqttPublishing::choice() const {
 bool MqttPublishing::setChoice(const MqttChoice& choice) {
     const bool saved = mqtt_choice::save(m_store, choice);
     apply(mqtt_settings::load(m_store));
+    // Also when publishing stays off: the status says why (no broker set).
+    emit changed();
     return saved;
 }
 
@@ -44,6 +66,7 @@ void MqttPublishing::apply(const MqttOptions& options) {
         m_publisher = std::make_unique<MqttPublisher>(m_data, m_bleManager, options);
         connect(m_publisher.get(), &MqttPublisher::brokerUp, this, &MqttSwitch::changed);
         connect(m_publisher.get(), &MqttPublisher::brokerDown, this, &MqttSwitch::changed);
+        connect(m_publisher.get(), &MqttPublisher::troubleChanged, this, &MqttSwitch::changed);
     }
     emit changed();
 }

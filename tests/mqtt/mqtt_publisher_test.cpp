@@ -145,6 +145,7 @@ TEST_F(MqttPublisherTest, BrokerSaysOfflineWhenThePublisherDies) {
                                        [[maybe_unused]] auto n = write(ready[1], &rc, 1);
                                    },
                                    {},
+                                   {},
                                    {}});
         for (;;)
             pause();

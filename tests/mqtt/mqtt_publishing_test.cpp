@@ -1,6 +1,7 @@
 // Publishing switched and moved while the program runs, as the Device screen does it, against
 // two real brokers.
 #include "console_capture.h"
+#include "l10n.h"
 #include "mqtt_messages.h"
 #include "mqtt_publisher.h"
 #include "mqtt_publishing.h"
@@ -115,6 +116,31 @@ TEST_F(MqttPublishingTest, ChangesWhileOffMakeNoClient) {
     ASSERT_TRUE(publishing.setChoice(choiceOf(false, first)));
     EXPECT_EQ(publishing.publisher(), nullptr);
     EXPECT_FALSE(publishing.state().publishing);
+}
+
+TEST_F(MqttPublishingTest, TheStatusSaysWhyNothingIsPublishedAndWhatComesNext) {
+    MqttPublishing publishing(*program.data, *program.bleManager, program.store, std::nullopt);
+    MqttChoice noBroker;
+    noBroker.publishing = true;
+    ASSERT_TRUE(publishing.setChoice(noBroker));
+    EXPECT_EQ(publishing.state().problem, S::current().mqttNoBroker());
+
+    // A port nobody listens on: refused at once, retried with growing waits.
+    first.stop();
+    ASSERT_TRUE(publishing.setChoice(choiceOf(true, first)));
+    const QString where = QStringLiteral("127.0.0.1:%1").arg(first.port());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !publishing.state().problem.isEmpty(); }, 5000));
+    const QString problem = publishing.state().problem;
+    EXPECT_TRUE(problem.startsWith(where + QStringLiteral(" not reached (")))
+        << problem.toStdString();
+    EXPECT_TRUE(problem.contains(QStringLiteral("retrying in "))) << problem.toStdString();
+    EXPECT_FALSE(publishing.state().brokerUp);
+
+    // The broker comes: the problem goes.
+    ASSERT_TRUE(first.start());
+    ASSERT_EQ(QStringLiteral("127.0.0.1:%1").arg(first.port()), where);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return publishing.state().brokerUp; }, 40000));
+    EXPECT_TRUE(publishing.state().problem.isEmpty());
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 #include "settings_screens_fixture.h"
 #include "widgets/rounded_button.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace uitest {
 namespace {
@@ -38,16 +41,52 @@ TEST_F(MqttSettingsScreen, SavedChangesApplyAtOnce) {
 TEST_F(MqttSettingsScreen, TheLineFollowsTheBroker) {
     MqttSettingsPanel& section = panel();
     EXPECT_TRUE(section.statusLabel()->isHidden());
-    publishing.show({.publishing = true, .brokerUp = false, .broker = QStringLiteral("h:1883")});
+    publishing.show(
+        {.publishing = true, .brokerUp = false, .broker = QStringLiteral("h:1883"), .problem = {}});
     EXPECT_EQ(section.statusLabel()->text(), QStringLiteral("Connecting to h:1883..."));
     EXPECT_FALSE(section.statusLabel()->isHidden());
-    publishing.show({.publishing = true, .brokerUp = true, .broker = QStringLiteral("h:1883")});
+    publishing.show(
+        {.publishing = true, .brokerUp = true, .broker = QStringLiteral("h:1883"), .problem = {}});
     EXPECT_EQ(section.statusLabel()->text(), QStringLiteral("Publishing to h:1883"));
     S::load(QStringLiteral("zh"));
     section.refresh();
     EXPECT_EQ(section.statusLabel()->text(), QStringLiteral("正在发布到 h:1883"));
     publishing.show({});
     EXPECT_TRUE(section.statusLabel()->isHidden());
+}
+
+TEST_F(MqttSettingsScreen, WhyPublishingDoesNotWorkIsSaid) {
+    MqttSettingsPanel& section = panel();
+    const QString problem = QStringLiteral("127.0.0.1:1883 not reached (Connection refused), "
+                                           "retrying in 4 s");
+    publishing.show({.publishing = true,
+                     .brokerUp = false,
+                     .broker = QStringLiteral("127.0.0.1:1883"),
+                     .problem = problem});
+    EXPECT_EQ(section.statusLabel()->text(), problem);
+    EXPECT_FALSE(section.statusLabel()->isHidden());
+}
+
+// At the smallest window the section lies below the fold: switching it shows its status.
+TEST_F(MqttSettingsScreen, SwitchingScrollsTheStatusIntoView) {
+    DeviceInfo& device = showDeviceInfoInWindow();
+    window->resize(800, 600);
+    QApplication::processEvents();
+    MqttSettingsPanel& section = *device.mqttSettings();
+    auto* area = device.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    area->verticalScrollBar()->setValue(0);
+    publishing.current = {.publishing = false,
+                          .brokerUp = false,
+                          .broker = {},
+                          .problem = QStringLiteral("On, but no broker is set")};
+    section.publishButton()->click();
+    QApplication::processEvents();
+    QLabel* status = section.statusLabel();
+    ASSERT_FALSE(status->isHidden());
+    const QRect shown(status->mapTo(area->viewport(), QPoint(0, 0)), status->size());
+    EXPECT_TRUE(area->viewport()->rect().contains(shown))
+        << shown.top() << ".." << shown.bottom() << " in " << area->viewport()->height();
 }
 
 } // namespace

@@ -98,6 +98,7 @@ void LocalApiSettingsPanel::toggle() {
     if (!m_api.setEnabled(!m_api.state().enabled, chosenPort()))
         qCWarning(lcApiPanel) << "the API could not be switched as asked";
     refresh();
+    settings_form::revealStatus(m_status);
 }
 
 void LocalApiSettingsPanel::savePort() {

@@ -115,7 +115,9 @@ void MqttSettingsPanel::showStatus() {
     const S& s = S::current();
     const MqttSwitch::State state = m_publishing.state();
     QString status;
-    if (state.publishing)
+    if (!state.problem.isEmpty())
+        status = state.problem;
+    else if (state.publishing)
         status = (state.brokerUp ? s.mqttPublishingTo() : s.mqttConnectingTo()).arg(state.broker);
     setLabelText(m_status, status);
     m_status->setVisible(!status.isEmpty());
@@ -143,4 +145,5 @@ void MqttSettingsPanel::toggle(bool MqttChoice::*flag) {
     choice.*flag = !(choice.*flag);
     m_publishing.setChoice(choice);
     refresh();
+    settings_form::revealStatus(m_status);
 }

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace settings_form {
@@ -60,6 +61,22 @@ void showSwitch(RoundedButton* button, bool on, bool labelled) {
     button->setBackground(on ? Theme::secondaryContainer : Theme::white24);
     if (labelled)
         button->setLabel(on ? S::current().alarmOn() : S::current().alarmOff());
+}
+
+void revealStatus(QWidget* status) {
+    for (QWidget* parent = status->parentWidget(); parent; parent = parent->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(parent);
+        if (!area || !area->widget())
+            continue;
+        // The status may have just been shown or grown: lay the content out before measuring.
+        for (QWidget* w = status->parentWidget(); w && w != area->viewport(); w = w->parentWidget())
+            if (w->layout())
+                w->layout()->activate();
+        if (area->widget()->layout())
+            area->widget()->adjustSize();
+        area->ensureWidgetVisible(status, 0, 8);
+        return;
+    }
 }
 
 } // namespace settings_form

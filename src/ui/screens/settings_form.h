@@ -23,5 +23,8 @@ QLineEdit* addField(QWidget* parent, int width, int maxLength, QObject* filter);
 [[nodiscard]] bool commitsField(const QEvent* event);
 // An On/Off switch: checked and highlighted when on; `labelled` also writes "On" or "Off".
 void showSwitch(RoundedButton* button, bool on, bool labelled = true);
+// Scrolls `status` into view in the scroll area it lies in (none: nothing happens), after
+// the layout has taken in its latest text: called when a switch changed what it says.
+void revealStatus(QWidget* status);
 
 } // namespace settings_form
