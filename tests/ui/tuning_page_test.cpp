@@ -89,6 +89,22 @@ TEST_F(TuningTest, TheBarFollowsEveryReadingAndThePeakMarkStaysAtThePeak) {
     EXPECT_EQ(barPixel(bar, 0.75), TuningBar::kPeakColor);
 }
 
+// In another unit the tuning screen writes each power as the home readout does.
+TEST_F(TuningTest, TheReadingAndThePeakFollowTheReadoutUnit) {
+    TuningPage& tuning = showTuning();
+    feedMeter("RA0\r\n");
+    program.controls->setReadoutUnit(ReadoutUnit::Dbm);
+    feedMeter("PO100.00\r\n");
+    feedMeter("PO10.00\r\n");
+    EXPECT_EQ(tuning.reading()->text(), QStringLiteral("10.00"));
+    EXPECT_EQ(tuning.unit()->text(), QStringLiteral(" dBm"));
+    EXPECT_EQ(tuning.peakValue()->text(), QStringLiteral("20.00 dBm"));
+    // The home readout shows the same reading with the same text.
+    EXPECT_EQ(Global::powerDisplay, tuning.reading()->text());
+    // The bar still shows how full the meter's range is.
+    EXPECT_DOUBLE_EQ(tuning.bar()->fraction(), 0.05);
+}
+
 TEST_F(TuningTest, ResetPeakRestartsThePeakAtTheLatestReadingAndThePeakOutlivesTheScreen) {
     showTuning();
     feedMeter("RA0\r\nPO150.00\r\nPO50.00\r\n");

@@ -50,10 +50,22 @@ int readingSlotWidth(int pixelSize) {
                     int(std::ceil(widest)));
 }
 
-QString peakText(const std::optional<ScaledReading>& peak) {
+// A reading of the meter in the readout's unit, as the home screen's readout writes it: the
+// meter's own text when the readout is the meter's own (and always for OverFlow).
+ReadoutText readoutOf(const ScaledReading& reading, const ReadoutChoice& choice) {
+    if (reading.overflow || choice.isPlain())
+        return {reading.text, reading.unit};
+    return readout::text(reading.milliwatts * choice.factor, choice.unit, choice.referenceMw,
+                         WattBands{Global::fullScale0, Global::fullScale1});
+}
+
+QString peakText(const std::optional<ScaledReading>& peak, const ReadoutChoice& choice) {
     if (!peak)
         return QStringLiteral("---");
-    return peak->overflow ? peak->text : peak->text + QLatin1Char(' ') + peak->unit;
+    if (peak->overflow)
+        return peak->text;
+    const ReadoutText shown = readoutOf(*peak, choice);
+    return shown.number + QLatin1Char(' ') + shown.unit;
 }
 } // namespace
 
@@ -176,10 +188,11 @@ void TuningPage::refreshReading() {
     const std::optional<ScaledReading>& latest = peakHold.latest();
     const std::optional<ScaledReading>& peak = peakHold.peak();
     // Before the first reading on a known range the home screen's readout and marks stand.
-    const QString text = latest ? latest->text : Global::powerDisplay;
+    const ReadoutText shown = latest ? readoutOf(*latest, data.readout())
+                                     : ReadoutText{Global::powerDisplay, Global::powerUnit};
     setLabelColor(m_reading, Global::powerDigitalColor);
-    setLabelText(m_reading, text);
-    setLabelText(m_unit, QLatin1Char(' ') + (latest ? latest->unit : Global::powerUnit));
+    setLabelText(m_reading, shown.number);
+    setLabelText(m_unit, QLatin1Char(' ') + shown.unit);
     m_hold->setVisible(Global::isHold);
 
     m_bar->setColor(Global::powerProgressColor);
@@ -189,7 +202,7 @@ void TuningPage::refreshReading() {
                         : std::array<QString, 5>{data.powerMark0, data.powerMark1, data.powerMark2,
                                                  data.powerMark3, data.powerMark4});
     m_bar->setPeak(peak ? std::optional<double>(peak->fraction) : std::nullopt);
-    setLabelText(m_peakValue, peakText(peak));
+    setLabelText(m_peakValue, peakText(peak, data.readout()));
 }
 
 void TuningPage::resizeEvent(QResizeEvent* event) {
