@@ -150,19 +150,35 @@ void MainWindow::closeTopPage() {
     if (m_focusBeforeTop && m_focusBeforeTop->isVisible())
         m_focusBeforeTop->setFocus();
     m_focusBeforeTop = nullptr;
+    keepMessageBarOnTop();
 }
 
 void MainWindow::attachMessages(UserMessages& messages, Timers& timers) {
     m_messageBar = new MessageBar(timers, this);
-    m_messageBar->placeAt(rect());
-    connect(&messages, &UserMessages::told, m_messageBar, &MessageBar::showMessage);
-    connect(&messages, &UserMessages::heldChanged, m_messageBar, &MessageBar::setHeldMessage);
+    keepMessageBarOnTop();
+    connect(&messages, &UserMessages::told, m_messageBar, [this](const QString& text) {
+        keepMessageBarOnTop();
+        m_messageBar->showMessage(text);
+    });
+    connect(&messages, &UserMessages::heldChanged, m_messageBar, [this](const QString& text) {
+        keepMessageBarOnTop();
+        m_messageBar->setHeldMessage(text);
+    });
     m_messageBar->setHeldMessage(messages.held());
 }
 
 void MainWindow::keepMessageBarOnTop() {
-    if (m_messageBar)
-        m_messageBar->raise();
+    if (!m_messageBar)
+        return;
+    // Above the navigation bar, which stays usable while a message (or a held one) shows.
+    QRect area = rect();
+    if (m_current && !m_top && m_current->navigationBar()) {
+        const int navigationTop = m_current->navigationBar()->mapTo(this, QPoint(0, 0)).y();
+        if (navigationTop > 0) // laid out
+            area.setBottom(navigationTop - 1);
+    }
+    m_messageBar->placeAt(area);
+    m_messageBar->raise();
 }
 
 QWidget* MainWindow::firstControlOf(QWidget* page) {
@@ -180,6 +196,5 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
          {static_cast<QWidget*>(m_outgoing), static_cast<QWidget*>(m_current), m_top})
         if (page)
             page->setGeometry(rect());
-    if (m_messageBar)
-        m_messageBar->placeAt(rect());
+    keepMessageBarOnTop();
 }

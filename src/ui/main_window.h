@@ -51,7 +51,7 @@ private:
     // The showing screen at full opacity, the animation stopped.
     void settleIncoming();
     void endFade(quint64 fade);
-    // The message bar stays above the pages.
+    // The message bar stays above the pages and their navigation bar.
     void keepMessageBarOnTop();
     // The local .csv files among dropped URLs.
     [[nodiscard]] static QStringList droppedSessionLogs(const QMimeData* mime);

@@ -1,10 +1,12 @@
-// Every message the program gives the user shows at the foot of the window, also when the
+// Every message the program gives the user shows at the foot of the window (above the
+// navigation bar), also when the
 // desktop has no notification service (the fakes' notifier only records), and a state such as
 // failing recording stays in sight until it ends.
 #include "ble_manage.h"
 #include "ui_fixture.h"
 #include "user_messages.h"
 #include "widgets/message_bar.h"
+#include "widgets/navigation_bar.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +36,9 @@ protected:
         ASSERT_NE(bar(), nullptr);
         EXPECT_TRUE(bar()->isVisible());
         EXPECT_EQ(bar()->text(), text);
-        EXPECT_EQ(bar()->geometry().bottom(), window->rect().bottom());
+        // Just above the navigation bar, which stays free to use.
+        const QWidget* navigation = window->currentScreen()->navigationBar();
+        EXPECT_EQ(bar()->geometry().bottom() + 1, navigation->mapTo(window.get(), QPoint()).y());
         const QWidget* topmost = window->childAt(bar()->geometry().center());
         EXPECT_TRUE(topmost == bar() || bar()->isAncestorOf(topmost));
     }
