@@ -4,6 +4,7 @@
 #include "l10n.h"
 #include "readout_units.h"
 #include "span_statistics.h"
+#include "stability_texts.h"
 #include "theme.h"
 #include "user_files.h"
 #include "widgets/chart_export_bar.h"
@@ -26,6 +27,7 @@ namespace {
 constexpr int kProgressSteps = 1000;
 constexpr QSize kInitialSize(960, 540);
 
+// The crosshair's power: one reading, in the unit its size asks for.
 QString powerText(double milliwatts) {
     const ReadoutText text = readout::text(milliwatts, ReadoutUnit::Watt, std::nullopt, {});
     return text.number + text.unit;
@@ -244,13 +246,23 @@ void ReplayWindow::showSpanStatistics() {
         return;
     const SpanStatistics figures =
         spanStatistics(m_session->series, m_explorer->visibleFromS(), m_explorer->visibleToS());
-    const bool any = figures.count > 0;
-    const auto shown = [any](double milliwatts) {
-        return any ? powerText(milliwatts) : readout::kPlaceholder;
+    // One unit for the line, by the readout's bands, as the window's stability table writes it.
+    StabilitySummary summary;
+    summary.count = figures.count;
+    summary.mean = figures.meanMw;
+    summary.minimum = figures.minMw;
+    summary.maximum = figures.maxMw;
+    summary.standardDeviation = figures.sdMw;
+    summary.peakToPeak = figures.maxMw - figures.minMw;
+    const StabilityTable table = stabilityTable(summary, {}, ReadoutChoice{}, WattBands{});
+    const StabilityTexts& texts = table.rows[0];
+    const QString& unit = table.units[1];
+    const auto shown = [&unit](const QString& number) {
+        return number == readout::kPlaceholder ? number : number + unit;
     };
     m_span->setText(S::current()
                         .replaySpan()
                         .arg(figures.count)
-                        .arg(shown(figures.meanMw), shown(figures.minMw), shown(figures.maxMw),
-                             shown(figures.sdMw)));
+                        .arg(shown(texts.mean), shown(texts.minimum), shown(texts.maximum),
+                             shown(texts.deviation)));
 }

@@ -150,6 +150,26 @@ TEST_F(ReplayFixture, TheStatisticsCoverEveryRowInView) {
     }
 }
 
+// One power line, one unit: a run from 130 mW to 320 mW is written in W throughout, as the
+// readout's bands write a power above 200 mW.
+TEST_F(ReplayFixture, TheStatisticsLineWritesEveryPowerInOneUnit) {
+    files.reader = [](const QString& path, const std::atomic_bool*,
+                      const std::function<void(double)>&) {
+        LoadedSession session = loadedAs(Outcome::Good, path);
+        session.series.clear();
+        for (int row = 0; row < 20; ++row)
+            session.series.append(row * 0.1, row < 10 ? 130.0 : 320.0, 3, 650);
+        return session;
+    };
+    ReplayWindow window(QStringLiteral("/logs/run.csv"), files);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.session() != nullptr; }, 5000));
+    const QString span = window.spanLine()->text();
+    EXPECT_TRUE(span.contains(QLatin1String("Min 0.130W"))) << span.toStdString();
+    EXPECT_TRUE(span.contains(QLatin1String("Max 0.320W"))) << span.toStdString();
+    EXPECT_TRUE(span.contains(QLatin1String("Mean 0.225W"))) << span.toStdString();
+}
+
 // Rows skipped for what they hold are named by kind, in both languages, and the message fits
 // the narrowest window above the chart.
 TEST_F(ReplayFixture, NamesTheSkippedRowsByKind) {
