@@ -71,6 +71,21 @@ protected:
             return loadedAs(outcome, path);
         });
     }
+    // The statistics line of a replay window over a good file whose rows `fill` writes.
+    [[nodiscard]] QString spanLineOver(std::function<void(PowerSeries&)> fill) {
+        files.reader = [fill](const QString& path, const std::atomic_bool*,
+                              const std::function<void(double)>&) {
+            LoadedSession session = loadedAs(Outcome::Good, path);
+            session.series.clear();
+            fill(session.series);
+            return session;
+        };
+        ReplayWindow window(QStringLiteral("/logs/run.csv"), files);
+        window.show();
+        if (!QTest::qWaitFor([&] { return window.session() != nullptr; }, 5000))
+            return QStringLiteral("(not loaded)");
+        return window.spanLine()->text();
+    }
     std::atomic_bool release{true};
 };
 
@@ -127,23 +142,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ReplayFixture, TheStatisticsCoverEveryRowInView) {
     for (const double firstS : {0.672, 3.805, 0.469, 0.25, 0.0}) {
         SCOPED_TRACE(firstS);
-        files.reader = [firstS](const QString& path, const std::atomic_bool*,
-                                const std::function<void(double)>&) {
-            LoadedSession session = loadedAs(Outcome::Good, path);
-            session.series.clear();
-            // 293 rows 0.1 s apart, at whole milliseconds as a session log writes them.
+        // 293 rows 0.1 s apart, at whole milliseconds as a session log writes them.
+        const QString span = spanLineOver([firstS](PowerSeries& series) {
             for (int row = 0; row < 293; ++row)
-                session.series.append(std::round((firstS + row * 0.1) * 1000.0) / 1000.0,
-                                      row == 0     ? 1.0
-                                      : row == 292 ? 99.0
-                                                   : 10.0,
-                                      3, 650);
-            return session;
-        };
-        ReplayWindow window(QStringLiteral("/logs/run.csv"), files);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.session() != nullptr; }, 5000));
-        const QString span = window.spanLine()->text();
+                series.append(std::round((firstS + row * 0.1) * 1000.0) / 1000.0,
+                              row == 0     ? 1.0
+                              : row == 292 ? 99.0
+                                           : 10.0,
+                              3, 650);
+        });
         EXPECT_TRUE(span.contains(QLatin1String("N 293 "))) << span.toStdString();
         EXPECT_TRUE(span.contains(QLatin1String("Min 1.00mW"))) << span.toStdString();
         EXPECT_TRUE(span.contains(QLatin1String("Max 99.00mW"))) << span.toStdString();
@@ -153,18 +160,10 @@ TEST_F(ReplayFixture, TheStatisticsCoverEveryRowInView) {
 // One power line, one unit: a run from 130 mW to 320 mW is written in W throughout, as the
 // readout's bands write a power above 200 mW.
 TEST_F(ReplayFixture, TheStatisticsLineWritesEveryPowerInOneUnit) {
-    files.reader = [](const QString& path, const std::atomic_bool*,
-                      const std::function<void(double)>&) {
-        LoadedSession session = loadedAs(Outcome::Good, path);
-        session.series.clear();
+    const QString span = spanLineOver([](PowerSeries& series) {
         for (int row = 0; row < 20; ++row)
-            session.series.append(row * 0.1, row < 10 ? 130.0 : 320.0, 3, 650);
-        return session;
-    };
-    ReplayWindow window(QStringLiteral("/logs/run.csv"), files);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.session() != nullptr; }, 5000));
-    const QString span = window.spanLine()->text();
+            series.append(row * 0.1, row < 10 ? 130.0 : 320.0, 3, 650);
+    });
     EXPECT_TRUE(span.contains(QLatin1String("Min 0.130W"))) << span.toStdString();
     EXPECT_TRUE(span.contains(QLatin1String("Max 0.320W"))) << span.toStdString();
     EXPECT_TRUE(span.contains(QLatin1String("Mean 0.225W"))) << span.toStdString();
