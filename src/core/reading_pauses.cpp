@@ -10,7 +10,7 @@ bool ReadingPauses::pauseBefore(double elapsedS) {
     m_hasLast = true;
     if (!judged || !(step > 0.0))
         return false;
-    const bool pause = m_count >= kLeastSteps && step > kPauseIntervals * m_sorted[m_count / 2];
+    const bool pause = m_count >= kLeastSteps && step > kPauseIntervals * usualInterval();
     // The pause is kept among the steps too: were the meter to slow down for good, the median
     // follows once half the recent steps are slow, instead of breaking the curve at every row.
     keepStep(step);

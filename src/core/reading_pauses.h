@@ -21,6 +21,10 @@ public:
     // The next row starts a segment anyway (a lost link, a hold): the step to it is no interval
     // between readings and is neither judged nor kept.
     void breakBefore() { m_hasLast = false; }
+    // The usual interval between readings so far; 0 while no step longer than zero is known.
+    [[nodiscard]] double usualInterval() const {
+        return m_count == 0 ? 0.0 : m_sorted[m_count / 2];
+    }
 
 private:
     void keepStep(double step);

@@ -159,6 +159,7 @@ void SessionLogLines::cutOff(std::string_view text, qint64 lineNumber) {
 }
 
 void SessionLogLines::finish() {
+    keepAhead(); // nothing after it says it was wrong
     if (m_droppedComments > 0)
         qCWarning(lcRecording) << "session log" << m_out.path << "has" << m_droppedComments
                                << "more comment lines than the" << kMaxComments << "kept";
@@ -174,6 +175,7 @@ void SessionLogLines::comment(std::string_view text) {
     // The rows after a lost link or a hold are not joined to those before it: no reading was
     // written in between.
     if (text.substr(0, 10) == "link_lost:" || text.substr(0, 14) == "command: hold=") {
+        keepAhead(); // the segment starts after it
         m_out.series.startSegment();
         m_pauses.breakBefore();
     }
@@ -243,26 +245,75 @@ void SessionLogLines::row(std::string_view text, qint64 lineNumber) {
     }
     const PowerSeries& series = m_out.series;
     const bool first = series.isEmpty();
-    const double lastS =
+    const double keptS =
         first ? -std::numeric_limits<double>::infinity() : series.elapsedAt(series.size() - 1);
-    RowValues row = readRow(fields, lastS);
+    RowValues row = readRow(fields, m_ahead ? m_ahead->elapsedS : keptS);
+    if (m_ahead && row.kind == SkipKind::TimeBackwards && !row.reason.isEmpty() &&
+        leaveOutAhead(row.elapsedS))
+        row.reason.clear();
     if (!row.reason.isEmpty()) {
         bad(lineNumber, row.reason, row.kind);
         return;
     }
+    keepAhead();
+    const qint64 bytes = qint64(text.size()) + 1;
     if (first) {
         noteFirstRowTime(fields[0], row.elapsedS);
         double factor = 1.0;
         if (m_columns == 7 && readNumber(fields[6], factor) == Number::Read)
             m_out.header.correctionFactor = factor;
     } else {
+        const double lastS = series.elapsedAt(series.size() - 1);
         // Within the tolerance an earlier time is the same time.
         row.elapsedS = std::max(row.elapsedS, lastS);
+        if (row.elapsedS - lastS > aheadStep()) {
+            m_ahead = AheadRow{row.elapsedS, row.powerMw, row.range,       row.wavelengthNm,
+                               lineNumber,   bytes,       shown(fields[1])};
+            return;
+        }
     }
-    if (m_pauses.pauseBefore(row.elapsedS))
+    keep(row.elapsedS, row.powerMw, row.range, row.wavelengthNm, bytes);
+}
+
+double SessionLogLines::aheadStep() const {
+    // Far longer than the usual interval, as a pause is; before any interval is known, any step.
+    return std::max(kBackwardsToleranceS,
+                    ReadingPauses::kPauseIntervals * m_pauses.usualInterval());
+}
+
+void SessionLogLines::keep(double elapsedS, double powerMw, int range, int wavelengthNm,
+                           qint64 bytes) {
+    if (m_pauses.pauseBefore(elapsedS))
         m_out.series.startSegment();
-    m_rowBytes += qint64(text.size()) + 1;
-    m_out.series.append(row.elapsedS, row.powerMw, row.range, row.wavelengthNm);
+    m_rowBytes += bytes;
+    m_out.series.append(elapsedS, powerMw, range, wavelengthNm);
+}
+
+void SessionLogLines::keepAhead() {
+    if (!m_ahead)
+        return;
+    const AheadRow ahead = std::move(*m_ahead);
+    m_ahead.reset();
+    keep(ahead.elapsedS, ahead.powerMw, ahead.range, ahead.wavelengthNm, ahead.bytes);
+}
+
+bool SessionLogLines::leaveOutAhead(double nextS) {
+    const PowerSeries& series = m_out.series;
+    const double keptS = series.elapsedAt(series.size() - 1);
+    // The next row goes on from the last row kept when it is not earlier than that row and much
+    // nearer to it than the held row is: a pause after the held row would put it further on,
+    // a clock set back before the last row kept.
+    if (nextS < keptS - kBackwardsToleranceS ||
+        !(m_ahead->elapsedS - keptS > ReadingPauses::kPauseIntervals * (nextS - keptS)))
+        return false;
+    const AheadRow ahead = std::move(*m_ahead);
+    m_ahead.reset();
+    bad(ahead.lineNumber,
+        QStringLiteral("elapsed_s jumps ahead: %1 after %2, and the next row goes on at %3")
+            .arg(ahead.shownElapsed, QString::number(keptS, 'f', 3),
+                 QString::number(nextS, 'f', 3)),
+        SkipKind::TimeJumpsAhead);
+    return true;
 }
 
 void SessionLogLines::noteFirstRowTime(std::string_view timeUtc, double elapsedS) {
@@ -279,7 +330,8 @@ void SessionLogLines::noteFirstRowTime(std::string_view timeUtc, double elapsedS
 void SessionLogLines::bad(qint64 lineNumber, const QString& reason, SkipKind kind) {
     ++m_out.badRows;
     ++m_out.skipped[std::size_t(kind)];
-    if (!m_out.firstProblem)
+    // A held row is found wrong only after later lines: the problem is the earliest line.
+    if (!m_out.firstProblem || lineNumber < m_out.firstProblem->lineNumber)
         m_out.firstProblem = SessionLogProblem{lineNumber, reason};
 }
 

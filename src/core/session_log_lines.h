@@ -2,12 +2,16 @@
 #include "reading_pauses.h"
 #include "session_log_reader.h"
 
+#include <optional>
 #include <string_view>
 
 // The lines of a session log one by one, into a LoadedSession: '#' lines into the header, the
 // header row that tells the layout, then the rows (numbers read with std::from_chars, no
 // QString per row). Bad rows, and rows no meter gives, are counted by kind and the first is kept
-// as the problem; a lost link, a hold or a pause in the readings starts a segment.
+// as the problem; a lost link, a hold or a pause in the readings starts a segment. A row far
+// ahead of the one before it waits for the next row: when that goes on from the row before the
+// jump, the time of the jumped row was wrong and it is left out, instead of every later row being
+// taken for going backwards.
 class SessionLogLines {
 public:
     explicit SessionLogLines(LoadedSession& out) : m_out(out) {}
@@ -33,6 +37,25 @@ private:
     void headerValue(std::string_view key, const QString& value);
     bool headerRow(std::string_view text, qint64 lineNumber);
     void row(std::string_view text, qint64 lineNumber);
+    // A row far ahead of the last row kept, not yet kept itself.
+    struct AheadRow {
+        double elapsedS;
+        double powerMw;
+        int range;
+        int wavelengthNm;
+        qint64 lineNumber;
+        qint64 bytes;
+        QString shownElapsed;
+    };
+    // The step to a row beyond which it is held back as possibly wrong.
+    [[nodiscard]] double aheadStep() const;
+    void keep(double elapsedS, double powerMw, int range, int wavelengthNm, qint64 bytes);
+    // The held row was right after all (the rows go on from it, or the file ends).
+    void keepAhead();
+    // The row at `nextS` goes on from the last row kept rather than from the held row: the held
+    // row's time is wrong. False when the rows go back further than that (the clock was set
+    // back): then the row is skipped and the held row stays.
+    bool leaveOutAhead(double nextS);
     void bad(qint64 lineNumber, const QString& reason, SkipKind kind);
     void notSessionLog(qint64 lineNumber, const QString& reason);
     void noteFirstRowTime(std::string_view timeUtc, double elapsedS);
@@ -43,4 +66,5 @@ private:
     qsizetype m_droppedComments = 0;
     // A pause in the readings starts a segment, so the chart does not draw it as measured.
     ReadingPauses m_pauses;
+    std::optional<AheadRow> m_ahead;
 };

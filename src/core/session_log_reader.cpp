@@ -60,8 +60,9 @@ void report(const LoadedSession& loaded) {
             << loaded.skipped[std::size_t(SkipKind::Unreadable)] << " unreadable, "
             << loaded.skipped[std::size_t(SkipKind::PowerOutOfRange)] << " power out of range, "
             << loaded.skipped[std::size_t(SkipKind::TimeOutOfRange)] << " time out of range, "
-            << loaded.skipped[std::size_t(SkipKind::TimeBackwards)]
-            << " time going backwards), the first at line " << problem.lineNumber << ": "
+            << loaded.skipped[std::size_t(SkipKind::TimeBackwards)] << " time going backwards, "
+            << loaded.skipped[std::size_t(SkipKind::TimeJumpsAhead)]
+            << " time jumping ahead), the first at line " << problem.lineNumber << ": "
             << problem.reason;
 }
 } // namespace

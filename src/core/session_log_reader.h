@@ -35,8 +35,9 @@ enum class SkipKind {
     PowerOutOfRange, // not finite or beyond kMaxPowerMw
     TimeOutOfRange,  // elapsed_s not finite, negative or beyond kMaxElapsedS
     TimeBackwards,   // earlier than the row before it by more than kBackwardsToleranceS
+    TimeJumpsAhead,  // a lone row far ahead of the rows before and after it (a corrupted time)
 };
-inline constexpr std::size_t kSkipKindCount = 4;
+inline constexpr std::size_t kSkipKindCount = 5;
 
 // The largest power a row may hold, either sign. Meters of this kind measure up to tens of
 // watts; a kilowatt leaves room for any head and correction factor while keeping the figures

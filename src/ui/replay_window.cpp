@@ -42,6 +42,7 @@ QString skippedKinds(const LoadedSession& session) {
         {"replaySkipPower", "power out of range (%1)"},
         {"replaySkipTime", "time out of range (%1)"},
         {"replaySkipBackwards", "time going backwards (%1)"},
+        {"replaySkipAhead", "time jumping ahead (%1)"},
     }};
     QString list;
     qint64 total = 0;

@@ -302,7 +302,7 @@ struct SkipCase {
     const char* name;
     QByteArray rows; // after the header row (line 6 on)
     qsizetype loadedRows;
-    std::array<qint64, kSkipKindCount> skipped; // unreadable, power, time, backwards
+    std::array<qint64, kSkipKindCount> skipped; // unreadable, power, time, backwards, ahead
     qint64 firstLine;
     const char* reasonPart;
 };
@@ -400,6 +400,120 @@ INSTANTIATE_TEST_SUITE_P(
                                {1, 2, 1, 1},
                                9,
                                "power_mW"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A time far ahead of its neighbours is one corrupted row when the rows after it go on from the
+// row before it: that row is left out and the rest loads. Rows earlier than every row before
+// them are a clock set back or a file written twice and stay skipped; a pause that the rows
+// after it go on from is kept, as a break in the curve.
+struct JumpCase {
+    const char* name;
+    QByteArray rows; // after the header row (line 6 on)
+    qsizetype loadedRows;
+    std::array<qint64, kSkipKindCount> skipped; // unreadable, power, time, backwards, ahead
+    qint64 firstLine;                           // 0: no problem
+    const char* reasonPart;
+    std::vector<qsizetype> segmentStarts;
+    double lastS; // the time of the last row loaded
+};
+
+void PrintTo(const JumpCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SessionLogReaderJumps : public SessionLogReaderTest,
+                              public ::testing::WithParamInterface<JumpCase> {};
+
+TEST_P(SessionLogReaderJumps, LeaveOutALoneRowFarAheadAndKeepRealPauses) {
+    const JumpCase& c = GetParam();
+    const LoadedSession loaded = readSessionLog(write(kComments + kHeader + c.rows));
+    ASSERT_TRUE(loaded.usable);
+    EXPECT_EQ(loaded.series.size(), c.loadedRows);
+    EXPECT_EQ(loaded.skipped, c.skipped);
+    EXPECT_EQ(loaded.series.segmentStarts(), c.segmentStarts);
+    ASSERT_FALSE(loaded.series.isEmpty());
+    EXPECT_DOUBLE_EQ(loaded.series.elapsedAt(loaded.series.size() - 1), c.lastS);
+    if (c.firstLine == 0) {
+        EXPECT_FALSE(loaded.firstProblem.has_value()) << loaded.firstProblem->reason.toStdString();
+        return;
+    }
+    ASSERT_TRUE(loaded.firstProblem.has_value());
+    EXPECT_EQ(loaded.firstProblem->lineNumber, c.firstLine);
+    EXPECT_TRUE(loaded.firstProblem->reason.contains(QLatin1String(c.reasonPart)))
+        << loaded.firstProblem->reason.toStdString();
+}
+
+// rows(n, i) are 0.1 s apart from i * 0.1 s.
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionLogReaderJumps,
+    ::testing::Values(
+        JumpCase{"lone_row_far_ahead",
+                 rows(10) + rowsAt({1e8}) + rows(3000, 10),
+                 3010,
+                 {0, 0, 0, 0, 1},
+                 16,
+                 "elapsed_s jumps ahead: \"100000000.000\" after 0.900",
+                 {},
+                 300.9},
+        JumpCase{"lone_row_far_ahead_after_three_rows",
+                 rowsAt({1.0, 1.1, 1.2, 1e8, 1.3, 1.4, 1.5}),
+                 6,
+                 {0, 0, 0, 0, 1},
+                 9,
+                 "jumps ahead",
+                 {},
+                 1.5},
+        JumpCase{"lone_row_far_ahead_after_the_first_row",
+                 rowsAt({1.0, 1e8, 1.1, 1.2}),
+                 3,
+                 {0, 0, 0, 0, 1},
+                 7,
+                 "jumps ahead",
+                 {},
+                 1.2},
+        JumpCase{"two_lone_rows_far_ahead",
+                 rows(10) + rowsAt({1e8}) + rows(10, 10) + rowsAt({5e7}) + rows(10, 20),
+                 30,
+                 {0, 0, 0, 0, 2},
+                 16,
+                 "jumps ahead",
+                 {},
+                 2.9},
+        JumpCase{"row_far_ahead_named_before_a_later_bad_row",
+                 rows(10) + rowsAt({1e8}) + "broken\n" + rows(5, 10),
+                 15,
+                 {1, 0, 0, 0, 1},
+                 16,
+                 "jumps ahead",
+                 {},
+                 1.4},
+        JumpCase{
+            "row_far_ahead_as_the_last_row", rows(10) + rowsAt({1e8}), 11, {}, 0, "", {10}, 1e8},
+        JumpCase{"long_real_pause", rows(10) + rows(10, 3610), 20, {}, 0, "", {10}, 361.9},
+        JumpCase{"clock_set_back",
+                 rows(20) + rows(10, 5),
+                 20,
+                 {0, 0, 0, 10, 0},
+                 26,
+                 "goes backwards",
+                 {},
+                 1.9},
+        JumpCase{"file_written_twice", // its last row is at the same time as the first copy's
+                 rows(10) + rows(10),
+                 11,
+                 {0, 0, 0, 9, 0},
+                 16,
+                 "goes backwards",
+                 {},
+                 0.9},
+        JumpCase{"clock_set_back_after_a_pause",
+                 rows(10) + rows(1, 3600) + rows(5),
+                 11,
+                 {0, 0, 0, 5, 0},
+                 17,
+                 "goes backwards",
+                 {10},
+                 360.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Files of many blocks: every row arrives, a bad row far in is named by its true line number
