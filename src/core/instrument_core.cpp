@@ -38,6 +38,8 @@ InstrumentCore::InstrumentCore(const InstrumentPorts& ports, const Places& place
 
     m_bleManager = std::make_unique<BleManager>(ports.central, *m_data, *m_dataStorage,
                                                 ports.timers, *m_messages);
+    QObject::connect(m_bleManager.get(), &BleManager::adapterWarning, m_messages.get(),
+                     &UserMessages::tell);
     m_reconnector = std::make_unique<Reconnector>(*m_bleManager, *m_data, ports.timers,
                                                   m_bleManager->commands(), ports.store);
     // While recording fails the window keeps saying so, until it works again.

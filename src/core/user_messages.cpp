@@ -7,7 +7,10 @@ UserMessages::UserMessages(Notifier& desktop, QObject* parent)
 
 void UserMessages::show(const QString& document) {
     m_desktop.show(document);
-    const QString text = textOf(document);
+    tell(textOf(document));
+}
+
+void UserMessages::tell(const QString& text) {
     if (text.isEmpty())
         return;
     m_last = text;

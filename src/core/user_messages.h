@@ -17,6 +17,8 @@ public:
     // A notification document (Commands::toastDocument): shown on the desktop and told to the
     // window.
     void show(const QString& document) override;
+    // A message for the window alone (the adapter being off: the window's own business).
+    void tell(const QString& text);
 
     // The message that stays in the window until cleared; empty: none.
     void setHeld(const QString& text);

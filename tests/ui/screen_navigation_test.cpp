@@ -245,21 +245,4 @@ TEST_F(HomeLinkTest, FailedInitialisationOpensADialogWithOneCloseButton) {
     EXPECT_EQ(central->initializeCalls, 2);
 }
 
-TEST_F(HomeLinkTest, AdapterWarningShowsAMessageBarForFourSeconds) {
-    HomePage& home = showHome();
-    clock.advance(0);
-    central->setAdapterState(AdapterState::Off);
-
-    MessageBar* bar = home.messageBar();
-    ASSERT_TRUE(bar->isVisible());
-    EXPECT_FALSE(bar->text().isEmpty());
-    EXPECT_EQ(bar->textFormat(), Qt::PlainText);
-    // At the foot of the body, above the range buttons.
-    EXPECT_LE(bar->geometry().bottom(), home.rangeButtons()->geometry().top());
-    clock.advance(MessageBar::kShowMs - 1);
-    EXPECT_TRUE(bar->isVisible());
-    clock.advance(1);
-    EXPECT_FALSE(bar->isVisible());
-}
-
 } // namespace

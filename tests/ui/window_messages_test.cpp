@@ -56,6 +56,23 @@ TEST_F(WindowMessagesTest, DeviceNotFoundIsShownInTheWindowAndGoesAfterAWhile) {
     EXPECT_FALSE(bar()->isVisible());
 }
 
+// The adapter being off is the window's own business: shown in the bar, not on the desktop.
+TEST_F(WindowMessagesTest, AdapterOffShowsInTheWindowBarForFourSeconds) {
+    clock.advance(0);
+    central->setAdapterState(AdapterState::Off);
+    QApplication::processEvents();
+    ASSERT_NE(bar(), nullptr);
+    EXPECT_TRUE(bar()->isVisible());
+    EXPECT_FALSE(bar()->text().isEmpty());
+    EXPECT_EQ(bar()->textFormat(), Qt::PlainText);
+    expectShowing(bar()->text());
+    EXPECT_EQ(notifier.count(bar()->text()), 0);
+    clock.advance(MessageBar::kShowMs - 1);
+    EXPECT_TRUE(bar()->isVisible());
+    clock.advance(1);
+    EXPECT_FALSE(bar()->isVisible());
+}
+
 TEST_F(WindowMessagesTest, AMessageStaysOnTopWhenThePageChanges) {
     program.commands->showToast(S::current().faildSendData());
     window->showPage(ChartPageIndex);

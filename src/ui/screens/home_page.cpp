@@ -14,7 +14,6 @@
 #include "widgets/icon_button.h"
 #include "widgets/labels.h"
 #include "widgets/measurement_widgets.h"
-#include "widgets/message_bar.h"
 #include "widgets/stability_panel.h"
 #include "widgets/wavelength_selector.h"
 
@@ -62,8 +61,7 @@ HomePage::HomePage(const Services& services, QWidget* parent)
       m_actions(new ActionButtons(kButtonsRightMargin, body())),
       m_stability(new StabilityPanel(services.figures, services.data, m_actions)),
       m_spinner(new BusySpinner(body())),
-      m_wavelength(new WavelengthSelector(services.controls, body())),
-      m_messageBar(new MessageBar(services.timers, this)) {
+      m_wavelength(new WavelengthSelector(services.controls, body())) {
     m_title->setAccessibleName(QStringLiteral("Title"));
     titleLayout()->addWidget(m_title, 0, Qt::AlignVCenter | Qt::AlignLeft);
     m_alarmBadge =
@@ -116,7 +114,6 @@ void HomePage::connectActions() {
 void HomePage::startLink() {
     BleManager& bleManager = services().bleManager;
     connect(&bleManager, &BleManager::initFailed, this, &HomePage::showInitFailed);
-    connect(&bleManager, &BleManager::adapterWarning, this, &HomePage::showAdapterWarning);
     bleManager.init();
 }
 
@@ -161,7 +158,6 @@ void HomePage::rebuild() {
 void HomePage::resizeEvent(QResizeEvent* event) {
     ScreenFrame::resizeEvent(event);
     rebuild();
-    m_messageBar->placeAt(body()->geometry());
 }
 
 void HomePage::showInitFailed(const QString& title, const QString& content, const QString& button) {
@@ -174,9 +170,4 @@ void HomePage::showInitFailed(const QString& title, const QString& content, cons
     dialog->addButton(button, QMessageBox::AcceptRole);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
-}
-
-void HomePage::showAdapterWarning(const QString& text) {
-    m_messageBar->placeAt(body()->geometry());
-    m_messageBar->showMessage(text);
 }

@@ -4,7 +4,6 @@
 class ActionButtons;
 class AlarmBadge;
 class BusySpinner;
-class MessageBar;
 class PanelBox;
 class PowerProgress;
 class QLabel;
@@ -41,7 +40,6 @@ public:
     [[nodiscard]] StabilityPanel* stabilityPanel() const { return m_stability; }
     [[nodiscard]] BusySpinner* spinner() const { return m_spinner; }
     [[nodiscard]] WavelengthSelector* wavelengthSelector() const { return m_wavelength; }
-    [[nodiscard]] MessageBar* messageBar() const { return m_messageBar; }
 
 protected:
     void rebuild() override;
@@ -52,7 +50,6 @@ private:
     void connectActions();
     void startLink();
     void showInitFailed(const QString& title, const QString& content, const QString& button);
-    void showAdapterWarning(const QString& text);
 
     QLabel* m_title;
     AlarmBadge* m_alarmBadge = nullptr;
@@ -66,5 +63,4 @@ private:
     StabilityPanel* m_stability;
     BusySpinner* m_spinner;
     WavelengthSelector* m_wavelength;
-    MessageBar* m_messageBar;
 };
