@@ -649,6 +649,11 @@
         <translation>time going backwards (%1)</translation>
     </message>
     <message>
+        <source>time jumping ahead (%1)</source>
+        <comment>replaySkipAhead</comment>
+        <translation>time jumping ahead (%1)</translation>
+    </message>
+    <message>
         <source>%1, %2</source>
         <comment>replaySkipList</comment>
         <translation>%1, %2</translation>
