@@ -179,7 +179,8 @@ TEST_F(ReplayFixture, NamesTheSkippedRowsByKind) {
             SessionLogProblem{7, QStringLiteral("power_mW is out of range: \"-1e308\"")};
         session.skipped[std::size_t(SkipKind::PowerOutOfRange)] = 2;
         session.skipped[std::size_t(SkipKind::TimeBackwards)] = 1;
-        session.badRows = 3;
+        session.skipped[std::size_t(SkipKind::TimeJumpsAhead)] = 1;
+        session.badRows = 4;
         return session;
     };
     ReplayWindow window(QStringLiteral("/logs/run.csv"), files);
@@ -187,8 +188,8 @@ TEST_F(ReplayFixture, NamesTheSkippedRowsByKind) {
     window.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.session() != nullptr; }, 5000));
     EXPECT_EQ(window.message()->text().toStdString(),
-              "Line 7: power_mW is out of range: \"-1e308\". 3 rows skipped: power out of range "
-              "(2), time going backwards (1); the other rows are shown.");
+              "Line 7: power_mW is out of range: \"-1e308\". 4 rows skipped: power out of range "
+              "(2), time going backwards (1), time jumping ahead (1); the other rows are shown.");
     EXPECT_TRUE(window.explorer()->isVisible());
     EXPECT_TRUE(window.spanLine()->text().contains(QLatin1String("N 4")));
 
@@ -198,6 +199,7 @@ TEST_F(ReplayFixture, NamesTheSkippedRowsByKind) {
     const QString chinese = window.message()->text();
     EXPECT_TRUE(chinese.contains(QStringLiteral("功率超出范围（2）"))) << chinese.toStdString();
     EXPECT_TRUE(chinese.contains(QStringLiteral("时间倒退（1）"))) << chinese.toStdString();
+    EXPECT_TRUE(chinese.contains(QStringLiteral("时间向前跳跃（1）"))) << chinese.toStdString();
     EXPECT_TRUE(chinese.contains(QStringLiteral("第 7 行"))) << chinese.toStdString();
 
     // At 800 x 600 the wrapped message shows whole and leaves the chart most of the height.
