@@ -144,14 +144,23 @@ void Data::updateLisenedPoints() {
     const qsizetype count = std::min(powerPointsDy.size(), coordinateXData.size());
     // Rebuilt after every chart point: written in place, without a check per append, and with
     // one division for the whole curve (a pixel position may differ in its last bit).
-    const double pixelsPerMilliwatt = height / (axis.maxY - axis.minY);
     QList<QPointF>& points = lisenedPoints.points;
     points.resize(count);
     QPointF* const out = points.data();
     const double* const values = powerPointsDy.constData();
     const double* const positions = coordinateXData.constData();
-    for (qsizetype i = 0; i < count; ++i)
-        out[i] = QPointF(positions[i], (values[i] - axis.minY) * pixelsPerMilliwatt);
+    const PowerScale& scale = Global::coordinate.scale;
+    if (scale.logarithmic()) {
+        double low = axis.minY;
+        double high = axis.maxY;
+        scale.fitSpan(low, high);
+        for (qsizetype i = 0; i < count; ++i)
+            out[i] = QPointF(positions[i], scale.fraction(values[i], low, high) * height);
+    } else {
+        const double pixelsPerMilliwatt = height / (axis.maxY - axis.minY);
+        for (qsizetype i = 0; i < count; ++i)
+            out[i] = QPointF(positions[i], (values[i] - axis.minY) * pixelsPerMilliwatt);
+    }
     QList<qsizetype>& starts = lisenedPoints.segmentStarts;
     starts.clear();
     for (const qsizetype start : std::as_const(powerSegmentStarts))

@@ -212,9 +212,11 @@ private:
     // The scale marks of each band (0, 1, 2) and the full scale they were made for.
     struct BandMarks {
         int fullScale = 0;
+        ReadoutChoice choice;
         std::array<QString, 5> marks;
     };
     std::array<BandMarks, 3> m_bandMarks;
+    int m_markBand = -1; // the band whose marks show; -1 before the first
 
     DataStorage& m_storage;
     KeyValueStore& m_store;

@@ -47,6 +47,11 @@ void Data::showReadoutAgain() {
         if (const auto text = readoutStatisticsText(maxPower))
             maxPowerText = *text;
     }
+    if (m_markBand >= 0)
+        updatePowerMark(QString::number(m_markBand));
+    // The chart draws and labels its power axis in the readout's unit too.
+    Global::coordinate.scale = PowerScale::of(m_readout);
+    updateLisenedPoints();
     selectOuterSetState();
 }
 

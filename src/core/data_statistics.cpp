@@ -58,10 +58,12 @@ void Data::updatePowerMark(const QString& code) {
     // Automatic ranging asks for the marks at every display refresh, and a beam near a band
     // edge switches bands often: the texts of each band are made once per model.
     BandMarks& cached = m_bandMarks[static_cast<std::size_t>(band)];
-    if (cached.fullScale != fullScale || cached.marks[0].isEmpty()) {
-        cached.marks = scaleMarks(band, fullScale);
+    if (cached.fullScale != fullScale || cached.choice != m_readout || cached.marks[4].isEmpty()) {
+        cached.marks = scaleMarks(band, fullScale, m_readout);
         cached.fullScale = fullScale;
+        cached.choice = m_readout;
     }
+    m_markBand = band;
     QString* const fields[] = {&powerMark0, &powerMark1, &powerMark2, &powerMark3, &powerMark4};
     for (std::size_t i = 0; i < cached.marks.size(); ++i)
         if (!fields[i]->isSharedWith(cached.marks[i]))

@@ -18,7 +18,7 @@ void Global::reset() {
     chartScreenWidth = 340.0;
     chartScreenHeight = 200.0;
     size = QSizeF(chartScreenWidth, chartScreenHeight);
-    coordinate = CoordinateModel{axisRange10mW};
+    coordinate = CoordinateModel{axisRange10mW, {}};
     fullScale0 = 200;
     fullScale1 = 2000;
     fullScale2 = 20000;

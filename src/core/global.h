@@ -1,5 +1,6 @@
 #pragma once
 #include "axis_range.h"
+#include "power_scale.h"
 #include "settings_keys.h"
 
 #include <QSizeF>
@@ -10,6 +11,8 @@
 // coordinate-system painter draws from it.
 struct CoordinateModel {
     AxisData axisData;
+    // How the power axis places and labels powers: the readout's unit.
+    PowerScale scale;
 };
 
 // Application-wide values, one copy for the whole run. Colours are ARGB.
@@ -35,7 +38,7 @@ public:
     static inline double chartScreenWidth = 340.0;
     static inline double chartScreenHeight = 200.0;
     static inline QSizeF size{340.0, 200.0};
-    static inline CoordinateModel coordinate{makeAxisRange(10, 20.0)};
+    static inline CoordinateModel coordinate{makeAxisRange(10, 20.0), {}};
 
     // The thirteen vertical axis ranges.
     static inline const AxisData axisRange40W = makeAxisRange(40000, 20.0);

@@ -1,6 +1,10 @@
 #include "reading_scale.h"
 #include "decimal_text.h"
 #include "global.h"
+#include "power_scale.h"
+
+#include <algorithm>
+#include <cmath>
 
 double bandLimit(int fullScale) {
     return double(fullScale) * 1.1;
@@ -68,4 +72,30 @@ std::array<QString, 5> scaleMarks(int band, int fullScale) {
     const int decimals = band == 1 ? 2 : 1;
     return {QStringLiteral("0"), fixedText(fs / 4000, decimals), fixedText(fs / 2000, decimals),
             fixedText(fs * 3 / 4000, decimals), shortestRealText(fs / 1000) + QStringLiteral(" W")};
+}
+
+std::array<QString, 5> scaleMarks(int band, int fullScale, const ReadoutChoice& choice) {
+    if (choice.isPlain())
+        return scaleMarks(band, fullScale);
+    const PowerScale scale = PowerScale::of(choice);
+    std::array<QString, 5> marks;
+    if (scale.unit == ReadoutUnit::Watt) {
+        // A corrected power keeps the band's unit and about three figures of its top mark:
+        // factors are rarely round.
+        const double perUnit = band > 0 ? 1000.0 : 1.0;
+        const double top = std::abs(fullScale * choice.factor / perUnit);
+        const int decimals = top > 0.0 ? std::clamp(2 - int(std::floor(std::log10(top))), 0, 3) : 0;
+        marks[0] = QStringLiteral("0");
+        for (std::size_t i = 1; i < marks.size(); ++i)
+            marks[i] = fixedText(fullScale * (double(i) / 4.0) * choice.factor / perUnit, decimals);
+        marks[4] += band > 0 ? QStringLiteral(" W") : QStringLiteral("mW");
+        return marks;
+    }
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        if (const std::optional<double> value =
+                scale.valueOf(fullScale * (double(i) / 4.0) * choice.factor))
+            marks[i] = fixedText(*value, 1);
+    }
+    marks[4] += QLatin1Char(' ') + scale.unitName();
+    return marks;
 }

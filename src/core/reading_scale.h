@@ -1,5 +1,6 @@
 #pragma once
 #include "power_alarms.h"
+#include "readout_units.h"
 
 #include <QString>
 #include <QStringView>
@@ -42,3 +43,8 @@ struct ScaledReading {
 // quarters and the full scale with its unit ("0", "50", "100", "150", "200mW" or "0", "0.50",
 // "1.00", "1.50", "2.0 W").
 [[nodiscard]] std::array<QString, 5> scaleMarks(int band, int fullScale);
+// The same marks in the readout's unit: each mark is the corrected power where the bar stands at
+// that point ("0", "25.0", "50.0", "75.0", "100.0 %"; in dBm the zero mark has no number and
+// stays empty). The meter's own marks when the choice is plain.
+[[nodiscard]] std::array<QString, 5> scaleMarks(int band, int fullScale,
+                                                const ReadoutChoice& choice);

@@ -201,6 +201,22 @@ TEST_F(Chart, PowerLinesBecomePixelPoints) {
     EXPECT_EQ(data->lisenedPoints.points, (QList<QPointF>{{0, 50}, {2, 100}}));
 }
 
+TEST_F(Chart, InDecibelsTheCurveAndTheAxisGoByDecibels) {
+    Global::size = QSizeF(400, 100);
+    feed("PO1\r\nPO100\r\n"); // a 100 mW axis: -20 .. 20 dBm
+    data->setReadoutUnit(ReadoutUnit::Dbm);
+    EXPECT_EQ(Global::coordinate.scale.unit, ReadoutUnit::Dbm);
+    ASSERT_EQ(data->lisenedPoints.points.size(), 2);
+    EXPECT_DOUBLE_EQ(data->lisenedPoints.points.at(0).y(), 50.0); // 0 dBm: halfway up
+    EXPECT_DOUBLE_EQ(data->lisenedPoints.points.at(1).y(), 100.0);
+    // A reading of zero has no decibels: it sits on the time axis, not below it.
+    feed("PO0\r\n");
+    EXPECT_DOUBLE_EQ(data->lisenedPoints.points.at(2).y(), 0.0);
+    // Back in W/mW the same readings are where they always were.
+    data->setReadoutUnit(ReadoutUnit::Watt);
+    EXPECT_DOUBLE_EQ(data->lisenedPoints.points.at(0).y(), 1.0);
+}
+
 // ---- Gaps in the curve --------------------------------------------------------------------
 
 TEST_F(Chart, TheFirstPointAfterAGapStartsAPieceThatTheCurveKeeps) {

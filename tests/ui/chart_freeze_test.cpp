@@ -245,6 +245,42 @@ TEST_P(FrozenLook, TheFrozenAxesReadAsTheLiveOnes) {
     EXPECT_NEAR(explorer.visibleFromS() - explorer.timeOriginS(), 0.0, 1e-9);
 }
 
+// The power axis is drawn and labelled in the readout's unit, live and frozen alike.
+TEST_P(FrozenLook, LiveAndFrozenAxesSpeakTheReadoutsUnit) {
+    Chart& chart = frozenChart();
+    ASSERT_EQ(data->setReferenceFromReading(), Data::ReferenceResult::Set);
+    for (const ReadoutUnit unit : {ReadoutUnit::Dbm, ReadoutUnit::Db, ReadoutUnit::Percent}) {
+        data->setReadoutUnit(unit);
+        chart.freeze()->refresh();
+        const QString name = readout::unitKey(unit);
+        SCOPED_TRACE(name.toStdString());
+        CoordinateSystem live(Global::coordinate);
+        const ChartLabels shown[] = {live.layoutLabels(Global::size),
+                                     chart.freeze()->explorer()->axesLabels()};
+        for (const ChartLabels& labels : shown) {
+            EXPECT_TRUE(labels.powerTitle.text.endsWith(QStringLiteral("/ ") + name))
+                << labels.powerTitle.text.toStdString();
+            ASSERT_GE(labels.powerLabels.size(), 3);
+            EXPECT_EQ(overlaps(labels.powerLabels), "");
+            // The 40 W axis: 6 .. 46 dBm, 40 dB in all; per cent of the reading on display
+            // reaches far past 100.
+            const double lowest = labels.powerLabels.first().text.toDouble();
+            const double highest = labels.powerLabels.last().text.toDouble();
+            if (unit == ReadoutUnit::Percent) {
+                EXPECT_GT(highest, 100.0);
+            } else {
+                EXPECT_GE(highest - lowest, 30.0);
+                EXPECT_LE(highest - lowest, 40.0);
+            }
+            if (unit == ReadoutUnit::Dbm) {
+                EXPECT_GE(lowest, 6.0);
+                EXPECT_LE(highest, 46.1);
+            }
+        }
+    }
+    data->setReadoutUnit(ReadoutUnit::Watt);
+}
+
 TEST_P(FrozenLook, APausedFrozenViewSaysSoInsideTheBox) {
     Chart& chart = frozenChart();
     QLabel* paused = chart.freeze()->pausedLabel();

@@ -72,8 +72,21 @@ AxisData axisFor(double highestMw) {
     return makeAxisRange(std::isfinite(highestMw) ? std::max(std::abs(highestMw), 1.0) : 1.0, 20.0);
 }
 
-AxesRange liveRange(const AxisData& axis, double singleMaxX) {
-    return rangeIn(axis, 0.0, singleMaxX, axis.minY, axis.maxY);
+AxesRange liveRange(const AxisData& axis, const PowerScale& scale, double singleMaxX) {
+    double low = axis.minY;
+    double high = axis.maxY;
+    scale.fitSpan(low, high);
+    return rangeIn(axis, scale, 0.0, singleMaxX, low, high);
+}
+
+AxesRange rangeIn(const AxisData& axis, const PowerScale& scale, double fromS, double toS,
+                  double lowMw, double highMw) {
+    if (scale.unit == ReadoutUnit::Watt)
+        return rangeIn(axis, fromS, toS, lowMw, highMw);
+    // Ends without a number of the unit leave the axis without ticks rather than wrong ones.
+    const double low = scale.valueOf(lowMw).value_or(0.0);
+    const double high = scale.valueOf(highMw).value_or(low);
+    return {fromS, toS, low, high, scale.unitName(), 1.0, 0};
 }
 
 AxesRange rangeIn(const AxisData& axis, double fromS, double toS, double lowMw, double highMw) {

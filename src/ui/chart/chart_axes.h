@@ -1,6 +1,7 @@
 #pragma once
 #include "axis_range.h"
 #include "chart/text_painter.h"
+#include "power_scale.h"
 
 #include <QList>
 #include <QPen>
@@ -64,11 +65,15 @@ struct AxesRange {
     friend bool operator==(const AxesRange&, const AxesRange&) = default;
 };
 
-// The live chart's range: 0 .. singleMaxX seconds over the axis range.
-[[nodiscard]] AxesRange liveRange(const AxisData& axis, double singleMaxX);
+// The live chart's range: 0 .. singleMaxX seconds over the axis range, on `scale`.
+[[nodiscard]] AxesRange liveRange(const AxisData& axis, const PowerScale& scale, double singleMaxX);
 // A range of `lowMw` .. `highMw` in the unit of `axis` (W or mW and its decimals).
 [[nodiscard]] AxesRange rangeIn(const AxisData& axis, double fromS, double toS, double lowMw,
                                 double highMw);
+// The same in the unit of `scale` (dBm, dB, %), or of `axis` when the scale is mW/W. A
+// logarithmic scale takes a span already fitted to it.
+[[nodiscard]] AxesRange rangeIn(const AxisData& axis, const PowerScale& scale, double fromS,
+                                double toS, double lowMw, double highMw);
 // The W or mW axis a power of `highestMw` is shown on, as the live chart chooses it.
 [[nodiscard]] AxisData axisFor(double highestMw);
 

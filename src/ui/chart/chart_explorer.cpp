@@ -55,6 +55,7 @@ void ChartExplorer::State::powerAxis(const ExplorerCurve& drawn, double& lowMw,
         lowMw = 0.0;
         highMw = 1.0;
     }
+    scale.fitSpan(lowMw, highMw);
 }
 
 std::optional<ExplorerCrosshair> ChartExplorer::State::crosshair(QSizeF widgetSize,
@@ -76,7 +77,7 @@ std::optional<ExplorerCrosshair> ChartExplorer::State::crosshair(QSizeF widgetSi
     powerAxis(curveFor(columns), low, high);
     const double power = series->powerAt(row);
     const QPointF point(span.fractionOf(t) * area.width(),
-                        area.height() - (power - low) / (high - low) * area.height());
+                        area.height() - scale.fraction(power, low, high) * area.height());
     return ExplorerCrosshair{point, explorerticks::preciseTime(t - timeOrigin, span.spanS()) +
                                         QStringLiteral(", ") + powerText(power)};
 }
@@ -129,6 +130,15 @@ void ChartExplorer::setPowerText(std::function<QString(double)> text) {
 
 void ChartExplorer::setPowerAxis(std::optional<AxisData> axis) {
     m->axis = std::move(axis);
+    update();
+}
+
+void ChartExplorer::setPowerScale(const PowerScale& scale) {
+    if (m->scale == scale)
+        return;
+    m->scale = scale;
+    // A power zoom made on the other scale would not read as the same box on this one.
+    m->span.resetPower();
     update();
 }
 
@@ -237,6 +247,7 @@ ExplorerScene ChartExplorer::scene(QSizeF size, qreal scale) const {
     scene.curveColor = m->curveColor;
     scene.background = m->background;
     scene.timeOriginS = m->timeOrigin;
+    scene.scale = m->scale;
     scene.axis =
         m->axis
             ? *m->axis

@@ -41,6 +41,8 @@ public:
     // The power axis of the live chart: its unit, decimals and range (until a box zoom). Without
     // one the axis follows the rows in view in the unit the live chart would take for them.
     void setPowerAxis(std::optional<AxisData> axis);
+    // How the power axis places and labels powers (the readout's unit); mW/W by default.
+    void setPowerScale(const PowerScale& scale);
     // Times are labelled in seconds from this one (elapsed seconds of the series); 0 by default.
     void setTimeOrigin(double seconds);
     [[nodiscard]] double timeOriginS() const;

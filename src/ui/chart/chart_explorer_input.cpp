@@ -127,7 +127,7 @@ void ChartExplorer::mouseReleaseEvent(QMouseEvent* event) {
         const double low = powerLowMw();
         const double high = powerHighMw();
         auto powerAt = [&](double y) {
-            return low + (area.bottom() - y) / area.height() * (high - low);
+            return m->scale.powerAt((area.bottom() - y) / area.height(), low, high);
         };
         const double from = m->span.fromS();
         const double to = m->span.toS();

@@ -19,6 +19,7 @@ struct ChartExplorer::State {
     ExplorerSpan span;
     std::function<QString(double)> powerText;
     std::optional<AxisData> axis;
+    PowerScale scale;
     double timeOrigin = 0.0;
     QColor background = Qt::black;
     QColor curveColor;

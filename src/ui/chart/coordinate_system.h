@@ -56,6 +56,7 @@ private:
     // Everything the static layer depends on; a frame whose key matches reuses the layer.
     struct LayerKey {
         AxisData axis;
+        PowerScale scale;
         double singleMaxX = 0.0;
         QSizeF size;
         QString timeTitle;

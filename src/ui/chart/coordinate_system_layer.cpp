@@ -44,6 +44,7 @@ bool CoordinateSystem::_drawCachedStatic(QPainter& canvas, QSizeF size) {
 
     const AxisData& axis = axisData();
     LayerKey key{axis,
+                 m_model.scale,
                  Global::singleMaxX,
                  size,
                  S::current().time(),

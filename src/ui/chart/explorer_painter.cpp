@@ -33,10 +33,10 @@ QRectF ExplorerPainter::chartArea(QSizeF widgetSize) {
 }
 
 ChartLabels ExplorerPainter::labels(const ExplorerScene& scene, QSizeF area) {
-    return chartaxes::layout(chartaxes::rangeIn(scene.axis, scene.fromS - scene.timeOriginS,
-                                                scene.toS - scene.timeOriginS, scene.powerLowMw,
-                                                scene.powerHighMw),
-                             area, m_text);
+    return chartaxes::layout(
+        chartaxes::rangeIn(scene.axis, scene.scale, scene.fromS - scene.timeOriginS,
+                           scene.toS - scene.timeOriginS, scene.powerLowMw, scene.powerHighMw),
+        area, m_text);
 }
 
 void ExplorerPainter::paint(QPainter& canvas, QSizeF widgetSize, const ExplorerScene& scene,
@@ -66,12 +66,13 @@ void ExplorerPainter::drawCurve(QPainter& canvas, QSizeF area, const ExplorerSce
     const double height = area.height();
     const double columnWidth = width / curve.columns;
     const double span = scene.toS - scene.fromS;
-    const double powerSpan = scene.powerHighMw - scene.powerLowMw;
     curvePolyline(
         curve, *scene.series, [&](int column) { return (column + 0.5) * columnWidth; },
         [&](double t) { return (t - scene.fromS) / span * width; },
-        [&](double p) { return height - (p - scene.powerLowMw) / powerSpan * height; }, m_points,
-        m_segmentStarts);
+        [&](double p) {
+            return height - scene.scale.fraction(p, scene.powerLowMw, scene.powerHighMw) * height;
+        },
+        m_points, m_segmentStarts);
     if (m_points.empty())
         return;
     QPen pen(scene.curveColor, 1.0);

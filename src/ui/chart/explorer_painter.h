@@ -28,8 +28,9 @@ struct ExplorerScene {
     QColor background = Qt::black;
     // Times are labelled from this one (the left end of the live curve when it was frozen).
     double timeOriginS = 0.0;
-    // The unit and decimals of the power axis.
+    // The unit and decimals of the power axis, and how it places powers.
     AxisData axis;
+    PowerScale scale;
 };
 
 // A crosshair at one row: where it is in the chart area and its label.

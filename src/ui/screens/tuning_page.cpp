@@ -198,7 +198,7 @@ void TuningPage::refreshReading() {
     m_bar->setColor(Global::powerProgressColor);
     m_bar->setFraction(latest ? latest->fraction : 0.0);
     m_bar->setMarks(latest
-                        ? scaleMarks(latest->band, latest->fullScale)
+                        ? scaleMarks(latest->band, latest->fullScale, data.readout())
                         : std::array<QString, 5>{data.powerMark0, data.powerMark1, data.powerMark2,
                                                  data.powerMark3, data.powerMark4});
     m_bar->setPeak(peak ? std::optional<double>(peak->fraction) : std::nullopt);
