@@ -11,6 +11,7 @@ void Data::applySavedReadout() {
     // Until the first reading the readout shows its placeholder with the chosen unit.
     if (m_readout.unit != ReadoutUnit::Watt)
         Global::powerUnit = readout::unitKey(m_readout.unit);
+    Global::coordinate.scale = PowerScale::of(m_readout);
 }
 
 void Data::showConverted(double value) {

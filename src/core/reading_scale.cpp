@@ -91,10 +91,13 @@ std::array<QString, 5> scaleMarks(int band, int fullScale, const ReadoutChoice& 
         marks[4] += band > 0 ? QStringLiteral(" W") : QStringLiteral("mW");
         return marks;
     }
+    // Decibels with one decimal; per cent too, unless the scale reaches thousands.
+    const std::optional<double> top = scale.valueOf(fullScale * choice.factor);
+    const int decimals = scale.unit == ReadoutUnit::Percent && top && *top >= 1000.0 ? 0 : 1;
     for (std::size_t i = 0; i < marks.size(); ++i) {
         if (const std::optional<double> value =
                 scale.valueOf(fullScale * (double(i) / 4.0) * choice.factor))
-            marks[i] = fixedText(*value, 1);
+            marks[i] = fixedText(*value, decimals);
     }
     marks[4] += QLatin1Char(' ') + scale.unitName();
     return marks;

@@ -60,10 +60,13 @@ PowerColumns logColumns(ReadoutUnit unit, std::optional<double> referenceMw) {
             [ratio](double lo, double hi) { return numberOrNone(ratio(hi, lo), 2); }};
 }
 
-PowerColumns percentColumns(std::optional<double> referenceMw) {
+PowerColumns percentColumns(std::optional<double> referenceMw, double largestMw) {
     const bool usable = referenceMw && *referenceMw > 0.0 && std::isfinite(*referenceMw);
-    auto share = [usable, referenceMw](double mw) {
-        return usable ? numberOrNone(mw / *referenceMw * 100.0, 2) : kNoFigure;
+    // Shares far beyond the reference keep their width by giving up decimals, as W does.
+    const double largest = usable ? largestMw / *referenceMw * 100.0 : 0.0;
+    const int decimals = largest < 1000.0 ? 2 : largest < 10000.0 ? 1 : 0;
+    auto share = [usable, referenceMw, decimals](double mw) {
+        return usable ? numberOrNone(mw / *referenceMw * 100.0, decimals) : kNoFigure;
     };
     const QString unit = QStringLiteral("%");
     return {unit, unit, share, [share](double, double sd) { return share(sd); },
@@ -90,7 +93,8 @@ StabilityTable stabilityTable(const StabilitySummary& run, const StabilitySummar
         columns = logColumns(choice.unit, choice.referenceMw);
         break;
     case ReadoutUnit::Percent:
-        columns = percentColumns(choice.referenceMw);
+        columns =
+            percentColumns(choice.referenceMw, std::max(largestFigure(run), largestFigure(window)));
         break;
     }
     StabilityTable table;

@@ -184,6 +184,8 @@ TEST_F(DataReadout, TheChoiceHoldsAtTheNextStartAndRestoreDefaultEndsIt) {
     program.restart();
     EXPECT_EQ(data->readout(), (ReadoutChoice{ReadoutUnit::Dbm, 0.25, 2.0}));
     EXPECT_EQ(Global::powerUnit, QStringLiteral("dBm"));
+    // The chart draws in the saved unit from the start, before any reading.
+    EXPECT_EQ(Global::coordinate.scale.unit, ReadoutUnit::Dbm);
 
     feedLine("RA3");
     show("8");
@@ -191,6 +193,7 @@ TEST_F(DataReadout, TheChoiceHoldsAtTheNextStartAndRestoreDefaultEndsIt) {
     EXPECT_EQ(data->readout(), ReadoutChoice{});
     EXPECT_EQ(Global::powerDisplay, QStringLiteral("8"));
     EXPECT_EQ(Global::powerUnit, QStringLiteral("mW"));
+    EXPECT_EQ(Global::coordinate.scale.unit, ReadoutUnit::Watt);
     for (const QString& key :
          {settings::kReadoutUnit, settings::kCorrectionFactor, settings::kReadoutReference})
         EXPECT_FALSE(store.read(key).has_value()) << key.toStdString();

@@ -41,14 +41,15 @@ TEST_P(Placements, APowerSitsWhereItsUnitSaysAndReadsBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Units, Placements,
-    ::testing::Values(Placement{"watt_halfway", ReadoutUnit::Watt, 5.0, 0.0, 10.0, 0.5},
-                      Placement{"percent_is_linear_too", ReadoutUnit::Percent, 2.5, 0.0, 10.0, 0.25},
-                      // 1 mW on -30..10 dBm: 30 of 40 dB up.
-                      Placement{"dbm_by_decibels", ReadoutUnit::Dbm, 1.0, 1e-3, 10.0, 0.75},
-                      Placement{"db_like_dbm", ReadoutUnit::Db, 1.0, 1e-3, 10.0, 0.75},
-                      Placement{"dbm_zero_sits_at_the_bottom", ReadoutUnit::Dbm, 0.0, 1e-3, 10.0, 0.0},
-                      Placement{"dbm_below_the_axis_sits_at_the_bottom", ReadoutUnit::Dbm, 1e-6,
-                                1e-3, 10.0, 0.0}),
+    ::testing::Values(
+        Placement{"watt_halfway", ReadoutUnit::Watt, 5.0, 0.0, 10.0, 0.5},
+        Placement{"percent_is_linear_too", ReadoutUnit::Percent, 2.5, 0.0, 10.0, 0.25},
+        // 1 mW on -30..10 dBm: 30 of 40 dB up.
+        Placement{"dbm_by_decibels", ReadoutUnit::Dbm, 1.0, 1e-3, 10.0, 0.75},
+        Placement{"db_like_dbm", ReadoutUnit::Db, 1.0, 1e-3, 10.0, 0.75},
+        Placement{"dbm_zero_sits_at_the_bottom", ReadoutUnit::Dbm, 0.0, 1e-3, 10.0, 0.0},
+        Placement{"dbm_below_the_axis_sits_at_the_bottom", ReadoutUnit::Dbm, 1e-6, 1e-3, 10.0,
+                  0.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PowerScale, ALogarithmicSpanReachesFortyDecibelsBelowItsTop) {
@@ -103,6 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   200,
                   {"0.0", "50.0", "100.0", "150.0", "200.0 %"}},
+        MarksCase{"percent_in_thousands_without_decimals",
+                  {ReadoutUnit::Percent, 1.0, 5.0},
+                  1,
+                  2000,
+                  {"0", "10000", "20000", "30000", "40000 %"}},
         MarksCase{"percent_without_reference_in_watts",
                   {ReadoutUnit::Percent, 1.0, std::nullopt},
                   0,

@@ -128,6 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "10.00", "3.01", "20.00", "0.00"},
         TableCase{"PercentOfTheReference", kPercentOf50, summaryOf(100, 5, 50, 150),
                   summaryOf(100, 5, 25, 150), "%", "%", "200.00", "10.00", "200.00", "50.00"},
+        // Far beyond a small reference the shares give up their decimals to keep their width.
+        TableCase{"PercentFarBeyondTheReference", ReadoutChoice{ReadoutUnit::Percent, 1.0, 5.0},
+                  summaryOf(12000, 50, 1000, 24000), summaryOf(100, 5, 25, 150), "%", "%", "240000",
+                  "1000", "460000", "500"},
         TableCase{"PercentWithoutAReference", kPercentWithout, summaryOf(100, 5, 50, 150),
                   summaryOf(100, 5, 25, 150), "%", "%", "----", "----", "----", "----"}),
     [](const auto& info) { return std::string(info.param.name); });
