@@ -1,5 +1,7 @@
 // The stability panel of the measuring screens: the figures of the run and of the window, the
 // window button, Clear, and figures too long for their column.
+#include "layout_checker.h"
+#include "readout_units.h"
 #include "settings_keys.h"
 #include "ui_fixture.h"
 #include "widgets/icon_button.h"
@@ -133,6 +135,26 @@ TEST_P(StabilityPanelTest, TheColumnsFollowTheWidth) {
         << panel.shownText(StabilityPanel::RunRow, 1).toStdString();
     panel.resize(wide, panel.height());
     EXPECT_EQ(panel.shownText(StabilityPanel::RunRow, 1), "150.00");
+}
+
+// At the smallest window the table keeps every caption and figure whole in every unit: the
+// spread columns' own "(dB)" beside dBm levels, and shares far beyond a small reference.
+TEST_P(StabilityPanelTest, NothingIsCutAtTheSmallestWindowInAnyUnit) {
+    ScreenFrame& frame = showPage(GetParam(), QSize(800, 600));
+    auto* home = qobject_cast<HomePage*>(&frame);
+    StabilityPanel& panel =
+        home ? *home->stabilityPanel() : *qobject_cast<Chart*>(&frame)->stabilityPanel();
+    feed("RA3\r\n");
+    feed("PO0.01\r\nPO0.01\r\n");
+    ASSERT_EQ(data->setReferenceFromReading(), Data::ReferenceResult::Set);
+    feed("PO0.55\r\nPO19.87\r\nPO3.5\r\n");
+    for (const ReadoutUnit unit :
+         {ReadoutUnit::Watt, ReadoutUnit::Dbm, ReadoutUnit::Db, ReadoutUnit::Percent}) {
+        SCOPED_TRACE(readout::unitKey(unit).toStdString());
+        data->setReadoutUnit(unit);
+        screen->outerSetState();
+        expectNoElidedFigure(panel);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, StabilityPanelTest,

@@ -17,6 +17,8 @@ constexpr int kCaptionSize = 11;
 constexpr int kFigureSize = 12;
 constexpr int kRowHeight = 19;
 constexpr int kColumnGap = 10;
+// How narrow the gaps between columns may get before a caption or figure is cut.
+constexpr int kLeastGap = 4;
 constexpr int kLabelGap = 8;
 const QSize kWindowButtonSize(84, 18);
 // The widest figure a column is made for; wider ones (absurd readings) are elided.
@@ -36,6 +38,14 @@ int naturalWidth(int figure, const QString& caption) {
     const QFontMetrics captionMetrics(Theme::font(kCaptionSize));
     return std::max(metrics.horizontalAdvance(figure == 0 ? kWidestCount : kWidestPower),
                     captionMetrics.horizontalAdvance(caption));
+}
+
+// Whether `room` takes every column at its `whole` width with the least gaps.
+bool fitsWhole(const std::array<int, StabilityPanel::kFigures>& whole, int room) {
+    int needed = StabilityPanel::kFigures * kLeastGap;
+    for (const int width : whole)
+        needed += width;
+    return needed <= room;
 }
 } // namespace
 
@@ -82,10 +92,19 @@ void StabilityPanel::refresh() {
         filling ? s.stabilityWindowFilling().arg(stability.coveredMs() / 1000).arg(windowText)
                 : QString();
     m_windowButton->setToolTip(fillingText);
+    std::array<int, kFigures> whole{};
+    const QFontMetrics figureMetrics(Theme::font(kFigureSize));
+    const QFontMetrics captionMetrics(Theme::font(kCaptionSize));
+    for (int figure = 0; figure < kFigures; ++figure)
+        whole[std::size_t(figure)] =
+            std::max({captionMetrics.horizontalAdvance(captions[std::size_t(figure)]),
+                      figureMetrics.horizontalAdvance(field(table.rows[RunRow], figure)),
+                      figureMetrics.horizontalAdvance(field(table.rows[WindowRow], figure))});
     // The screens refresh many times a second, mostly with a few new figures: only their cells
     // repaint.
     if (captions != m_captions || title != m_title || s.stabilityRun() != m_runLabel ||
-        filling != m_filling) {
+        filling != m_filling || whole != m_whole) {
+        m_whole = whole;
         m_captions = captions;
         m_title = title;
         m_runLabel = s.stabilityRun();
@@ -97,6 +116,7 @@ void StabilityPanel::refresh() {
                 if (field(table.rows[row], figure) != field(m_texts[row], figure))
                     update(cellRect(1 + row, figure));
     }
+    m_whole = whole;
     m_texts = table.rows;
 }
 
@@ -139,11 +159,12 @@ QSize StabilityPanel::minimumSizeHint() const {
 
 const StabilityPanel::Layout& StabilityPanel::layout() const {
     if (m_layout.width == width() && m_layout.runLabel == m_runLabel &&
-        m_layout.captions == m_captions)
+        m_layout.captions == m_captions && m_layout.whole == m_whole)
         return m_layout;
     m_layout.width = width();
     m_layout.runLabel = m_runLabel;
     m_layout.captions = m_captions;
+    m_layout.whole = m_whole;
     const QFontMetrics captionMetrics(Theme::font(kCaptionSize));
     const int label =
         std::max(kWindowButtonSize.width(), captionMetrics.horizontalAdvance(m_runLabel)) +
@@ -156,13 +177,38 @@ const StabilityPanel::Layout& StabilityPanel::layout() const {
         natural[std::size_t(figure)] = naturalWidth(figure, m_captions[std::size_t(figure)]);
         asked += natural[std::size_t(figure)] + kColumnGap;
     }
-    const double scale = std::min(1.0, double(std::max(0, width() - label)) / asked);
+    const int room = std::max(0, width() - label);
+    if (asked <= room || !fitsWhole(m_whole, room)) {
+        // Room for every figure a column is made for, or not even for what shows now: each
+        // column gets its share of what it asks.
+        const double scale = std::min(1.0, double(room) / asked);
+        double left = label;
+        for (int figure = 0; figure < kFigures; ++figure) {
+            const double share = (natural[std::size_t(figure)] + kColumnGap) * scale;
+            m_layout.columns[std::size_t(figure)] = {int(left),
+                                                     std::max(0, int(share) - kColumnGap / 2)};
+            left += share;
+        }
+        return m_layout;
+    }
+    // Short of room: every column keeps its caption and figures whole, the gaps narrow to
+    // kLeastGap if they must, and what is left goes to the columns in proportion to the room
+    // their widest possible figure would want beyond that.
+    int wholeSum = 0;
+    int spare = 0;
+    for (int figure = 0; figure < kFigures; ++figure) {
+        wholeSum += m_whole[std::size_t(figure)];
+        spare += std::max(0, natural[std::size_t(figure)] - m_whole[std::size_t(figure)]);
+    }
+    const int gap = std::clamp((room - wholeSum) / kFigures, kLeastGap, kColumnGap);
+    const double share =
+        spare > 0 ? std::clamp(double(room - wholeSum - gap * kFigures) / spare, 0.0, 1.0) : 0.0;
     double left = label;
     for (int figure = 0; figure < kFigures; ++figure) {
-        const double share = (natural[std::size_t(figure)] + kColumnGap) * scale;
-        m_layout.columns[std::size_t(figure)] = {int(left),
-                                                 std::max(0, int(share) - kColumnGap / 2)};
-        left += share;
+        const int whole = m_whole[std::size_t(figure)];
+        const double width = whole + share * std::max(0, natural[std::size_t(figure)] - whole);
+        m_layout.columns[std::size_t(figure)] = {int(left), int(std::ceil(width))};
+        left += width + gap;
     }
     return m_layout;
 }

@@ -58,6 +58,7 @@ private:
         int width = -1;
         QString runLabel;
         std::array<QString, kFigures> captions;
+        std::array<int, kFigures> whole{};
         int labelColumn = 0;
         std::array<Column, kFigures> columns{};
     };
@@ -70,6 +71,8 @@ private:
     const Data& m_data;
     RoundedButton* m_windowButton;
     std::array<QString, kFigures> m_captions;
+    // Each column's least width that shows its caption and its figures whole.
+    std::array<int, kFigures> m_whole{};
     std::array<StabilityTexts, 2> m_texts;
     QString m_title;
     QString m_runLabel;
