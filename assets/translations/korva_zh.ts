@@ -766,7 +766,7 @@
     <message>
         <source>%1 (%2)</source>
         <comment>stabilityCaptionUnit</comment>
-        <translation>%1（%2）</translation>
+        <translation>%1(%2)</translation>
     </message>
     <message>
         <source>Still filling: %1 s of %2 so far</source>

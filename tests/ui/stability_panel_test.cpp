@@ -148,13 +148,17 @@ TEST_P(StabilityPanelTest, NothingIsCutAtTheSmallestWindowInAnyUnit) {
     feed("PO0.01\r\nPO0.01\r\n");
     ASSERT_EQ(data->setReferenceFromReading(), Data::ReferenceResult::Set);
     feed("PO0.55\r\nPO19.87\r\nPO3.5\r\n");
-    for (const ReadoutUnit unit :
-         {ReadoutUnit::Watt, ReadoutUnit::Dbm, ReadoutUnit::Db, ReadoutUnit::Percent}) {
-        SCOPED_TRACE(readout::unitKey(unit).toStdString());
-        data->setReadoutUnit(unit);
-        screen->outerSetState();
-        expectNoElidedFigure(panel);
+    for (const char* language : {"en", "zh"}) {
+        S::load(QString::fromLatin1(language));
+        for (const ReadoutUnit unit :
+             {ReadoutUnit::Watt, ReadoutUnit::Dbm, ReadoutUnit::Db, ReadoutUnit::Percent}) {
+            SCOPED_TRACE(std::string(language) + " " + readout::unitKey(unit).toStdString());
+            data->setReadoutUnit(unit);
+            screen->outerSetState();
+            expectNoElidedFigure(panel);
+        }
     }
+    S::load(QStringLiteral("en"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, StabilityPanelTest,

@@ -93,18 +93,27 @@ void StabilityPanel::refresh() {
                 : QString();
     m_windowButton->setToolTip(fillingText);
     std::array<int, kFigures> whole{};
+    std::array<int, kFigures> figuresWhole{};
     const QFontMetrics figureMetrics(Theme::font(kFigureSize));
     const QFontMetrics captionMetrics(Theme::font(kCaptionSize));
-    for (int figure = 0; figure < kFigures; ++figure)
-        whole[std::size_t(figure)] =
-            std::max({captionMetrics.horizontalAdvance(captions[std::size_t(figure)]),
-                      figureMetrics.horizontalAdvance(field(table.rows[RunRow], figure)),
-                      figureMetrics.horizontalAdvance(field(table.rows[WindowRow], figure))});
+    for (std::size_t figure = 0; figure < kFigures; ++figure) {
+        figuresWhole[figure] =
+            std::max(figureMetrics.horizontalAdvance(field(table.rows[RunRow], int(figure))),
+                     figureMetrics.horizontalAdvance(field(table.rows[WindowRow], int(figure))));
+        whole[figure] =
+            std::max(figuresWhole[figure], captionMetrics.horizontalAdvance(captions[figure]));
+    }
+    // Advances are rounded to whole pixels; elision measures the exact ones.
+    for (std::size_t figure = 0; figure < kFigures; ++figure) {
+        ++figuresWhole[figure];
+        ++whole[figure];
+    }
     // The screens refresh many times a second, mostly with a few new figures: only their cells
     // repaint.
     if (captions != m_captions || title != m_title || s.stabilityRun() != m_runLabel ||
         filling != m_filling || whole != m_whole) {
         m_whole = whole;
+        m_figuresWhole = figuresWhole;
         m_captions = captions;
         m_title = title;
         m_runLabel = s.stabilityRun();
@@ -117,6 +126,7 @@ void StabilityPanel::refresh() {
                     update(cellRect(1 + row, figure));
     }
     m_whole = whole;
+    m_figuresWhole = figuresWhole;
     m_texts = table.rows;
 }
 
@@ -159,12 +169,14 @@ QSize StabilityPanel::minimumSizeHint() const {
 
 const StabilityPanel::Layout& StabilityPanel::layout() const {
     if (m_layout.width == width() && m_layout.runLabel == m_runLabel &&
-        m_layout.captions == m_captions && m_layout.whole == m_whole)
+        m_layout.captions == m_captions && m_layout.whole == m_whole &&
+        m_layout.figuresWhole == m_figuresWhole)
         return m_layout;
     m_layout.width = width();
     m_layout.runLabel = m_runLabel;
     m_layout.captions = m_captions;
     m_layout.whole = m_whole;
+    m_layout.figuresWhole = m_figuresWhole;
     const QFontMetrics captionMetrics(Theme::font(kCaptionSize));
     const int label =
         std::max(kWindowButtonSize.width(), captionMetrics.horizontalAdvance(m_runLabel)) +
@@ -178,7 +190,10 @@ const StabilityPanel::Layout& StabilityPanel::layout() const {
         asked += natural[std::size_t(figure)] + kColumnGap;
     }
     const int room = std::max(0, width() - label);
-    if (asked <= room || !fitsWhole(m_whole, room)) {
+    const std::array<int, kFigures>* floors = fitsWhole(m_whole, room)          ? &m_whole
+                                              : fitsWhole(m_figuresWhole, room) ? &m_figuresWhole
+                                                                                : nullptr;
+    if (asked <= room || !floors) {
         // Room for every figure a column is made for, or not even for what shows now: each
         // column gets its share of what it asks.
         const double scale = std::min(1.0, double(room) / asked);
@@ -191,21 +206,22 @@ const StabilityPanel::Layout& StabilityPanel::layout() const {
         }
         return m_layout;
     }
-    // Short of room: every column keeps its caption and figures whole, the gaps narrow to
+    // Short of room: every column keeps its caption and figures whole (or, shorter still, its
+    // figures), the gaps narrow to
     // kLeastGap if they must, and what is left goes to the columns in proportion to the room
     // their widest possible figure would want beyond that.
     int wholeSum = 0;
     int spare = 0;
     for (int figure = 0; figure < kFigures; ++figure) {
-        wholeSum += m_whole[std::size_t(figure)];
-        spare += std::max(0, natural[std::size_t(figure)] - m_whole[std::size_t(figure)]);
+        wholeSum += (*floors)[std::size_t(figure)];
+        spare += std::max(0, natural[std::size_t(figure)] - (*floors)[std::size_t(figure)]);
     }
     const int gap = std::clamp((room - wholeSum) / kFigures, kLeastGap, kColumnGap);
     const double share =
         spare > 0 ? std::clamp(double(room - wholeSum - gap * kFigures) / spare, 0.0, 1.0) : 0.0;
     double left = label;
     for (int figure = 0; figure < kFigures; ++figure) {
-        const int whole = m_whole[std::size_t(figure)];
+        const int whole = (*floors)[std::size_t(figure)];
         const double width = whole + share * std::max(0, natural[std::size_t(figure)] - whole);
         m_layout.columns[std::size_t(figure)] = {int(left), int(std::ceil(width))};
         left += width + gap;

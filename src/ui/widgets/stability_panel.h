@@ -59,6 +59,7 @@ private:
         QString runLabel;
         std::array<QString, kFigures> captions;
         std::array<int, kFigures> whole{};
+        std::array<int, kFigures> figuresWhole{};
         int labelColumn = 0;
         std::array<Column, kFigures> columns{};
     };
@@ -71,8 +72,10 @@ private:
     const Data& m_data;
     RoundedButton* m_windowButton;
     std::array<QString, kFigures> m_captions;
-    // Each column's least width that shows its caption and its figures whole.
+    // Each column's least width that shows its caption and its figures whole, and its figures
+    // alone (a caption is cut before a figure).
     std::array<int, kFigures> m_whole{};
+    std::array<int, kFigures> m_figuresWhole{};
     std::array<StabilityTexts, 2> m_texts;
     QString m_title;
     QString m_runLabel;
