@@ -12,11 +12,13 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <array>
 #include <utility>
@@ -91,7 +93,9 @@ ReplayWindow::ReplayWindow(const QString& path, UserFiles& files, QWidget* paren
     palette.setColor(QPalette::Window, Theme::color(Theme::background));
     palette.setColor(QPalette::WindowText, Theme::color(Theme::primary));
     setPalette(palette);
-    resize(kInitialSize);
+    // Within the screen: a small lab monitor (800 x 600) would cut the right of the chart.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    resize(screen ? kInitialSize.boundedTo(screen->availableGeometry().size()) : kInitialSize);
 
     auto* loadingRow = new QHBoxLayout(m_loadingRow);
     loadingRow->addWidget(m_loadingLabel);

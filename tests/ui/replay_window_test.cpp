@@ -12,10 +12,12 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QThread>
 #include <QUrl>
@@ -208,6 +210,15 @@ TEST_F(ReplayFixture, NamesTheSkippedRowsByKind) {
     EXPECT_GE(message->height(), message->heightForWidth(message->width()));
     EXPECT_LE(message->geometry().right(), window.width());
     EXPECT_GE(window.explorer()->height(), 300);
+}
+
+// A small lab monitor shows the whole window: it opens no larger than the screen.
+TEST_F(ReplayFixture, OpensWithinTheScreen) {
+    ReplayWindow window(QStringLiteral("/logs/run.csv"), files);
+    const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+    ASSERT_LT(available.width(), 960); // the offscreen screen is smaller than the usual size
+    EXPECT_LE(window.width(), available.width());
+    EXPECT_LE(window.height(), available.height());
 }
 
 TEST_F(ReplayFixture, FollowsTheDeviceScreensLanguageSwitch) {
