@@ -84,6 +84,8 @@ QJsonObject statistics(const Data& data, ReadingFigures& figures) {
         {QStringLiteral("maxMw"), any ? numberOrNull(data.maxPower) : QJsonValue()},
         {QStringLiteral("run"), summary(figures.stability().run())},
         {QStringLiteral("window"), window},
+        // The energy the beam delivered in the run.
+        {QStringLiteral("energyJ"), numberOrNull(figures.energy().runJoules())},
     };
 }
 

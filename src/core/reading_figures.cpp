@@ -21,6 +21,7 @@ void ReadingFigures::onReading(const Reading& reading) {
     if (const std::optional<ScaledReading> scaled =
             scaleReading(reading.rawMw, reading.payload, reading.rangeCode))
         m_peakHold.add(*scaled);
+    m_energy.onReading(reading);
 }
 
 StabilitySummary ReadingFigures::windowStabilityNow() {

@@ -1,4 +1,5 @@
 #pragma once
+#include "energy_meter.h"
 #include "peak_hold.h"
 #include "power_alarms.h"
 #include "reading_feed.h"
@@ -16,8 +17,16 @@ public:
     ReadingFigures(KeyValueStore& store, Timers& timers);
 
     void onReading(const Reading& reading) override;
+    void onRunStarted(quint64 run, const MeterIdentity& identity, int wavelengthNm) override {
+        m_energy.onRunStarted(run, identity, wavelengthNm);
+    }
     // No more readings: an alarm shown now would speak of a reading that is gone.
-    void onRunEnded() override { m_alarms.clear(); }
+    void onRunEnded() override {
+        m_alarms.clear();
+        m_energy.onRunEnded();
+    }
+    void onLinkNews(const LinkNews& news) override { m_energy.onLinkNews(news); }
+    void onRunNote(const RunNote& note) override { m_energy.onRunNote(note); }
 
     // Stability of the readings, for the run and the chosen window (as of the last reading).
     [[nodiscard]] const StabilityFigures& stability() const { return m_stability; }
@@ -43,6 +52,10 @@ public:
     // line, when the store refused (they hold for this run).
     bool setAlarmSettings(const AlarmSettings& settings);
 
+    // The energy the beam delivered in the run and since the user set it to zero.
+    [[nodiscard]] EnergyMeter& energy() { return m_energy; }
+    [[nodiscard]] const EnergyMeter& energy() const { return m_energy; }
+
     // Clear: the stability figures and the peak start afresh.
     void reset();
 
@@ -52,4 +65,5 @@ private:
     StabilityFigures m_stability;
     PowerAlarms m_alarms;
     PeakHold m_peakHold;
+    EnergyMeter m_energy;
 };

@@ -53,8 +53,11 @@ TEST_F(ApiEndpoints, StatisticsFollowTheRecord) {
         for (const char* key : {"meanMw", "sdMw", "peakToPeakMw", "minMw", "maxMw"})
             EXPECT_TRUE(figures.value(QString::fromLatin1(key)).isNull()) << part << " " << key;
     }
-    for (const char* value : {"10.00", "20.00", "30.00"})
+    EXPECT_EQ(none.value("energyJ").toDouble(-1.0), 0.0);
+    for (const char* value : {"10.00", "20.00", "30.00"}) {
         reading(QString::fromLatin1(value));
+        program.clock.advance(100);
+    }
     const HttpResult result = request("GET", QStringLiteral("/api/v1/statistics"));
     ASSERT_EQ(result.status, 200);
     EXPECT_EQ(result.body.value(QStringLiteral("count")).toInt(), 3);
@@ -65,6 +68,8 @@ TEST_F(ApiEndpoints, StatisticsFollowTheRecord) {
     EXPECT_DOUBLE_EQ(run.value(QStringLiteral("sdMw")).toDouble(), 10.0);
     EXPECT_DOUBLE_EQ(run.value(QStringLiteral("peakToPeakMw")).toDouble(), 20.0);
     EXPECT_EQ(result.body.value(QStringLiteral("window")).toObject().value("seconds").toInt(), 60);
+    // 10 → 20 → 30 mW, 0.1 s apart: 1.5 mJ + 2.5 mJ.
+    EXPECT_NEAR(result.body.value(QStringLiteral("energyJ")).toDouble(), 0.004, 1e-12);
 }
 
 // ---- Commands: what goes to the meter ---------------------------------------------------------
