@@ -6,8 +6,8 @@
 #include "reading_figures.h"
 #include "session_log.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
@@ -42,8 +42,8 @@ TEST_P(Energy, IntegratesWhatWasMeasuredAndNothingElse) {
     EXPECT_NEAR(meter.sinceResetJoules(), GetParam().joules, std::abs(GetParam().joules) * 1e-9);
 }
 
-const auto constant = [](double) { return 500.0; }; // 0.5 W
-const auto ramp = [](double t) { return 100.0 * t; };  // 0 .. 1 W over 10 s
+const auto constant = [](double) { return 500.0; };   // 0.5 W
+const auto ramp = [](double t) { return 100.0 * t; }; // 0 .. 1 W over 10 s
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, Energy,
