@@ -48,6 +48,8 @@ TEST_P(AlarmBadgeTest, ShowsWhileTheConditionHoldsAndHidesAfter) {
     feedMeter("RA2\r\n");
     feedPower("1000.00");
     EXPECT_FALSE(badge->isVisible());
+    // The first marks change the bar's height; their layout settles before the comparison.
+    QApplication::processEvents();
     const QRect readingBefore = readingOf(frame)->geometry();
 
     feedPower("1600.00");

@@ -213,6 +213,35 @@ TEST_P(FrozenLook, TheFrozenChartStaysInsideItsBox) {
         << onBox.height() << " in box " << inside.left() << ".." << inside.right();
 }
 
+// The live chart's labels, titles and arrowheads stay inside the box's rounded border too.
+TEST_P(FrozenLook, TheLiveChartStaysInsideItsBox) {
+    Chart& chart = frozenChart();
+    chart.freeze()->setFrozen(false);
+    QApplication::processEvents();
+    ChartCanvas* canvas = chart.canvas();
+    ASSERT_TRUE(canvas->isVisible());
+    CoordinateSystem live(Global::coordinate);
+    const ChartLabels labels = live.layoutLabels(Global::size);
+    // The painter's frame: origin at the bottom-left corner of the chart area.
+    const QPointF origin =
+        QPointF(canvas->mapTo(chart.chartBox(), QPoint(0, 0))) + canvas->chartArea().bottomLeft();
+    const double overhang = chartaxes::kAxisOverhang;
+    QRectF drawn(QPointF(0.0, -Global::size.height() - overhang),
+                 QPointF(Global::size.width() + overhang, 0.0));
+    for (const ChartLabel& label : labels.powerLabels + labels.timeLabels)
+        drawn |= label.rect;
+    drawn |= labels.timeTitle.rect;
+    drawn |= labels.powerTitle.rect;
+    if (!labels.logo.isEmpty())
+        drawn |= labels.logo;
+    drawn.translate(origin);
+    const QRectF inside = chart.chartBox()->boxRect().adjusted(1.0, 1.0, -1.0, -1.0);
+    EXPECT_TRUE(inside.contains(drawn))
+        << "drawn " << drawn.left() << ".." << drawn.right() << " x " << drawn.top() << ".."
+        << drawn.bottom() << " in box " << inside.left() << ".." << inside.right() << " x "
+        << inside.top() << ".." << inside.bottom();
+}
+
 TEST_P(FrozenLook, NoTwoTickLabelsOverlapLiveOrFrozen) {
     Chart& chart = frozenChart();
     CoordinateSystem live(Global::coordinate);

@@ -249,6 +249,14 @@ TEST(ReadingFont, TheWholeLineAt110PxFitsTheDefaultWindowsPanel) {
 
 using ScreenSizeTest = UiFixture;
 
+// The live curve's width in a window `windowWidth` wide: inside the box's border with room for
+// its labels.
+double curveWidthFor(int windowWidth) {
+    const QMargins room = ChartCanvas::overflowMargins();
+    const int inside = windowWidth - 2 * (int(Chart::kBoxInset + 0.5) + 2);
+    return std::min(windowWidth - 70, inside - room.left() - room.right());
+}
+
 TEST_F(ScreenSizeTest, HomeRecordsTheWindowAndSizesItsPanelAndBar) {
     HomePage& home = showHome(QSize(1152, 864));
     EXPECT_EQ(Global::screenWidth, 1152.0);
@@ -268,7 +276,10 @@ TEST_F(ScreenSizeTest, ChartRecordsItsOwnSizesAndLeavesTheHomeScreensAlone) {
     Chart& chart = showChart(QSize(1000, 800));
     EXPECT_EQ(Global::chartScreenWidth, 1000.0);
     EXPECT_EQ(Global::chartScreenHeight, 800.0);
-    EXPECT_EQ(Global::size, QSizeF(930, 800 / 3.5));
+    // At most w - 70 wide, and narrower where the labels would reach past the box's border: the
+    // border's inset plus two pixels on each side, and the labels' room.
+    EXPECT_EQ(Global::size, QSizeF(curveWidthFor(1000), 800 / 3.5));
+    EXPECT_LT(Global::size.width(), 930.0);
     EXPECT_EQ(chart.chartBox()->height(), 421);
     EXPECT_EQ(chart.chartBox()->boxRect().width(), 965.0);
     EXPECT_EQ(chart.canvas()->chartArea().size(), Global::size);
@@ -278,7 +289,7 @@ TEST_F(ScreenSizeTest, ChartRecordsItsOwnSizesAndLeavesTheHomeScreensAlone) {
 
     chart.resize(1152, 864);
     QApplication::processEvents();
-    EXPECT_EQ(Global::size, QSizeF(1082, 864 / 3.5));
+    EXPECT_EQ(Global::size, QSizeF(curveWidthFor(1152), 864 / 3.5));
     EXPECT_EQ(chart.canvas()->chartArea().size(), Global::size);
 }
 
@@ -293,7 +304,7 @@ TEST_F(ScreenSizeTest, ALowWindowShrinksTheChartBoxAndCurveAboveTheButtons) {
     EXPECT_LE(boxBottom + 20, buttonsTop);
     EXPECT_LT(Global::size.height(), 200.0);
     EXPECT_GT(Global::size.height(), 150.0);
-    EXPECT_EQ(Global::size.width(), 930.0);
+    EXPECT_EQ(Global::size.width(), curveWidthFor(1000));
     EXPECT_EQ(chart.canvas()->chartArea().size(), Global::size);
 }
 

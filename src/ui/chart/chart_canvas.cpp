@@ -1,6 +1,7 @@
 #include "chart/chart_canvas.h"
 
 #include "chart/coordinate_system.h"
+#include "chart/explorer_painter.h"
 #include "global.h"
 #include "l10n.h"
 #include "point_value.h"
@@ -19,9 +20,9 @@ ChartCanvas::ChartCanvas(PointValues& points, CoordinateSystem& coordinate, Time
 }
 
 QMargins ChartCanvas::overflowMargins() {
-    // Left: the widest power label ("40.0") plus its 6-pixel gap. Top: the power title and the
-    // arrowhead 15 above the area. Right: the time arrowhead and title. Bottom: the time labels.
-    return {40, 24, 32, 22};
+    // The room every chart of the program leaves for its labels, titles and arrowheads in the
+    // current language, so the live chart sits where the frozen view does.
+    return ExplorerPainter::margins();
 }
 
 QRectF ChartCanvas::chartArea() const {

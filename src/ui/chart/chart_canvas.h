@@ -15,8 +15,8 @@ class Timers;
 
 // The chart's own paint layer: update() on it repaints the chart alone, and the screen around it
 // repaints without it. The chart area is Global::size; axis labels, titles and arrowheads are
-// drawn outside the area, so the widget is larger by overflowMargins() on each side and the area
-// sits at chartArea().
+// drawn outside the area, so the widget is larger by overflowMargins() on each side (the room
+// the frozen and replayed charts leave too) and the area sits at chartArea().
 class ChartCanvas : public QWidget {
     Q_OBJECT
 

@@ -40,10 +40,10 @@ constexpr int kRowRightMargin = 30;
 constexpr int kFrozenMargin = 2;
 constexpr int kFrozenInset = int(Chart::kBoxInset + 0.5) + kFrozenMargin;
 
-// Holds the chart canvas so that its chart area is centred in the box. The canvas is wider than
-// the area (labels and arrowheads are drawn around it); the slot spans the box's whole width, so
-// those may reach past the box's rounded edge as far as the window allows. The frozen view keeps
-// within the border (kFrozenInset from the slot's sides).
+// Holds the chart canvas, which is wider than its chart area (labels and arrowheads are drawn
+// around it), centred in the box. The canvas, and the frozen view that takes its place, keep
+// within the border (kFrozenInset from the slot's sides), so the frozen chart area has the live
+// one's left and right edges.
 class ChartSlot : public QWidget {
 public:
     explicit ChartSlot(QWidget* parent) : QWidget(parent) {}
@@ -57,7 +57,7 @@ public:
         if (height() != m_canvas->height() || minimumHeight() != m_canvas->height())
             setFixedHeight(m_canvas->height());
         const QRectF area = m_canvas->chartArea();
-        m_canvas->move(int(std::lround((width() - area.width()) / 2 - area.left())), 0);
+        m_canvas->move((width() - m_canvas->width()) / 2, 0);
         if (m_freeze)
             m_freeze->place(area.toAlignedRect().translated(m_canvas->pos()), frozenBounds());
     }
@@ -176,14 +176,17 @@ void Chart::rebuild() {
     Global::chartScreenWidth = content.width();
     Global::chartScreenHeight = content.height();
     // The box is h / 1.9 high and the curve h / 3.5, less where a low window would bring the
-    // buttons over the box: then both shrink with the window.
+    // buttons over the box: then both shrink with the window. The curve is w - 70 wide at most,
+    // less the room its labels need to stay inside the box's border.
     const int room = roomForBox(*body(), kButtonsGap, *m_actions, *m_spinner, *m_wavelength);
     const int boxHeight = std::min(pixels(Global::chartScreenHeight / 1.9), room);
     const QMargins overflow = ChartCanvas::overflowMargins();
     const int rows = m_reading->sizeHint().height() + m_progress->sizeHint().height() +
                      m_statistics->sizeHint().height() + overflow.top() + overflow.bottom();
+    const qreal insideBorder =
+        Global::chartScreenWidth - 2 * kFrozenInset - overflow.left() - overflow.right();
     Global::size = QSizeF(
-        std::max(0.0, Global::chartScreenWidth - 70),
+        std::clamp(insideBorder, 0.0, std::max(0.0, Global::chartScreenWidth - 70)),
         std::clamp(Global::chartScreenHeight / 3.5, 0.0, std::max(0.0, qreal(boxHeight - rows))));
 
     setLabelText(m_title, S::current().appTitle());
