@@ -297,6 +297,18 @@ INSTANTIATE_TEST_SUITE_P(Table, SessionLogReaderWholeNumbers,
                                            WholeNumberCase{"3.", "1064", -2, 0},
                                            WholeNumberCase{"3", "1064.5", -2, 0}));
 
+// The first skipped row's line and a part of its reason; a line of 0: nothing was skipped.
+void expectFirstProblem(const LoadedSession& loaded, qint64 firstLine, const char* reasonPart) {
+    if (firstLine == 0) {
+        EXPECT_FALSE(loaded.firstProblem.has_value()) << loaded.firstProblem->reason.toStdString();
+        return;
+    }
+    ASSERT_TRUE(loaded.firstProblem.has_value());
+    EXPECT_EQ(loaded.firstProblem->lineNumber, firstLine);
+    EXPECT_TRUE(loaded.firstProblem->reason.contains(QLatin1String(reasonPart)))
+        << loaded.firstProblem->reason.toStdString();
+}
+
 // Rows no meter gives are skipped and counted by kind, while the sound rows around them load.
 struct SkipCase {
     const char* name;
@@ -331,14 +343,7 @@ TEST_P(SessionLogReaderSkips, LoadTheSoundRowsAndCountTheRestByKind) {
             EXPECT_GE(loaded.series.elapsedAt(row), loaded.series.elapsedAt(row - 1));
         }
     }
-    if (total == 0) {
-        EXPECT_FALSE(loaded.firstProblem.has_value()) << loaded.firstProblem->reason.toStdString();
-        return;
-    }
-    ASSERT_TRUE(loaded.firstProblem.has_value());
-    EXPECT_EQ(loaded.firstProblem->lineNumber, c.firstLine);
-    EXPECT_TRUE(loaded.firstProblem->reason.contains(QLatin1String(c.reasonPart)))
-        << loaded.firstProblem->reason.toStdString();
+    expectFirstProblem(loaded, total == 0 ? 0 : c.firstLine, c.reasonPart);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -433,14 +438,7 @@ TEST_P(SessionLogReaderJumps, LeaveOutALoneRowFarAheadAndKeepRealPauses) {
     EXPECT_EQ(loaded.series.segmentStarts(), c.segmentStarts);
     ASSERT_FALSE(loaded.series.isEmpty());
     EXPECT_DOUBLE_EQ(loaded.series.elapsedAt(loaded.series.size() - 1), c.lastS);
-    if (c.firstLine == 0) {
-        EXPECT_FALSE(loaded.firstProblem.has_value()) << loaded.firstProblem->reason.toStdString();
-        return;
-    }
-    ASSERT_TRUE(loaded.firstProblem.has_value());
-    EXPECT_EQ(loaded.firstProblem->lineNumber, c.firstLine);
-    EXPECT_TRUE(loaded.firstProblem->reason.contains(QLatin1String(c.reasonPart)))
-        << loaded.firstProblem->reason.toStdString();
+    expectFirstProblem(loaded, c.firstLine, c.reasonPart);
 }
 
 // rows(n, i) are 0.1 s apart from i * 0.1 s.
