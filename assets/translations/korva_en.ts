@@ -793,5 +793,25 @@
         <comment>mqttLost</comment>
         <translation>Connection to %1 lost, retrying</translation>
     </message>
+    <message>
+        <source>Every reading</source>
+        <comment>loggingEveryReading</comment>
+        <translation>Every reading</translation>
+    </message>
+    <message>
+        <source>%1 h</source>
+        <comment>loggingHours</comment>
+        <translation>%1 h</translation>
+    </message>
+    <message>
+        <source>Logging interval</source>
+        <comment>loggingInterval</comment>
+        <translation>Logging interval</translation>
+    </message>
+    <message>
+        <source>From the next run on</source>
+        <comment>loggingNextRun</comment>
+        <translation>From the next run on</translation>
+    </message>
 </context>
 </TS>

@@ -793,5 +793,25 @@
         <comment>mqttLost</comment>
         <translation>与 %1 的连接已断开，正在重试</translation>
     </message>
+    <message>
+        <source>Every reading</source>
+        <comment>loggingEveryReading</comment>
+        <translation>每个读数</translation>
+    </message>
+    <message>
+        <source>%1 h</source>
+        <comment>loggingHours</comment>
+        <translation>%1 小时</translation>
+    </message>
+    <message>
+        <source>Logging interval</source>
+        <comment>loggingInterval</comment>
+        <translation>记录间隔</translation>
+    </message>
+    <message>
+        <source>From the next run on</source>
+        <comment>loggingNextRun</comment>
+        <translation>下次记录起生效</translation>
+    </message>
 </context>
 </TS>

@@ -62,6 +62,7 @@ ApiReply ApiRoutes::handle(const ApiRequest& request) {
         {QStringLiteral("/api/v1/range"), "POST", nullptr, &ApiRoutes::range},
         {QStringLiteral("/api/v1/wavelength"), "POST", nullptr, &ApiRoutes::wavelength},
         {QStringLiteral("/api/v1/refresh-rate"), "POST", nullptr, &ApiRoutes::refreshRate},
+        {QStringLiteral("/api/v1/logging-interval"), "POST", nullptr, &ApiRoutes::loggingInterval},
     };
     if (!isAddressOrLocalhost(request.host))
         return failure(403, QStringLiteral("the Host header must name an address or localhost"));
@@ -154,4 +155,17 @@ ApiReply ApiRoutes::refreshRate(const QJsonObject& body) {
     m_controls.setRefreshDivider(divider);
     return ApiReply{
         200, QJsonObject{{QStringLiteral("refreshRate"), api_json::refreshRateName(divider)}}, {}};
+}
+
+ApiReply ApiRoutes::loggingInterval(const QJsonObject& body) {
+    const QJsonValue value = body.value(QStringLiteral("seconds"));
+    // The program's own setting, saved as the Device screen saves it; it needs no link.
+    if (!value.isDouble() || !m_controls.setLoggingInterval(value.toDouble()))
+        return failure(400, QStringLiteral("\"seconds\" must be 0 (every reading) or a number "
+                                           "from 1 to 3600"));
+    return ApiReply{
+        200,
+        QJsonObject{{QStringLiteral("loggingIntervalS"), m_data.loggingInterval()},
+                    {QStringLiteral("runLoggingIntervalS"), m_data.runLoggingInterval()}},
+        {}};
 }

@@ -58,6 +58,7 @@ private:
     [[nodiscard]] ApiReply range(const QJsonObject& body);
     [[nodiscard]] ApiReply wavelength(const QJsonObject& body);
     [[nodiscard]] ApiReply refreshRate(const QJsonObject& body);
+    [[nodiscard]] ApiReply loggingInterval(const QJsonObject& body);
 
     Data& m_data;
     ReadingFigures& m_figures;

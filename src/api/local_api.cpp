@@ -18,10 +18,13 @@ const QString kStreamPath = QStringLiteral("/api/v1/stream");
 LocalApi::LocalApi(Data& data, ReadingFigures& figures, BleManager& link, Controls& controls,
                    SessionLog& log, QObject* parent)
     : QObject(parent), m_routes(std::make_unique<ApiRoutes>(data, figures, link, controls, log)) {
-    m_readings = data.readings().subscribe([this](const Reading& event) {
-        m_routes->setLastReading(event);
+    m_readings = data.readings().subscribe(
+        [this](const Reading& event) { m_routes->setLastReading(event); });
+    // The stream carries what the session log records: every reading, or one row per logging
+    // interval.
+    m_rows = data.rows().subscribe([this](const Reading& row) {
         if (m_stream && m_stream->clientCount() > 0)
-            m_stream->publish(api_json::compact(api_json::reading(event)));
+            m_stream->publish(api_json::compact(api_json::reading(row)));
     });
 }
 

@@ -66,4 +66,5 @@ private:
     QPointer<GuardedTcpServer> m_listener;
     // Last: it ends before the routes and the stream it feeds go.
     ReadingFeed::Subscription m_readings;
+    ReadingFeed::Subscription m_rows;
 };

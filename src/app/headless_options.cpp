@@ -1,5 +1,6 @@
 #include "headless_options.h"
 #include "controls.h"
+#include "interval_rows.h"
 #include "readout_units.h"
 #include "usage_error.h"
 
@@ -74,6 +75,16 @@ double factor(const QString& text) {
     return *value;
 }
 
+double logInterval(const QString& text) {
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !IntervalRows::isInterval(seconds))
+        refuse(QStringLiteral("--log-interval needs 0 (every reading) or seconds from 1 to 3600, "
+                              "not \"%1\".")
+                   .arg(text));
+    return seconds;
+}
+
 QString note(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() || trimmed.size() > HeadlessCommandLine::kMaxNoteLength)
@@ -126,6 +137,12 @@ HeadlessCommandLine::HeadlessCommandLine()
                QStringLiteral("With --headless: a correction factor for this run (the saved one "
                               "stays); power_mW is the corrected power."),
                QStringLiteral("F")),
+      m_logInterval(QStringLiteral("log-interval"),
+                    QStringLiteral("With --headless: one line and session log row per interval "
+                                   "of this many seconds (1 to 3600) with the interval's mean, "
+                                   "minimum, maximum, standard deviation and count; 0: every "
+                                   "reading. For this run only (the saved one stays)."),
+                    QStringLiteral("seconds")),
       m_sessionDirectory(QStringLiteral("session-dir"),
                          QStringLiteral("With --headless: write the session log into DIR (made "
                                         "for its owner only when missing) instead of the chosen "
@@ -136,8 +153,8 @@ HeadlessCommandLine::HeadlessCommandLine()
              QStringLiteral("text")) {}
 
 QList<const QCommandLineOption*> HeadlessCommandLine::headlessOnly() const {
-    return {&m_format, &m_duration, &m_count,  &m_address,          &m_reconnect, &m_wavelength,
-            &m_range,  &m_zero,     &m_factor, &m_sessionDirectory, &m_note};
+    return {&m_format, &m_duration, &m_count,  &m_address,     &m_reconnect,        &m_wavelength,
+            &m_range,  &m_zero,     &m_factor, &m_logInterval, &m_sessionDirectory, &m_note};
 }
 
 void HeadlessCommandLine::addTo(QCommandLineParser& parser) const {
@@ -181,6 +198,8 @@ HeadlessOptions HeadlessCommandLine::read(const QCommandLineParser& parser) cons
     options.zero = parser.isSet(m_zero);
     if (parser.isSet(m_factor))
         options.factor = factor(parser.value(m_factor));
+    if (parser.isSet(m_logInterval))
+        options.logIntervalS = logInterval(parser.value(m_logInterval));
     if (parser.isSet(m_sessionDirectory)) {
         options.sessionDirectory = parser.value(m_sessionDirectory);
         if (options.sessionDirectory.isEmpty())

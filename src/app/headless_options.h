@@ -8,7 +8,7 @@ class QCommandLineParser;
 
 // The options of a headless run: --headless, --format, --duration, --count, --address,
 // --reconnect, and the meter's and the record's settings (--wavelength, --range, --zero,
-// --factor, --session-dir, --note).
+// --factor, --log-interval, --session-dir, --note).
 class HeadlessCommandLine {
 public:
     HeadlessCommandLine();
@@ -35,6 +35,7 @@ private:
     QCommandLineOption m_range;
     QCommandLineOption m_zero;
     QCommandLineOption m_factor;
+    QCommandLineOption m_logInterval;
     QCommandLineOption m_sessionDirectory;
     QCommandLineOption m_note;
     [[nodiscard]] QList<const QCommandLineOption*> headlessOnly() const;

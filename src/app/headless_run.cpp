@@ -51,12 +51,14 @@ HeadlessRun::HeadlessRun(Instrument& instrument, HeadlessOptions options, std::F
     if (m_options.reconnect)
         instrument.reconnector().enableForThisRun();
     m_readings =
-        instrument.data().readings().subscribe([this](const Reading& reading) { print(reading); });
+        instrument.data().rows().subscribe([this](const Reading& reading) { print(reading); });
 }
 
 void HeadlessRun::start() {
     if (!useWhatWasAskedFor())
         return;
+    if (m_instrument.data().loggingInterval() > 0)
+        m_columns = reading_schema::withIntervalColumns(reading_schema::correctedColumns());
     if (m_options.format == HeadlessOptions::Format::Csv && !write(csvHeader()))
         return;
     m_instrument.bleManager().init();
@@ -76,6 +78,10 @@ bool HeadlessRun::useWhatWasAskedFor() {
     }
     if (m_options.factor)
         m_instrument.controls().setCorrectionFactor(*m_options.factor, Controls::Keep::ThisRun);
+    // From the connection's run on: the meter has not connected yet.
+    if (m_options.logIntervalS)
+        m_instrument.controls().setLoggingInterval(*m_options.logIntervalS,
+                                                   Controls::Keep::ThisRun);
     if (m_options.requiresApi && !m_instrument.apiSwitch().state().listening) {
         finish(exit_status::kCannotUse,
                QStringLiteral("the local API cannot listen on the port given with --api"));
@@ -215,14 +221,13 @@ void HeadlessRun::finish(int status, const QString& why) {
         QCoreApplication::exit(status);
 }
 
-QByteArray HeadlessRun::csvHeader() {
-    return reading_schema::csvHeader(reading_schema::correctedColumns());
+QByteArray HeadlessRun::csvHeader() const {
+    return reading_schema::csvHeader(m_columns);
 }
 
-QByteArray HeadlessRun::csvLine(const Reading& reading) {
-    // The session log's columns, with the raw power and the factor always there.
+QByteArray HeadlessRun::csvLine(const Reading& reading) const {
     QByteArray line;
-    reading_schema::appendCsvRow(line, reading, reading_schema::correctedColumns());
+    reading_schema::appendCsvRow(line, reading, m_columns);
     return line;
 }
 

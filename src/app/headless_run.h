@@ -1,6 +1,8 @@
 #pragma once
 #include "reading_feed.h"
+#include "reading_schema.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <cstdio>
@@ -30,6 +32,9 @@ struct HeadlessOptions {
     bool zero = false;
     // The correction factor for this run only (the saved one stays).
     std::optional<double> factor;
+    // The logging interval for this run only, in seconds (0: every reading; the saved one
+    // stays).
+    std::optional<double> logIntervalS;
     // The session logs' folder for this run (made owner-only when missing).
     QString sessionDirectory;
     // A '#' line in the session log.
@@ -70,8 +75,8 @@ public:
     // How long a broker named by --mqtt has to accept the connection.
     static constexpr int kMqttStartLimitMs = 10000;
 
-    [[nodiscard]] static QByteArray csvHeader();
-    [[nodiscard]] static QByteArray csvLine(const Reading& reading);
+    [[nodiscard]] QByteArray csvHeader() const;
+    [[nodiscard]] QByteArray csvLine(const Reading& reading) const;
     [[nodiscard]] static QByteArray jsonLine(const Reading& reading);
 
 private:
@@ -96,5 +101,8 @@ private:
     bool m_everConnected = false;
     bool m_finished = false;
     qint64 m_printed = 0;
+    // The CSV columns, fixed at the start: those of the session log with the raw power and the
+    // factor, and the logging interval's when there is one.
+    QList<reading_schema::Field> m_columns = reading_schema::correctedColumns();
     ReadingFeed::Subscription m_readings;
 };

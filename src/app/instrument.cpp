@@ -73,6 +73,7 @@ void Instrument::shutdown() {
     // From here on no reading is taken, so the file gets exactly the readings counted below.
     bleManager().cancelCharacteristicSubscription();
     data().flushCache();
+    data().closeLoggingInterval();
     sessionLog().endRun();
     reportRecording();
     closeLink();

@@ -104,6 +104,10 @@ bool Controls::setCorrectionFactor(double factor, Keep keep) {
     return true;
 }
 
+bool Controls::setLoggingInterval(double seconds, Keep keep) {
+    return m_data.setLoggingInterval(seconds, keep == Keep::Saved);
+}
+
 Data::ReferenceResult Controls::setReference() {
     return m_data.setReferenceFromReading();
 }

@@ -56,6 +56,10 @@ public:
     enum class Keep { Saved, ThisRun };
     // False when `factor` is no valid factor (nothing changes then).
     bool setCorrectionFactor(double factor, Keep keep = Keep::Saved);
+    // The session log and the outputs carry every reading (0) or one row per `seconds` (1 s to
+    // 1 h) with the interval's mean, extremes, deviation and count, from the next run on. False
+    // when `seconds` is neither (nothing changes then).
+    bool setLoggingInterval(double seconds, Keep keep = Keep::Saved);
     // A line of the user's in the run's record (the session log), with its time.
     void addNote(const QString& text);
     // The user has seen the alarms that crossed their lines: the latched badge goes.

@@ -1,4 +1,5 @@
 #pragma once
+#include "interval_rows.h"
 #include "point_value.h"
 #include "reading.h"
 #include "reading_feed.h"
@@ -37,6 +38,19 @@ public:
     // Every accepted reading, made once, and the runs it belongs to: the session log, the
     // outputs, the live series and anything else that follows the readings subscribe here.
     [[nodiscard]] ReadingFeed& readings() { return m_feed; }
+    // What the outputs write (the session log, a headless run, the API's stream, MQTT): the
+    // readings, or one row per logging interval (interval_rows.h).
+    [[nodiscard]] ReadingFeed& rows() { return m_intervalRows.rows(); }
+    // The logging interval in seconds, 0 for every reading; it applies from the next run on.
+    // False when `seconds` is none (nothing changes then). `save`: kept for the next start.
+    bool setLoggingInterval(double seconds, bool save);
+    // The row of the logging interval going on is written out now: the program ends.
+    void closeLoggingInterval() { m_intervalRows.closeOpen(); }
+    [[nodiscard]] double loggingInterval() const { return double(m_loggingIntervalMs) / 1000.0; }
+    // The interval of the run going on; 0: its rows are the readings.
+    [[nodiscard]] double runLoggingInterval() const {
+        return double(m_intervalRows.runIntervalMs()) / 1000.0;
+    }
     // Milliseconds since the epoch (UTC) for Reading::utcMs; the system clock unless a test
     // sets another.
     void setWallClock(std::function<qint64()> clock) { m_wallClock = std::move(clock); }
@@ -236,6 +250,11 @@ private:
     std::optional<ShownReading> m_shown;
     qint64 m_recordedInRun = 0;
     ReadingFeed m_feed;
+    qint64 m_loggingIntervalMs = 0;
+    // Hears the readings first, so the session log (subscribed to its rows) records each reading
+    // before anything else uses it.
+    IntervalRows m_intervalRows{[this] { return m_loggingIntervalMs; }};
+    ReadingFeed::Subscription m_intervalRowsFeed;
     std::function<qint64()> m_wallClock;
     quint64 m_readingSequence = 0;
     quint64 m_runNumber = 0;

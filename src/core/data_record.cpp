@@ -9,9 +9,14 @@
 #include "settings.h"
 
 #include <cctype>
+#include <cmath>
+#include <utility>
 
 Data::Data(DataStorage& storage, KeyValueStore& store, Timers& timers)
     : m_storage(storage), m_store(store), m_timers(timers) {
+    m_loggingIntervalMs =
+        std::llround(Settings(std::as_const(store)).value(settings::loggingInterval) * 1000.0);
+    m_intervalRowsFeed = m_feed.subscribe(m_intervalRows);
     // Values cached before a restart belong to the discarded run.
     // A restart of the recording file (start, connection, Clear) begins a new measurement run.
     m_storage.setRestartListener([this] {
@@ -23,6 +28,19 @@ Data::Data(DataStorage& storage, KeyValueStore& store, Timers& timers)
     m_storage.createPointDataFile();
     createCoordinateXData(Global::pointCount);
     applySavedSettings();
+}
+
+bool Data::setLoggingInterval(double seconds, bool save) {
+    if (!IntervalRows::isInterval(seconds)) {
+        qCWarning(lcSettings) << "logging interval" << seconds
+                              << "s is neither 0 (every reading) nor from 1 s to 1 h; keeping"
+                              << loggingInterval() << "s";
+        return false;
+    }
+    m_loggingIntervalMs = std::llround(seconds * 1000.0);
+    if (save && !Settings(m_store).set(settings::loggingInterval, seconds))
+        qCWarning(lcSettings) << "could not save the logging interval";
+    return true;
 }
 
 void Data::initRefreshLabel() {

@@ -29,8 +29,9 @@ InstrumentCore::InstrumentCore(const InstrumentPorts& ports, const Places& place
         m_data->setWallClock(ports.wallClock);
         m_sessionLog->setWallClock(ports.wallClock);
     }
-    // The session log hears first: every reading is recorded before anything else uses it.
-    m_recordingFeed = m_data->readings().subscribe(*m_sessionLog);
+    // The session log hears first: every reading (or logging interval's row) is recorded before
+    // anything else uses it.
+    m_recordingFeed = m_data->rows().subscribe(*m_sessionLog);
     m_liveSeries->setIdentitySource([data = m_data.get()] { return data->meterIdentity(); });
     m_liveSeriesFeed = m_data->readings().subscribe(*m_liveSeries);
     m_figuresFeed = m_data->readings().subscribe(*m_figures);

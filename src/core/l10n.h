@@ -90,6 +90,10 @@
     X(hold, "Hold")                                                                                \
     X(language, "Language")                                                                        \
     X(laserPowerMeter, "KORVA Laser Power Meter")                                                  \
+    X(loggingEveryReading, "Every reading")                                                        \
+    X(loggingHours, "%1 h")                                                                        \
+    X(loggingInterval, "Logging interval")                                                         \
+    X(loggingNextRun, "From the next run on")                                                      \
     X(mqttBroker, "Broker")                                                                        \
     X(mqttConnectingTo, "Connecting to %1...")                                                     \
     X(mqttPasswordFile, "Password file")                                                           \

@@ -1,6 +1,18 @@
 #pragma once
 #include <QString>
 #include <QtGlobal>
+#include <optional>
+
+// What a row of a logging interval tells beyond its mean (interval_rows.h): the corrected
+// powers' extremes and sample standard deviation (NaN for a single reading) and how many
+// readings it stands for.
+struct IntervalFigures {
+    double minMw = 0.0;
+    double maxMw = 0.0;
+    double sdMw = 0.0;
+    qint64 count = 0;
+    qint64 intervalMs = 0; // the run's logging interval
+};
 
 // One accepted power reading: made once by the measurement record when the meter's line is
 // accepted, stamped once, and handed unchanged to every consumer (the session log, the outputs,
@@ -27,6 +39,9 @@ struct Reading {
     int wavelengthNm = 0;
     // The reading lies beyond what the meter's range can show (the readout says "OverFlow").
     bool overRange = false;
+    // Set on a row that stands for the readings of one logging interval: the powers above are
+    // their means, the times and the rest those of the interval's last reading.
+    std::optional<IntervalFigures> interval;
 
     [[nodiscard]] double elapsedS() const { return double(elapsedMs) / 1000.0; }
 };

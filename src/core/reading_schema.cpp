@@ -4,7 +4,9 @@
 #include "session_log_format.h"
 
 #include <QJsonValue>
+#include <cmath>
 #include <limits>
+#include <optional>
 
 namespace fmt = session_log_format;
 
@@ -23,6 +25,11 @@ QList<Field> plainColumns() {
 
 QList<Field> correctedColumns() {
     return QList<Field>(std::begin(kCorrectedColumns), std::end(kCorrectedColumns));
+}
+
+QList<Field> withIntervalColumns(QList<Field> columns) {
+    columns.append(QList<Field>(std::begin(kIntervalColumns), std::end(kIntervalColumns)));
+    return columns;
 }
 
 QByteArray csvHeader(const QList<Field>& columns) {
@@ -58,6 +65,30 @@ QByteArray utcText(qint64 utcMs) {
 
 namespace {
 
+// An interval's figure; nullopt on a row of a single reading or where it is unknown.
+std::optional<double> intervalFigure(const Reading& reading, Field field) {
+    if (!reading.interval)
+        return std::nullopt;
+    const IntervalFigures& figures = *reading.interval;
+    double value = 0.0;
+    switch (field) {
+    case Field::PowerMinMw:
+        value = figures.minMw;
+        break;
+    case Field::PowerMaxMw:
+        value = figures.maxMw;
+        break;
+    case Field::PowerSdMw:
+        value = figures.sdMw;
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 void appendField(QByteArray& out, const Reading& reading, Field field) {
     switch (field) {
     case Field::TimeUtc:
@@ -90,6 +121,16 @@ void appendField(QByteArray& out, const Reading& reading, Field field) {
     case Field::Sequence:
         out += QByteArray::number(reading.sequence);
         break;
+    case Field::Count:
+        if (reading.interval)
+            out += QByteArray::number(reading.interval->count);
+        break;
+    case Field::PowerMinMw:
+    case Field::PowerMaxMw:
+    case Field::PowerSdMw:
+        if (const std::optional<double> value = intervalFigure(reading, field))
+            out += QByteArray::number(*value, 'g', kCorrectedDigits);
+        break;
     }
 }
 
@@ -114,6 +155,14 @@ QJsonValue jsonValue(const Reading& reading, Field field) {
         return qint64(reading.run);
     case Field::Sequence:
         return qint64(reading.sequence);
+    case Field::Count:
+        return reading.interval ? QJsonValue(reading.interval->count) : QJsonValue();
+    case Field::PowerMinMw:
+    case Field::PowerMaxMw:
+    case Field::PowerSdMw:
+        if (const std::optional<double> value = intervalFigure(reading, field))
+            return *value;
+        break;
     }
     return QJsonValue(QJsonValue::Null);
 }
@@ -133,8 +182,9 @@ void appendCsvRow(QByteArray& out, const Reading& reading, const QList<Field>& c
 QJsonObject json(const Reading& reading) {
     QJsonObject object;
     for (const FieldInfo& info : kFields)
-        object.insert(QLatin1String(info.name.data(), qsizetype(info.name.size())),
-                      jsonValue(reading, info.field));
+        if (reading.interval || !isIntervalField(info.field))
+            object.insert(QLatin1String(info.name.data(), qsizetype(info.name.size())),
+                          jsonValue(reading, info.field));
     return object;
 }
 

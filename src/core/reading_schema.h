@@ -21,6 +21,11 @@ enum class Field {
     CorrectionFactor, // what the raw power is multiplied by
     Run,              // the run number
     Sequence,         // the reading's number within its run, from 1
+    // A logging interval's row (power_mW is then the mean of its readings):
+    PowerMinMw, // the lowest corrected power
+    PowerMaxMw, // the highest
+    PowerSdMw,  // the sample standard deviation; unknown for a single reading
+    Count,      // how many readings the row stands for
 };
 
 struct FieldInfo {
@@ -39,6 +44,10 @@ inline constexpr FieldInfo kFields[] = {
     {Field::CorrectionFactor, "correction_factor", ""},
     {Field::Run, "run", ""},
     {Field::Sequence, "sequence", ""},
+    {Field::PowerMinMw, "power_min_mW", "mW"},
+    {Field::PowerMaxMw, "power_max_mW", "mW"},
+    {Field::PowerSdMw, "power_sd_mW", "mW"},
+    {Field::Count, "count", ""},
 };
 
 // The session log's columns without a correction factor, and with one (the raw power and the
@@ -49,6 +58,14 @@ inline constexpr Field kCorrectedColumns[] = {
     Field::TimeUtc,      Field::ElapsedS,   Field::PowerMw,         Field::Range,
     Field::WavelengthNm, Field::PowerRawMw, Field::CorrectionFactor};
 
+// The columns a logging interval's rows add at the end.
+inline constexpr Field kIntervalColumns[] = {Field::PowerMinMw, Field::PowerMaxMw, Field::PowerSdMw,
+                                             Field::Count};
+[[nodiscard]] constexpr bool isIntervalField(Field field) {
+    return field == Field::PowerMinMw || field == Field::PowerMaxMw || field == Field::PowerSdMw ||
+           field == Field::Count;
+}
+
 // Significant digits of a corrected power (the meter sends at most a handful).
 inline constexpr int kCorrectedDigits = 10;
 
@@ -57,7 +74,7 @@ inline constexpr int kCorrectedDigits = 10;
 [[nodiscard]] QByteArray csvHeader(const QList<Field>& columns);
 // The reading's row for the given columns, with its LF.
 void appendCsvRow(QByteArray& out, const Reading& reading, const QList<Field>& columns);
-// Every field of the table.
+// Every field of the table; those of a logging interval only on its rows.
 [[nodiscard]] QJsonObject json(const Reading& reading);
 // "2026-12-15T14:03:22.456Z".
 [[nodiscard]] QByteArray utcText(qint64 utcMs);
@@ -65,5 +82,7 @@ void appendUtc(QByteArray& out, qint64 utcMs);
 
 [[nodiscard]] QList<Field> plainColumns();
 [[nodiscard]] QList<Field> correctedColumns();
+// `columns` followed by the interval's columns.
+[[nodiscard]] QList<Field> withIntervalColumns(QList<Field> columns);
 
 } // namespace reading_schema

@@ -86,23 +86,30 @@ void SessionLog::endRun() {
     m_headerQueued = false;
     m_headerNotes.clear();
     m_withFactor = false;
+    m_intervalMs = 0;
     m_unsynced = false;
 }
 
 void SessionLog::addReading(const Reading& reading) {
     const bool corrected = reading.correctionFactor != 1.0;
-    if (!m_runActive || (m_headerQueued && corrected && !m_withFactor))
+    const qint64 intervalMs = reading.interval ? reading.interval->intervalMs : 0;
+    if (!m_runActive || (m_headerQueued && corrected && !m_withFactor) ||
+        (m_headerQueued && intervalMs != m_intervalMs))
         startRun(m_identity, reading.wavelengthNm);
     if (!m_headerQueued) {
         // The run's file starts with its first reading; a failure to make it is tried again
         // at every flush, the header waiting in front of the rows.
         m_wavelengthNm = reading.wavelengthNm;
         m_withFactor = corrected;
+        m_intervalMs = intervalMs;
+        m_columns = m_withFactor ? kFactorColumns : kPlainColumns;
+        if (m_intervalMs > 0)
+            m_columns = reading_schema::withIntervalColumns(m_columns);
         m_pending += headerText();
         m_headerQueued = true;
         ensureFile();
     }
-    reading_schema::appendCsvRow(m_pending, reading, m_withFactor ? kFactorColumns : kPlainColumns);
+    reading_schema::appendCsvRow(m_pending, reading, m_columns);
     m_wavelengthNm = reading.wavelengthNm;
 
     if (m_pending.size() >= kWriteThresholdBytes)
@@ -205,8 +212,12 @@ QByteArray SessionLog::headerText() const {
                     fmt::commentValue(value, kMaxCommentValue) + '\n';
     }
     text += "# wavelength_nm: " + QByteArray::number(m_wavelengthNm) + '\n';
+    if (m_intervalMs > 0)
+        text +=
+            "# logging_interval_s: " + QByteArray::number(double(m_intervalMs) / 1000.0, 'g', 10) +
+            '\n';
     text += m_headerNotes;
-    return text + reading_schema::csvHeader(m_withFactor ? kFactorColumns : kPlainColumns);
+    return text + reading_schema::csvHeader(m_columns);
 }
 
 void SessionLog::recordIdentityChanges(const MeterIdentity& before) {

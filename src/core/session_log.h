@@ -1,7 +1,9 @@
 #pragma once
 #include "reading_feed.h"
+#include "reading_schema.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <functional>
@@ -32,6 +34,9 @@ struct MeterIdentity {
 // A run taken through a correction factor other than 1 has two more columns at the end, and
 // power_mW is the corrected power:
 //   time_utc,elapsed_s,power_mW,range,wavelength_nm,power_raw_mW,correction_factor
+// With a logging interval (interval_rows.h) each row stands for an interval's readings: power_mW
+// is their mean, four columns follow at the end (power_min_mW,power_max_mW,power_sd_mW,count) and
+// the header says "# logging_interval_s: 10".
 // Rows reach the disk twice a second (written and synced), so a crash or power cut costs at most
 // the last second even on a busy machine; a failing disk keeps them in memory (bounded) until it
 // works again.
@@ -124,6 +129,8 @@ private:
     QByteArray m_headerNotes;
     bool m_headerQueued = false; // the run's header is in m_pending or in the file
     bool m_withFactor = false;   // the run's rows end with the raw power and the factor
+    qint64 m_intervalMs = 0;     // the run's rows are of logging intervals this long
+    QList<reading_schema::Field> m_columns;
     bool m_unsynced = false;
     bool m_flushScheduled = false;
     bool m_failing = false;

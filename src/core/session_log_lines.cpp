@@ -10,8 +10,10 @@
 namespace {
 constexpr std::string_view kHeaderRow = "time_utc,elapsed_s,power_mW,range,wavelength_nm";
 constexpr std::string_view kFactorColumns = ",power_raw_mW,correction_factor";
+// A logging interval's rows: power_mW is the interval's mean; these four follow at the end.
+constexpr std::string_view kIntervalColumns = ",power_min_mW,power_max_mW,power_sd_mW,count";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr int kMaxFields = 7;
+constexpr int kMaxFields = 11;
 
 // A piece of the file as a short, printable text for a message.
 QString shown(std::string_view text, qsizetype limit = 60) {
@@ -214,11 +216,19 @@ void SessionLogLines::headerValue(std::string_view key, const QString& value) {
 }
 
 bool SessionLogLines::headerRow(std::string_view text, qint64 lineNumber) {
-    if (text == kHeaderRow) {
-        m_columns = 5;
-    } else if (text.substr(0, kHeaderRow.size()) == kHeaderRow &&
-               text.substr(kHeaderRow.size()) == kFactorColumns) {
-        m_columns = 7;
+    std::string_view rest = text.substr(0, kHeaderRow.size()) == kHeaderRow
+                                ? text.substr(kHeaderRow.size())
+                                : std::string_view("-");
+    int extra = 0;
+    if (rest.size() >= kIntervalColumns.size() &&
+        rest.substr(rest.size() - kIntervalColumns.size()) == kIntervalColumns) {
+        rest.remove_suffix(kIntervalColumns.size());
+        extra = 4;
+    }
+    if (rest.empty()) {
+        m_columns = 5 + extra;
+    } else if (rest == kFactorColumns) {
+        m_columns = 7 + extra;
         m_out.header.withFactor = true;
     } else {
         notSessionLog(lineNumber,
@@ -260,7 +270,7 @@ void SessionLogLines::row(std::string_view text, qint64 lineNumber) {
     if (first) {
         noteFirstRowTime(fields[0], row.elapsedS);
         double factor = 1.0;
-        if (m_columns == 7 && readNumber(fields[6], factor) == Number::Read)
+        if (m_out.header.withFactor && readNumber(fields[6], factor) == Number::Read)
             m_out.header.correctionFactor = factor;
     } else {
         const double lastS = series.elapsedAt(series.size() - 1);

@@ -1,6 +1,7 @@
 #include "settings.h"
 #include "data_process.h"
 #include "decimal_text.h"
+#include "interval_rows.h"
 #include "key_value_store.h"
 #include "logging.h"
 #include "power_alarm_settings.h"
@@ -122,6 +123,10 @@ bool isCorrectionFactor(const double& factor) {
 
 bool isReference(const double& milliwatts) {
     return readout::isValidReference(milliwatts);
+}
+
+bool isLoggingInterval(const double& seconds) {
+    return IntervalRows::isInterval(seconds);
 }
 
 } // namespace settings

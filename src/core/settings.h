@@ -92,6 +92,7 @@ inline constexpr int kDefaultApiPort = 8765;
 [[nodiscard]] bool isAlarmThreshold(const double& watts);
 [[nodiscard]] bool isCorrectionFactor(const double& factor);
 [[nodiscard]] bool isReference(const double& milliwatts);
+[[nodiscard]] bool isLoggingInterval(const double& seconds);
 
 inline const Setting<QString> language{kLanguage, QString(), codec::text, codec::anyText, "a text"};
 inline const Setting<std::uint32_t> digitalColor{kDigitalColor, kDefaultDigitalColor, codec::colour,
@@ -123,6 +124,9 @@ inline const Setting<double> correctionFactor{
     isCorrectionFactor};
 inline const Setting<double> readoutReference{
     kReadoutReference, 0.0, codec::number, codec::number, "a power above zero", isReference};
+inline const Setting<double> loggingInterval{
+    kLoggingInterval, 0.0, codec::number, codec::number, "0, or seconds from 1 to 3600",
+    isLoggingInterval};
 inline const Setting<bool> reconnect{kReconnect, false, codec::flag, codec::flag, "true or false"};
 inline const Setting<bool> apiEnabled{kApiEnabled, false, codec::flag, codec::flag,
                                       "true or false"};

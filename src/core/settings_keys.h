@@ -44,6 +44,9 @@ inline const QString kMqttPasswordFile = QStringLiteral("mqttPasswordFile");
 // The folder of the last file the user saved through a save dialog (an export); absent: the save
 // dialogs start in the session logs' folder.
 inline const QString kLastExportFolder = QStringLiteral("lastExportFolder");
+// The logging interval of the session log and the outputs in seconds: 0 (absent) for every
+// reading, or 1 to 3600 for one row per interval (interval_rows.h).
+inline const QString kLoggingInterval = QStringLiteral("loggingIntervalS");
 // The calibration password's salted hash.
 inline const QString kCalibrationPassword = QStringLiteral("calibrationPassword");
 

@@ -13,7 +13,8 @@ MqttPublisher::MqttPublisher(Data& data, BleManager& bleManager, const MqttOptio
                              QObject* parent)
     : QObject(parent), m_data(data), m_bleManager(bleManager), m_options(options),
       m_serial(mqtt_messages::topicLevel(data.serialNumber)), m_state(mqtt_messages::kOnline) {
-    m_readings = data.readings().subscribe([this](const Reading& reading) { onReading(reading); });
+    // Every reading, or one row per logging interval.
+    m_readings = data.rows().subscribe([this](const Reading& reading) { onReading(reading); });
     connect(&bleManager, &BleManager::linkReady, this, [this] {
         m_state = mqtt_messages::kMeterConnected;
         followSerial();

@@ -109,6 +109,18 @@ TEST_F(ApiEndpoints, RefreshRateSetsTheChartDivider) {
               QStringLiteral("fast"));
 }
 
+TEST_F(ApiEndpoints, TheLoggingIntervalIsSetForTheNextRun) {
+    const HttpResult result =
+        command(QStringLiteral("/api/v1/logging-interval"), R"({"seconds":10})");
+    EXPECT_EQ(result.status, 200);
+    EXPECT_EQ(result.body.value(QStringLiteral("loggingIntervalS")).toDouble(), 10.0);
+    // The run going on keeps every reading: one file never mixes the two kinds of row.
+    EXPECT_EQ(result.body.value(QStringLiteral("runLoggingIntervalS")).toDouble(-1), 0.0);
+    EXPECT_EQ(program.data->loggingInterval(), 10.0);
+    EXPECT_EQ(command(QStringLiteral("/api/v1/logging-interval"), R"({"seconds":0})").status, 200);
+    EXPECT_EQ(program.data->loggingInterval(), 0.0);
+}
+
 // ---- The token rules --------------------------------------------------------------------------
 
 struct TokenCase {
@@ -195,6 +207,10 @@ INSTANTIATE_TEST_SUITE_P(
                 400},
         BadCase{"RateUnknown", "POST", "/api/v1/refresh-rate", R"({"rate":"warp"})", true, true,
                 400},
+        BadCase{"IntervalTooShort", "POST", "/api/v1/logging-interval", R"({"seconds":0.5})", true,
+                true, 400},
+        BadCase{"IntervalAsText", "POST", "/api/v1/logging-interval", R"({"seconds":"10"})", true,
+                true, 400},
         BadCase{"UnknownPath", "GET", "/api/v1/nothing", "", false, true, 404},
         BadCase{"OutsideTheApi", "GET", "/", "", false, true, 404},
         BadCase{"PostToARead", "POST", "/api/v1/status", "", true, true, 405, "GET"},

@@ -101,6 +101,43 @@ INSTANTIATE_TEST_SUITE_P(
                           "Jsonl", {QStringLiteral("--format"), QStringLiteral("jsonl")}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// With a logging interval each line and session log row holds an interval's figures.
+TEST(Headless, ALoggingIntervalPrintsAndRecordsOneRowPerInterval) {
+    Home home;
+    ASSERT_TRUE(home.isValid());
+    Program program(home.environment(),
+                    {kSimulate, kRate, QStringLiteral("50"), QStringLiteral("--log-interval"),
+                     QStringLiteral("1"), QStringLiteral("--count"), QStringLiteral("3")});
+    ASSERT_TRUE(program.waitForEnd()) << program.err().toStdString();
+    EXPECT_TRUE(program.endedWith(0)) << program.exitCode() << program.err().toStdString();
+    QList<QByteArray> lines = program.lines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.takeFirst(), kCsvHeader + ",power_min_mW,power_max_mW,power_sd_mW,count");
+    ASSERT_EQ(lines.size(), 3) << program.out().toStdString();
+    const QList<QByteArray> sessions = home.sessionFiles();
+    ASSERT_EQ(sessions.size(), 1) << program.err().toStdString();
+    const QByteArray& log = sessions.first();
+    EXPECT_TRUE(log.contains("\n# logging_interval_s: 1\n")) << log.toStdString();
+    // The log may end with the interval that the run's end cut short.
+    const QList<QByteArray> rows = Home::rows(sessions.first());
+    ASSERT_GE(rows.size(), 3) << log.toStdString();
+    ASSERT_LE(rows.size(), 4) << log.toStdString();
+    for (int i = 0; i < 3; ++i) {
+        const QList<QByteArray> fields = lines[i].split(',');
+        ASSERT_EQ(fields.size(), 11) << lines[i].toStdString();
+        const double mean = fields[2].toDouble();
+        EXPECT_LE(fields[7].toDouble(), mean) << lines[i].toStdString();
+        EXPECT_GE(fields[8].toDouble(), mean) << lines[i].toStdString();
+        // A whole interval of a 50/s meter, or the part of the first after the connection.
+        EXPECT_GE(fields[10].toInt(), 1) << lines[i].toStdString();
+        EXPECT_LE(fields[10].toInt(), 60) << lines[i].toStdString();
+        if (i > 0) {
+            EXPECT_GE(fields[10].toInt(), 30) << lines[i].toStdString();
+        }
+        EXPECT_EQ(rows[i].split(',').value(2).toDouble(), mean) << i;
+    }
+}
+
 TEST(Headless, SigtermMidRunRecordsEveryPrintedReading) {
     Home home;
     ASSERT_TRUE(home.isValid());

@@ -8,6 +8,7 @@
 #include "screens/alarm_settings.h"
 #include "screens/change_color.h"
 #include "screens/local_api_settings.h"
+#include "screens/logging_interval_row.h"
 #include "screens/mqtt_settings.h"
 #include "screens/readout_settings.h"
 #include "screens/reconnect_setting.h"
@@ -93,6 +94,7 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
       m_version(plainLabel(Theme::font(13), Theme::white70, this)),
       m_restore(new RoundedButton(QString(), buttonStyle({160, 40}), this)),
       m_sessionFolder(new SessionFolderRow(services.sessionLog, services.store, this)),
+      m_loggingInterval(new LoggingIntervalRow(services.data, services.controls, this)),
       m_alarmSettings(new AlarmSettingsPanel(services.figures, this)),
       m_readout(new ReadoutSettings(services.data, services.controls, this)),
       m_reconnect(new ReconnectSetting(services.store, this)),
@@ -134,8 +136,10 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
                           m_changes[ProgressRow],
                           m_changes[ChartRow],
                           m_sessionFolder->chooseButton(),
-                          m_sessionFolder->openButton(),
-                          m_restore};
+                          m_sessionFolder->openButton()};
+    for (RoundedButton* button : m_loggingInterval->buttons())
+        order << button;
+    order << m_restore;
     for (const ReadoutUnit unit : kReadoutUnits)
         order.append(m_readout->unitButton(unit));
     order << m_readout->setReferenceButton() << m_readout->factorEdit()
@@ -231,6 +235,7 @@ void DeviceInfo::addSettings(QWidget* content, QVBoxLayout* column) {
     m_sessionFolder->setMinimumWidth(460);
     m_sessionFolder->setMaximumWidth(760);
     addSettingsRow(4, {m_sessionFolder}, content, column);
+    addSettingsRow(5, {m_loggingInterval}, content, column);
 }
 
 // A settings row: a 140-wide label, then the row's controls.
@@ -307,7 +312,9 @@ void DeviceInfo::rebuild() {
     m_rowLabels[2]->setText(five + s.powerProgress() + QStringLiteral(":"));
     m_rowLabels[3]->setText(five + s.powerChart() + QStringLiteral("    "));
     m_rowLabels[4]->setText(five + s.sessionLogs() + QStringLiteral(":"));
+    m_rowLabels[5]->setText(five + s.loggingInterval() + QStringLiteral(":"));
     m_sessionFolder->retranslate();
+    m_loggingInterval->refresh();
     m_alarmSettings->refresh();
     m_reconnect->refresh();
     m_apiSettings->refresh();

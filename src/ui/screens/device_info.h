@@ -14,6 +14,7 @@ class QWidget;
 class ReadoutSettings;
 class ReconnectSetting;
 class RoundedButton;
+class LoggingIntervalRow;
 class SessionFolderRow;
 
 // The device-information screen (page 3): the connected meter's identity, the interface
@@ -48,6 +49,7 @@ public:
     [[nodiscard]] AlarmSettingsPanel* alarmSettings() const { return m_alarmSettings; }
     [[nodiscard]] ReadoutSettings* readoutSettings() const { return m_readout; }
     [[nodiscard]] ReconnectSetting* reconnectSetting() const { return m_reconnect; }
+    [[nodiscard]] LoggingIntervalRow* loggingIntervalRow() const { return m_loggingInterval; }
     [[nodiscard]] LocalApiSettingsPanel* apiSettings() const { return m_apiSettings; }
     [[nodiscard]] MqttSettingsPanel* mqttSettings() const { return m_mqttSettings; }
 
@@ -77,7 +79,7 @@ private:
     std::array<QLabel*, kInfoLines> m_infoCaptions{};
     std::array<QLabel*, kInfoLines> m_infoValues{};
     QLabel* m_settingsHeading;
-    std::array<QLabel*, 5> m_rowLabels{};
+    std::array<QLabel*, 6> m_rowLabels{};
     RoundedButton* m_chinese;
     RoundedButton* m_english;
     std::array<RoundedButton*, 3> m_swatches{};
@@ -85,6 +87,7 @@ private:
     QLabel* m_version;
     RoundedButton* m_restore;
     SessionFolderRow* m_sessionFolder;
+    LoggingIntervalRow* m_loggingInterval;
     AlarmSettingsPanel* m_alarmSettings;
     ReadoutSettings* m_readout;
     ReconnectSetting* m_reconnect;

@@ -1,0 +1,58 @@
+#pragma once
+#include "reading_feed.h"
+
+#include <functional>
+#include <optional>
+
+// What the outputs write (the session log, a headless run's lines, the local API's stream and
+// MQTT): every reading, or with a logging interval one row per interval of the run's elapsed
+// time, [k·T, (k+1)·T), holding the mean, extremes, standard deviation and count of its
+// readings. The interval is taken when a run starts, so one file never mixes the two kinds.
+// A row closes early where its readings would mean different things or would bridge a break:
+// at a command or note (a new wavelength, range, factor, Zero, Hold), a lost link and the run's
+// end. An interval without readings gives no row: nothing is invented. Everything else (the
+// statistics, the chart, the alarms) hears every reading from the measurement record itself.
+class IntervalRows final : public ReadingSubscriber {
+public:
+    static constexpr qint64 kShortestMs = 1000;
+    static constexpr qint64 kLongestMs = 3600 * 1000;
+    // A logging interval in seconds that can be used: 0 (every reading) or 1 s to 1 h.
+    [[nodiscard]] static bool isInterval(double seconds);
+
+    // `intervalMs` gives the interval for a run that starts (0: every reading).
+    explicit IntervalRows(std::function<qint64()> intervalMs);
+
+    [[nodiscard]] ReadingFeed& rows() { return m_rows; }
+    // The interval of the current run; 0: every reading.
+    [[nodiscard]] qint64 runIntervalMs() const { return m_runIntervalMs; }
+
+    // The open interval's row goes out now (the program is ending): its readings are recorded.
+    void closeOpen();
+
+    void onReading(const Reading& reading) override;
+    void onRunStarted(quint64 run, const MeterIdentity& identity, int wavelengthNm) override;
+    void onRunEnded() override;
+    void onIdentity(const MeterIdentity& identity) override;
+    void onLinkNews(const LinkNews& news) override;
+    void onRunNote(const RunNote& note) override;
+
+private:
+    // The readings of the interval that is open: Welford's running mean and squared deviations
+    // of the corrected power, stable over a long interval of a fast meter.
+    struct Open {
+        qint64 index = 0;
+        Reading last;
+        qint64 count = 0;
+        double mean = 0.0;
+        double squares = 0.0;
+        double rawSum = 0.0;
+        double minMw = 0.0;
+        double maxMw = 0.0;
+        bool overRange = false;
+    };
+
+    std::function<qint64()> m_intervalMs;
+    qint64 m_runIntervalMs = 0;
+    std::optional<Open> m_open;
+    ReadingFeed m_rows;
+};
