@@ -4,8 +4,8 @@
 #include "data_fixture.h"
 #include "interval_rows.h"
 #include "reading_schema.h"
-#include "settings.h"
 #include "session_log_reader.h"
+#include "settings.h"
 
 #include <QJsonObject>
 #include <cmath>

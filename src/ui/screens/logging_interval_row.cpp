@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace {
 constexpr std::uint32_t kChosenBackground = Theme::secondaryContainer;
@@ -27,12 +28,17 @@ QString choiceText(int seconds) {
 LoggingIntervalRow::LoggingIntervalRow(Data& data, Controls& controls, QWidget* parent)
     : QWidget(parent), m_data(data), m_controls(controls),
       m_nextRun(plainLabel(Theme::font(12), Theme::refreshAmber, this)) {
-    auto* line = new QHBoxLayout(this);
-    line->setContentsMargins(0, 0, 0, 0);
+    // The hint goes under the buttons: beside them it would widen the settings column and push
+    // the screen's other column out of the window.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* line = new QHBoxLayout;
     line->setSpacing(6);
+    column->addLayout(line);
     for (const int seconds : kChoicesS) {
         auto* button = new RoundedButton(
-            QString(), RoundedButton::settingsStyle(QSize(seconds == 0 ? 104 : 58, 40)), this);
+            QString(), RoundedButton::settingsStyle(QSize(seconds == 0 ? 116 : 58, 40)), this);
         button->setCheckable(true);
         connect(button, &QAbstractButton::clicked, this, [this, seconds] {
             m_controls.setLoggingInterval(seconds);
@@ -41,9 +47,8 @@ LoggingIntervalRow::LoggingIntervalRow(Data& data, Controls& controls, QWidget* 
         m_buttons << button;
         line->addWidget(button);
     }
-    line->addSpacing(6);
-    line->addWidget(m_nextRun);
     line->addStretch();
+    column->addWidget(m_nextRun);
     refresh();
 }
 
