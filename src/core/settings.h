@@ -1,4 +1,5 @@
 #pragma once
+#include "reading_average.h"
 #include "readout_units.h"
 #include "settings_keys.h"
 #include "stability_figures.h"
@@ -123,6 +124,9 @@ inline const Setting<double> correctionFactor{
     isCorrectionFactor};
 inline const Setting<double> readoutReference{
     kReadoutReference, 0.0, codec::number, codec::number, "a power above zero", isReference};
+inline const Setting<AveragingWindow> readoutAveraging{
+    kReadoutAveraging, AveragingWindow::off(), averagingText, averagingFromText,
+    "off, count:1 to count:1000 or seconds:0.1 to seconds:3600"};
 inline const Setting<bool> reconnect{kReconnect, false, codec::flag, codec::flag, "true or false"};
 inline const Setting<bool> apiEnabled{kApiEnabled, false, codec::flag, codec::flag,
                                       "true or false"};
