@@ -1,14 +1,20 @@
 // The readout's averaging on the screens: the "avg" marker beside the readout of the home, chart
-// and tuning screens while it is on, nothing while off.
+// and tuning screens while it is on, nothing while off, and the device screen's row that sets it.
 #include "controls.h"
 #include "reading_average.h"
+#include "screens/averaging_setting.h"
 #include "screens/chart_reading_row.h"
 #include "screens/reading_line.h"
+#include "screens/readout_settings.h"
 #include "screens/tuning_page.h"
 #include "settings_keys.h"
 #include "settings_screens_fixture.h"
 #include "widgets/averaging_marker.h"
+#include "widgets/rounded_button.h"
 #include "widgets/tuning_bar.h"
+
+#include <QLineEdit>
+#include <QTest>
 
 namespace uitest {
 namespace {
@@ -28,6 +34,11 @@ protected:
         if (auto* chart = qobject_cast<Chart*>(&page))
             return chart->readingRow()->averagingMarker();
         return qobject_cast<TuningPage*>(&page)->averagingMarker();
+    }
+    static void type(QLineEdit* field, const QString& text) {
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
     }
 };
 
@@ -87,6 +98,44 @@ TEST_F(Averaging, TheHomeAndTuningReadoutsShowTheMeanAndThePeakEveryReading) {
     EXPECT_EQ(tuning.reading()->text(), QStringLiteral("50.00"));
     EXPECT_DOUBLE_EQ(tuning.bar()->fraction(), 0.25);
     EXPECT_EQ(tuning.peakValue()->text(), QStringLiteral("60.00 mW"));
+}
+
+TEST_F(Averaging, TheDeviceScreensRowSetsAndSavesTheWindow) {
+    AveragingSetting& row = *showDeviceInfo().readoutSettings()->averaging();
+    EXPECT_TRUE(row.button(AveragingSetting::Off)->isChecked());
+    EXPECT_FALSE(row.valueEdit()->isEnabled());
+
+    row.button(AveragingSetting::Readings)->click();
+    EXPECT_EQ(program.controls->averaging(), AveragingWindow::lastReadings(10));
+    EXPECT_EQ(row.valueEdit()->text(), QStringLiteral("10"));
+    type(row.valueEdit(), QStringLiteral("25"));
+    EXPECT_EQ(program.controls->averaging(), AveragingWindow::lastReadings(25));
+    EXPECT_EQ(store.read(settings::kReadoutAveraging), QStringLiteral("count:25"));
+    EXPECT_TRUE(row.message()->isHidden());
+
+    // Out of the limits: nothing changes, and the row says why.
+    type(row.valueEdit(), QStringLiteral("1001"));
+    EXPECT_EQ(program.controls->averaging(), AveragingWindow::lastReadings(25));
+    EXPECT_FALSE(row.message()->isHidden());
+    EXPECT_EQ(row.message()->text(), S::current().averagingCountInvalid());
+    EXPECT_EQ(row.valueEdit()->text(), QStringLiteral("25"));
+
+    row.button(AveragingSetting::Seconds)->click();
+    EXPECT_TRUE(row.message()->isHidden());
+    EXPECT_EQ(program.controls->averaging(), AveragingWindow::lastSeconds(5));
+    type(row.valueEdit(), QStringLiteral("2,5"));
+    EXPECT_EQ(program.controls->averaging(), AveragingWindow::lastSeconds(2.5));
+    type(row.valueEdit(), QStringLiteral("0.01"));
+    EXPECT_EQ(row.message()->text(), S::current().averagingSecondsInvalid());
+    EXPECT_EQ(program.controls->averaging(), AveragingWindow::lastSeconds(2.5));
+
+    // Readings again starts with the count taken before.
+    row.button(AveragingSetting::Readings)->click();
+    EXPECT_EQ(program.controls->averaging(), AveragingWindow::lastReadings(25));
+    row.button(AveragingSetting::Off)->click();
+    EXPECT_EQ(program.controls->averaging(), AveragingWindow::off());
+    EXPECT_FALSE(store.read(settings::kReadoutAveraging).has_value());
+    EXPECT_FALSE(row.valueEdit()->isEnabled());
 }
 
 } // namespace
