@@ -113,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct TextCase {
     const char* text;
     std::optional<AveragingWindow> window;
+    friend void PrintTo(const TextCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
 };
 
 class AveragingText : public ::testing::TestWithParam<TextCase> {};
