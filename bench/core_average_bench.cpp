@@ -1,23 +1,13 @@
 // Cost of one reading through the readout's averaging: added to the window and the mean taken,
 // as the readout does at a refresh of every reading. The windows are full before timing, so the
 // oldest reading leaves at every step and the periodic exact sum counts.
+#include "noisy_readings.h"
 #include "reading_average.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>
 
 namespace {
-std::vector<double> noisyReadings() {
-    std::vector<double> values(4096);
-    quint32 seed = 1;
-    for (double& v : values) {
-        seed = seed * 1664525u + 1013904223u;
-        v = 1000.0 + double(seed >> 8) / double(1u << 24);
-    }
-    return values;
-}
-
-// Argument 0: the last 1000 readings; 1: the last hour at 1000 readings/s (past the cap).
 void BM_ReadingAveragePerReading(benchmark::State& state) {
     const std::vector<double> values = noisyReadings();
     const std::size_t mask = values.size() - 1;

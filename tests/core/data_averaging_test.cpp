@@ -4,27 +4,22 @@
 #include "data_fixture.h"
 #include "settings_keys.h"
 
+#include <functional>
 #include <limits>
 
 namespace {
 
-// The notes the run's record hears.
-struct NoteWatch final : ReadingSubscriber {
-    void onReading(const Reading&) override {}
-    void onRunNote(const RunNote& note) override {
-        notes << QString::fromLatin1(note.key) + QStringLiteral(": ") + note.value;
-    }
-    QStringList notes;
-};
-
 class DataAveraging : public SessionDataFixture {
-protected:
+public:
     // One power line, 100 ms after the one before (the meter's 10 readings/s).
     void reading(const QByteArray& payload) {
         clock.advance(100);
         feedLine("PO" + payload);
     }
     Controls& controls() { return *program.controls; }
+    Data& record() { return *data; }
+    DataStorage& recording() { return *storage; }
+    void wait(qint64 milliseconds) { clock.advance(milliseconds); }
 };
 
 // ---- What the readout shows ---------------------------------------------------------------
@@ -84,31 +79,46 @@ INSTANTIATE_TEST_SUITE_P(
             "AfterOverRangeANewMean", kLast3, "0", {"100", "300", "150", "160"}, "155", "mW"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DataAveraging, AHoldStartsTheMeanAfresh) {
+// Something between two readings of the same window: the mean after it holds only the readings
+// that followed.
+struct BreakCase {
+    const char* name;
+    std::function<void(DataAveraging&)> between;
+    friend void PrintTo(const BreakCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class AveragingBreak : public DataAveraging, public ::testing::WithParamInterface<BreakCase> {};
+
+TEST_P(AveragingBreak, StartsTheMeanAfresh) {
     ASSERT_TRUE(controls().setAveraging(AveragingWindow::lastReadings(10)).done());
     feedLine("RA3");
-    reading("10");
-    reading("20");
+    for (const char* payload : {"10", "20", "10", "20"})
+        reading(payload);
     EXPECT_EQ(Global::powerDisplay, QStringLiteral("15"));
-    controls().setHold(true);
-    reading("99");
-    controls().setHold(false);
+    GetParam().between(*this);
     reading("30");
     reading("40");
     EXPECT_EQ(Global::powerDisplay, QStringLiteral("35"));
 }
 
-TEST_F(DataAveraging, ALostLinkStartsTheMeanAfresh) {
-    ASSERT_TRUE(controls().setAveraging(AveragingWindow::lastReadings(10)).done());
-    feedLine("RA3");
-    reading("10");
-    reading("20");
-    data->interruptMeasurementRun();
-    storage->createPointDataFile(); // the link is back
-    reading("30");
-    reading("40");
-    EXPECT_EQ(Global::powerDisplay, QStringLiteral("35"));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Events, AveragingBreak,
+    ::testing::Values(BreakCase{"Hold",
+                                [](DataAveraging& t) {
+                                    t.controls().setHold(true);
+                                    t.reading("99");
+                                    t.controls().setHold(false);
+                                }},
+                      BreakCase{"LostLink",
+                                [](DataAveraging& t) {
+                                    t.record().interruptMeasurementRun();
+                                    t.recording().createPointDataFile(); // the link is back
+                                }},
+                      BreakCase{"NewRun",
+                                [](DataAveraging& t) { t.controls().clearStatisticsAndChart(); }},
+                      // Twenty usual intervals without a reading.
+                      BreakCase{"Pause", [](DataAveraging& t) { t.wait(2000); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DataAveraging, EverythingButTheReadoutKeepsEveryReading) {
     ASSERT_TRUE(controls().setAveraging(AveragingWindow::lastReadings(4)).done());
