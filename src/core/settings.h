@@ -119,14 +119,14 @@ inline const Setting<bool> alarmNearFullScale{kAlarmNearFullScale, false, codec:
                                               "true or false"};
 inline const Setting<ReadoutUnit> readoutUnit{kReadoutUnit, ReadoutUnit::Watt, codec::unit,
                                               codec::unit, "W, dBm, dB or %"};
+inline const Setting<AveragingWindow> readoutAveraging{
+    kReadoutAveraging, AveragingWindow::off(), averagingText, averagingFromText,
+    "off, count:1 to count:1000 or seconds:0.1 to seconds:3600"};
 inline const Setting<double> correctionFactor{
     kCorrectionFactor, 1.0, codec::number, codec::number, "a number from 0.000001 to 1000000",
     isCorrectionFactor};
 inline const Setting<double> readoutReference{
     kReadoutReference, 0.0, codec::number, codec::number, "a power above zero", isReference};
-inline const Setting<AveragingWindow> readoutAveraging{
-    kReadoutAveraging, AveragingWindow::off(), averagingText, averagingFromText,
-    "off, count:1 to count:1000 or seconds:0.1 to seconds:3600"};
 inline const Setting<bool> reconnect{kReconnect, false, codec::flag, codec::flag, "true or false"};
 inline const Setting<bool> apiEnabled{kApiEnabled, false, codec::flag, codec::flag,
                                       "true or false"};
