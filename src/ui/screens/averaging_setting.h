@@ -6,7 +6,6 @@
 class Controls;
 class QLabel;
 class QLineEdit;
-class QVBoxLayout;
 class RoundedButton;
 
 // The averaging row of the device screen's readout section: Off, the last N readings or the
@@ -17,7 +16,7 @@ class AveragingSetting final : public QWidget {
 public:
     enum Choice { Off, Readings, Seconds };
 
-    AveragingSetting(Controls& controls, QWidget* parent = nullptr);
+    explicit AveragingSetting(Controls& controls, QWidget* parent = nullptr);
 
     // Texts in the current language and the window in force; a value being typed is left alone.
     void refresh();

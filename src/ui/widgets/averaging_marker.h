@@ -9,7 +9,7 @@ struct AveragingWindow;
 class AveragingMarker final : public QLabel {
     Q_OBJECT
 public:
-    AveragingMarker(int pixelSize, QWidget* parent);
+    explicit AveragingMarker(int pixelSize, QWidget* parent);
 
     // The marker's text for `window` in the current language; empty when it is off.
     [[nodiscard]] static QString textOf(const AveragingWindow& window);
