@@ -2,23 +2,13 @@
 // rate, 1000 readings/s, with the longest window (600 s, so 600,000 readings held): the window
 // is filled before timing, so expiry, the extremes and the periodic exact recomputation all
 // count.
+#include "noisy_readings.h"
 #include "stability_figures.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>
 
 namespace {
-// Readings of about 1 W with noise, as a steady beam gives.
-std::vector<double> noisyReadings() {
-    std::vector<double> values(4096);
-    quint32 seed = 1;
-    for (double& v : values) {
-        seed = seed * 1664525u + 1013904223u;
-        v = 1000.0 + double(seed >> 8) / double(1u << 24);
-    }
-    return values;
-}
-
 void BM_StabilityFiguresPerReading(benchmark::State& state) {
     const std::vector<double> values = noisyReadings();
     const std::size_t mask = values.size() - 1;

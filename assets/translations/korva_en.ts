@@ -24,6 +24,46 @@
         <translation>Auto</translation>
     </message>
     <message>
+        <source>Averaging</source>
+        <comment>averaging</comment>
+        <translation>Averaging</translation>
+    </message>
+    <message>
+        <source>avg %1</source>
+        <comment>averagingCount</comment>
+        <translation>avg %1</translation>
+    </message>
+    <message>
+        <source>avg %1 s</source>
+        <comment>averagingSeconds</comment>
+        <translation>avg %1 s</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <comment>averagingOff</comment>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Readings</source>
+        <comment>averagingReadings</comment>
+        <translation>Readings</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <comment>averagingTime</comment>
+        <translation>Seconds</translation>
+    </message>
+    <message>
+        <source>The number of readings must be a whole number from 1 to 1000.</source>
+        <comment>averagingCountInvalid</comment>
+        <translation>The number of readings must be a whole number from 1 to 1000.</translation>
+    </message>
+    <message>
+        <source>The time must be from 0.1 to 3600 seconds.</source>
+        <comment>averagingSecondsInvalid</comment>
+        <translation>The time must be from 0.1 to 3600 seconds.</translation>
+    </message>
+    <message>
         <source>Bluetooth connected!</source>
         <comment>bluetoothConnected</comment>
         <translation>Bluetooth connected!</translation>

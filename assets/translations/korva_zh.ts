@@ -24,6 +24,46 @@
         <translation>自 动</translation>
     </message>
     <message>
+        <source>Averaging</source>
+        <comment>averaging</comment>
+        <translation>平均</translation>
+    </message>
+    <message>
+        <source>avg %1</source>
+        <comment>averagingCount</comment>
+        <translation>平均 %1</translation>
+    </message>
+    <message>
+        <source>avg %1 s</source>
+        <comment>averagingSeconds</comment>
+        <translation>平均 %1 秒</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <comment>averagingOff</comment>
+        <translation>关</translation>
+    </message>
+    <message>
+        <source>Readings</source>
+        <comment>averagingReadings</comment>
+        <translation>读数</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <comment>averagingTime</comment>
+        <translation>秒</translation>
+    </message>
+    <message>
+        <source>The number of readings must be a whole number from 1 to 1000.</source>
+        <comment>averagingCountInvalid</comment>
+        <translation>读数个数必须是 1 到 1000 之间的整数。</translation>
+    </message>
+    <message>
+        <source>The time must be from 0.1 to 3600 seconds.</source>
+        <comment>averagingSecondsInvalid</comment>
+        <translation>时间必须在 0.1 到 3600 秒之间。</translation>
+    </message>
+    <message>
         <source>Bluetooth connected!</source>
         <comment>bluetoothConnected</comment>
         <translation>蓝牙连接成功！</translation>

@@ -112,6 +112,17 @@ Data::ReferenceResult Controls::setReference() {
     return m_data.setReferenceFromReading();
 }
 
+Controls::Result Controls::setAveraging(const AveragingWindow& window) {
+    const bool changes = window != m_data.averaging();
+    if (!m_data.setAveraging(window))
+        return {Outcome::OutOfRange, {}};
+    // The log keeps every reading; the note says what the readout showed from here on.
+    if (changes)
+        m_data.noteRun(kCommand, QStringLiteral("averaging=") + averagingText(window));
+    selectOuterSetState();
+    return {};
+}
+
 bool Controls::restoreDefaults() {
     Global::powerDigitalColor = settings::kDefaultDigitalColor;
     Global::powerProgressColor = settings::kDefaultProgressColor;

@@ -65,6 +65,11 @@ public:
     // The user has seen the alarms that crossed their lines: the latched badge goes.
     void acknowledgeAlarms();
     Data::ReferenceResult setReference();
+    // The readout's averaging (reading_average.h): off, the last 1..1000 readings or the last
+    // 0.1..3600 s; saved for the next start. A window outside those limits changes nothing and
+    // gives OutOfRange (and a console line with the limits).
+    Result setAveraging(const AveragingWindow& window);
+    [[nodiscard]] const AveragingWindow& averaging() const { return m_data.averaging(); }
     // Restore Default: the display colours, alarms, readout choice and stability window return
     // to their defaults and their saved values go; the language in use stays until the next
     // start. False when the store refused to remove something (a console line says what).

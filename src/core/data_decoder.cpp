@@ -171,8 +171,11 @@ QString* Data::parameterField(QStringView code) {
 }
 
 void Data::handlePower(QStringView payload) {
-    if (Global::isHold)
+    if (Global::isHold) {
+        // The mean after a Hold is of readings taken after it.
+        m_average.restart();
         return;
+    }
 
     // A payload that is no finite number, or that the correction factor carries beyond the
     // finite numbers, would poison the statistics, the chart and every output; it is not
@@ -194,6 +197,8 @@ void Data::handlePower(QStringView payload) {
 
     powerText = reading.payload;
     cacheData(powerText);
+    // Every reading goes into the readout's mean, whether or not this one is shown.
+    m_average.add(value, reading.elapsedMs, reading.overRange);
 
     ++refreshCount;
     if (refreshCount == refreshDivider) {
@@ -236,8 +241,11 @@ Reading Data::makeReading(QStringView payload, double value, double corrected, b
 }
 
 void Data::refreshDisplay(double value) {
-    if (showReading(value, powerText)) {
-        m_shown = ShownReading{value, powerText};
+    // With averaging on the readout shows the window's mean; an over-range reading (no mean)
+    // shows as itself, OverFlow.
+    const ShownReading shown = averagedReading().value_or(ShownReading{value, powerText});
+    if (showReading(shown.value, shown.text)) {
+        m_shown = shown;
     } else {
         // No range reported yet: the readout waits, and the meter is asked again, at most once
         // a second: a meter that does not answer is not flooded, nor is the console.

@@ -2,6 +2,7 @@
 #include "interval_rows.h"
 #include "point_value.h"
 #include "reading.h"
+#include "reading_average.h"
 #include "reading_feed.h"
 #include "readout_units.h"
 
@@ -185,6 +186,15 @@ public:
     // after the link went down.
     [[nodiscard]] std::optional<double> shownPower() const;
 
+    // --- Averaging of the readout (reading_average.h), saved in the store; off by default.
+    // The readout (its number, unit and progress) shows, at each of its refreshes, the mean of
+    // the window written with the meter's decimals; the refresh divider still applies. Every
+    // other consumer (the session log, statistics, figures, chart, alarms, outputs) still gets
+    // every reading.
+    [[nodiscard]] const AveragingWindow& averaging() const { return m_average.window(); }
+    // False, with a console line, when `window` is out of its limits: nothing changes then.
+    bool setAveraging(const AveragingWindow& window);
+
 private:
     // Complete lines, each ending with LF.
     void handleLines(const QString& lines);
@@ -248,6 +258,10 @@ private:
         QString text;
     };
     std::optional<ShownReading> m_shown;
+    ReadingAverage m_average;
+    // The mean of the averaging window as the meter would write it; nullopt when averaging is
+    // off or the window is empty.
+    [[nodiscard]] std::optional<ShownReading> averagedReading() const;
     qint64 m_recordedInRun = 0;
     ReadingFeed m_feed;
     qint64 m_loggingIntervalMs = 0;

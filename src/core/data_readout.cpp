@@ -1,10 +1,12 @@
 // The readout choice of the measurement record: unit, correction factor and reference, how a
 // reading and the statistics look in them, and their saved settings.
 #include "data_process.h"
+#include "decimal_text.h"
 #include "global.h"
 #include "logging.h"
 #include "readout_settings.h"
 #include "screen_registry.h"
+#include "settings.h"
 
 void Data::applySavedReadout() {
     m_readout = readout_settings::load(m_store);
@@ -12,6 +14,7 @@ void Data::applySavedReadout() {
     if (m_readout.unit != ReadoutUnit::Watt)
         Global::powerUnit = readout::unitKey(m_readout.unit);
     Global::coordinate.scale = PowerScale::of(m_readout);
+    m_average.setWindow(Settings(m_store).value(settings::readoutAveraging));
 }
 
 void Data::showConverted(double value) {
@@ -100,7 +103,44 @@ Data::ReferenceResult Data::setReferenceFromReading() {
 
 void Data::restoreReadoutDefaults() {
     m_readout = ReadoutChoice{};
+    m_average.setWindow(AveragingWindow::off());
     showReadoutAgain();
-    if (!readout_settings::remove(m_store))
+    const bool removed = readout_settings::remove(m_store);
+    if (!Settings(m_store).reset(settings::readoutAveraging) || !removed)
         qCWarning(lcSettings) << "could not remove the saved readout choice";
+}
+
+bool Data::setAveraging(const AveragingWindow& window) {
+    if (!window.isValid()) {
+        qCWarning(lcSettings).noquote()
+            << "averaging" << averagingText(window) << "is outside 1 to"
+            << AveragingWindow::kMaxCount << "readings or" << AveragingWindow::kMinSeconds << "to"
+            << AveragingWindow::kMaxSeconds << "s; keeping" << averagingText(averaging());
+        return false;
+    }
+    if (window == averaging())
+        return true;
+    // The mean starts afresh; the reading on display stays until the next refresh.
+    m_average.setWindow(window);
+    const bool saved = window.isOn() ? Settings(m_store).set(settings::readoutAveraging, window)
+                                     : Settings(m_store).reset(settings::readoutAveraging);
+    if (!saved)
+        qCWarning(lcSettings) << "could not save the readout averaging";
+    return true;
+}
+
+std::optional<Data::ShownReading> Data::averagedReading() const {
+    const std::optional<double> mean = m_average.mean();
+    if (!mean)
+        return std::nullopt;
+    // The latest reading is always in the window: alone there, it is shown as the meter wrote
+    // it. A mean is written with as many decimals as the meter's text has ("12.30": two).
+    if (m_average.size() == 1)
+        return ShownReading{*mean, powerText};
+    const qsizetype point = powerText.indexOf(QLatin1Char('.'));
+    int decimals = 0;
+    if (point >= 0)
+        while (point + 1 + decimals < powerText.size() && powerText[point + 1 + decimals].isDigit())
+            ++decimals;
+    return ShownReading{*mean, fixedText(*mean, decimals)};
 }

@@ -31,6 +31,8 @@ void Data::flushCache() {
 }
 
 void Data::startMeasurementRun() {
+    // The readout's mean holds only readings of this link.
+    m_average.restart();
     if (m_runInterrupted) {
         // The link is back: the run goes on where it stopped.
         m_runInterrupted = false;
@@ -47,12 +49,14 @@ void Data::startMeasurementRun() {
 void Data::endMeasurementRun() {
     // The readout shows no reading of the lost link, so none can become the reference.
     m_shown.reset();
+    m_average.restart();
     m_runInterrupted = false;
     m_feed.publishRunEnded();
 }
 
 void Data::interruptMeasurementRun() {
     m_shown.reset();
+    m_average.restart();
     if (m_runNumber == 0 || m_runInterrupted)
         return;
     m_runInterrupted = true;

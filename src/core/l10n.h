@@ -37,6 +37,14 @@
     X(appTitle, "KORVA Laser Power Meter")                                                         \
     X(appVersion, "App Version:")                                                                  \
     X(auto_, "Auto")                                                                               \
+    X(averaging, "Averaging")                                                                      \
+    X(averagingCount, "avg %1")                                                                    \
+    X(averagingSeconds, "avg %1 s")                                                                \
+    X(averagingOff, "Off")                                                                         \
+    X(averagingReadings, "Readings")                                                               \
+    X(averagingTime, "Seconds")                                                                    \
+    X(averagingCountInvalid, "The number of readings must be a whole number from 1 to 1000.")      \
+    X(averagingSecondsInvalid, "The time must be from 0.1 to 3600 seconds.")                       \
     X(bluetoothConnected, "Bluetooth connected!")                                                  \
     X(bluetoothDisconnected, "Bluetooth disconnected!")                                            \
     X(calibrate, "Calibrate")                                                                      \

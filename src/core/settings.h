@@ -1,4 +1,5 @@
 #pragma once
+#include "reading_average.h"
 #include "readout_units.h"
 #include "settings_keys.h"
 #include "stability_figures.h"
@@ -119,6 +120,9 @@ inline const Setting<bool> alarmNearFullScale{kAlarmNearFullScale, false, codec:
                                               "true or false"};
 inline const Setting<ReadoutUnit> readoutUnit{kReadoutUnit, ReadoutUnit::Watt, codec::unit,
                                               codec::unit, "W, dBm, dB or %"};
+inline const Setting<AveragingWindow> readoutAveraging{
+    kReadoutAveraging, AveragingWindow::off(), averagingText, averagingFromText,
+    "off, count:1 to count:1000 or seconds:0.1 to seconds:3600"};
 inline const Setting<double> correctionFactor{
     kCorrectionFactor, 1.0, codec::number, codec::number, "a number from 0.000001 to 1000000",
     isCorrectionFactor};

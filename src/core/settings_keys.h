@@ -25,6 +25,9 @@ inline const QString kAlarmNearFullScale = QStringLiteral("alarmNearFullScale");
 inline const QString kReadoutUnit = QStringLiteral("readoutUnit");
 inline const QString kCorrectionFactor = QStringLiteral("correctionFactor");
 inline const QString kReadoutReference = QStringLiteral("readoutReference");
+// What the readout averages over: "count:N" (the last N readings, 1..1000), "seconds:T" (the
+// last T seconds, 0.1..3600) or "off"; absent: off.
+inline const QString kReadoutAveraging = QStringLiteral("readoutAveraging");
 // "true": after the meter went away, connect to it again (reconnector.h); absent: off.
 inline const QString kReconnect = QStringLiteral("reconnectAutomatically");
 // The local API: on when "true", its port (1024..65535; absent: 8765) and the SHA-256 (hex) of

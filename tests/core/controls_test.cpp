@@ -8,15 +8,6 @@
 
 namespace {
 
-// The notes the run's record hears.
-struct NoteWatch final : ReadingSubscriber {
-    void onReading(const Reading&) override {}
-    void onRunNote(const RunNote& note) override {
-        notes << QString::fromLatin1(note.key) + QStringLiteral(": ") + note.value;
-    }
-    QStringList notes;
-};
-
 class ControlsTest : public DataFixture {
 protected:
     void SetUp() override {

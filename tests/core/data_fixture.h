@@ -32,6 +32,15 @@ public:
     std::uint32_t primary = 0xDEFFFFFF;
 };
 
+// The notes the run's record hears.
+struct NoteWatch final : ReadingSubscriber {
+    void onReading(const Reading&) override {}
+    void onRunNote(const RunNote& note) override {
+        notes << QString::fromLatin1(note.key) + QStringLiteral(": ") + note.value;
+    }
+    QStringList notes;
+};
+
 // A command handed to the delayed sender, stamped with the manual clock's time when it went out.
 struct SentCommand {
     qint64 at;

@@ -2,7 +2,9 @@
 // the calibration password entry confirms; the navigation bar changes the page from the keyboard
 // and keeps the focus on its new page's item.
 #include "keyboard_fixture.h"
+#include "screens/averaging_setting.h"
 #include "screens/chart_reading_row.h"
+#include "screens/readout_settings.h"
 #include "settings_keys.h"
 #include "widgets/connect_button.h"
 #include "widgets/navigation_bar.h"
@@ -79,6 +81,12 @@ const PressCase kPresses[] = {
      [](KeyPress&, ScreenFrame&) {
          return Global::powerDigitalColor == settings::kDefaultDigitalColor;
      }},
+    {"AveragingReadings", DeviceInfoPageIndex, [](KeyPress&) {},
+     [](ScreenFrame& s) {
+         return qobject_cast<DeviceInfo*>(&s)->readoutSettings()->averaging()->button(
+             AveragingSetting::Readings);
+     },
+     [](KeyPress& t, ScreenFrame&) { return t.record().averaging().isOn(); }},
 };
 
 TEST_P(KeyPress, OnTheFocusedControlActsAsAClick) {

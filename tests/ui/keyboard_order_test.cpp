@@ -68,9 +68,12 @@ const OrderCase kOrders[] = {
       "RoundedButton:Logging interval 10 min", "RoundedButton:Logging interval 1 h",
       "RoundedButton:Restore Default", "RoundedButton:Unit W/mW", "RoundedButton:Unit dBm",
       "RoundedButton:Unit dB", "RoundedButton:Unit %", "RoundedButton:Set reference",
-      "QLineEdit:Correction factor", "QLineEdit:Low alarm (mW)", "QLineEdit:High alarm (mW)",
-      "RoundedButton:Near full scale", "RoundedButton:Reconnect automatically",
-      "RoundedButton:Local API Listen", "QLineEdit:Local API Port",
+      "QLineEdit:Correction factor", "RoundedButton:Averaging Off",
+      "RoundedButton:Averaging Readings", "RoundedButton:Averaging Seconds",
+      // The averaging field is greyed out while averaging is off.
+      "QLineEdit:Low alarm (mW)", "QLineEdit:High alarm (mW)", "RoundedButton:Near full scale",
+      "RoundedButton:Reconnect automatically", "RoundedButton:Local API Listen",
+      "QLineEdit:Local API Port",
       // Clear is greyed out until a token is set.
       "QLineEdit:Local API Token", "RoundedButton:MQTT Publish", "RoundedButton:MQTT TLS",
       "QLineEdit:MQTT Broker", "QLineEdit:MQTT port", "QLineEdit:MQTT User",

@@ -196,6 +196,7 @@ void Chart::rebuild() {
     m_freeze->refresh();
     static_cast<ChartSlot*>(m_chartSlot)->place();
     m_reading->refresh();
+    m_reading->showAveraging(services().data.averaging());
     // The bar follows the window size the home screen recorded.
     m_progress->refresh(Global::screenWidth - 120, Global::screenHeight / 150);
     m_statistics->refresh();

@@ -3,6 +3,7 @@
 #include "l10n.h"
 #include "screens/home_colors.h"
 #include "theme.h"
+#include "widgets/averaging_marker.h"
 #include "widgets/icon_button.h"
 #include "widgets/labels.h"
 #include "widgets/material_icons.h"
@@ -38,7 +39,8 @@ ChartReadingRow::ChartReadingRow(int rightMargin, QWidget* parent)
       m_reading(plainLabel(Theme::font(kReadingSize, QFont::Bold), kReadingColor, m_field)),
       m_unit(plainLabel(Theme::font(kUnitSize), Theme::unitOrange, m_field)),
       m_flash(plainLabel(Theme::iconFont(14), Theme::flashGreen, this)),
-      m_hold(plainLabel(Theme::font(13), Theme::holdRed, this)) {
+      m_hold(plainLabel(Theme::font(13), Theme::holdRed, this)),
+      m_averaging(new AveragingMarker(12, this)) {
     m_caption->setAccessibleName(QStringLiteral("Current power"));
     m_reading->setAccessibleName(QStringLiteral("Power reading"));
     m_unit->setAccessibleName(QStringLiteral("Power unit"));
@@ -83,7 +85,14 @@ ChartReadingRow::ChartReadingRow(int rightMargin, QWidget* parent)
     const QList<QWidget*> items{m_caption, m_field, m_flash, m_hold};
     for (QWidget* item : items)
         row->addWidget(item, 0, Qt::AlignVCenter);
+    // Hidden it takes no room: without averaging the row is as it always was.
+    m_averaging->setContentsMargins(6, 0, 0, 0);
+    row->addWidget(m_averaging, 0, Qt::AlignVCenter);
     refresh();
+}
+
+void ChartReadingRow::showAveraging(const AveragingWindow& window) {
+    m_averaging->refresh(window);
 }
 
 void ChartReadingRow::refresh() {

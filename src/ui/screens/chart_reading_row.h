@@ -1,13 +1,16 @@
 #pragma once
 #include <QWidget>
 
+class AveragingMarker;
 class IconButton;
 class QLabel;
+struct AveragingWindow;
 
 // The chart screen's reading row, at the right: the Accumulate button, "Current: ", the reading
 // right-aligned in a slot that holds the widest value the meter shows, the unit in a slot that
 // holds the widest unit, the data flash (its space kept while dark) and "Hold" (its space kept
-// while not holding). The slots keep their sizes, so the reading never moves.
+// while not holding), then "avg 10" while the readout averages. The slots keep their sizes, so
+// the reading never moves.
 class ChartReadingRow : public QWidget {
     Q_OBJECT
 public:
@@ -15,6 +18,7 @@ public:
 
     explicit ChartReadingRow(int rightMargin, QWidget* parent = nullptr);
     void refresh();
+    void showAveraging(const AveragingWindow& window);
 
     [[nodiscard]] IconButton* accumulateButton() const { return m_accumulate; }
     [[nodiscard]] QLabel* caption() const { return m_caption; }
@@ -23,6 +27,7 @@ public:
     [[nodiscard]] QLabel* unit() const { return m_unit; }
     [[nodiscard]] QLabel* flash() const { return m_flash; }
     [[nodiscard]] QLabel* holdMarker() const { return m_hold; }
+    [[nodiscard]] AveragingMarker* averagingMarker() const { return m_averaging; }
 
 private:
     IconButton* m_accumulate;
@@ -32,4 +37,5 @@ private:
     QLabel* m_unit;
     QLabel* m_flash;
     QLabel* m_hold;
+    AveragingMarker* m_averaging;
 };

@@ -6,6 +6,7 @@
 #include "main_window.h"
 #include "reading_figures.h"
 #include "screens/alarm_settings.h"
+#include "screens/averaging_setting.h"
 #include "screens/change_color.h"
 #include "screens/local_api_settings.h"
 #include "screens/logging_interval_row.h"
@@ -142,8 +143,9 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
     order << m_restore;
     for (const ReadoutUnit unit : kReadoutUnits)
         order.append(m_readout->unitButton(unit));
-    order << m_readout->setReferenceButton() << m_readout->factorEdit()
-          << m_alarmSettings->lowField() << m_alarmSettings->highField()
+    order << m_readout->setReferenceButton() << m_readout->factorEdit();
+    order << m_readout->averaging()->focusOrder();
+    order << m_alarmSettings->lowField() << m_alarmSettings->highField()
           << m_alarmSettings->nearFullButton() << m_reconnect->switchButton()
           << m_apiSettings->listenButton() << m_apiSettings->portField()
           << m_apiSettings->tokenField() << m_apiSettings->clearTokenButton()

@@ -142,6 +142,7 @@ void HomePage::rebuild() {
     const QMargins margins = m_panel->layout()->contentsMargins();
     m_reading->fitWidth(m_panel->width() - margins.left() - margins.right());
     m_reading->refresh();
+    m_reading->showAveraging(services().data.averaging());
     m_progress->refresh(width - 120, height / 80);
     const int gap = pixels(height / 150);
     if (m_statisticsGap->sizeHint().height() != gap) {

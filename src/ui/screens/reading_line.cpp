@@ -1,6 +1,7 @@
 #include "screens/reading_line.h"
 #include "global.h"
 #include "theme.h"
+#include "widgets/averaging_marker.h"
 #include "widgets/labels.h"
 #include "widgets/material_icons.h"
 #include "widgets/reading_texts.h"
@@ -18,6 +19,7 @@ constexpr qreal kFlashScale = 40.0 / ReadingLine::kReadingSize;
 constexpr qreal kFlashSlotScale = 20.0 / ReadingLine::kReadingSize;
 constexpr qreal kHoldScale = 25.0 / ReadingLine::kReadingSize;
 constexpr qreal kGapScale = 15.0 / ReadingLine::kReadingSize;
+constexpr qreal kAveragingScale = 18.0 / ReadingLine::kReadingSize;
 constexpr int kSmallestSize = 20;
 const QString kHold = QStringLiteral("Hold");
 
@@ -88,7 +90,8 @@ ReadingLine::ReadingLine(QWidget* parent)
     : QWidget(parent), m_reading(plainLabel(baseReadingFont(), Global::powerDigitalColor, this)),
       m_unit(plainLabel(Theme::font(60), Theme::unitOrange, this)),
       m_flash(plainLabel(Theme::iconFont(40), Theme::flashGreen, this)),
-      m_hold(plainLabel(Theme::font(25), Theme::holdRed, this)) {
+      m_hold(plainLabel(Theme::font(25), Theme::holdRed, this)),
+      m_averaging(new AveragingMarker(18, this)) {
     m_reading->setAccessibleName(QStringLiteral("Power reading"));
     m_reading->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_unit->setAccessibleName(QStringLiteral("Power unit"));
@@ -113,8 +116,14 @@ ReadingLine::ReadingLine(QWidget* parent)
     row->addWidget(m_flash);
     row->addWidget(m_hold);
     row->addStretch(1);
+    // Under the unit, out of the row: the line keeps its sizes whether it shows or not.
+    m_averaging->followBelow(m_unit);
     applySize(kReadingSize);
     refresh();
+}
+
+void ReadingLine::showAveraging(const AveragingWindow& window) {
+    m_averaging->refresh(window);
 }
 
 void ReadingLine::fitWidth(int width) {
@@ -140,6 +149,7 @@ void ReadingLine::applySize(int pixelSize) {
     m_flash->setFixedWidth(scaled(kFlashSlotScale, pixelSize));
     m_hold->setFont(Theme::font(scaled(kHoldScale, pixelSize)));
     m_hold->setFixedWidth(holdSlotWidth(pixelSize));
+    m_averaging->setPixelSize(std::max(10, scaled(kAveragingScale, pixelSize)));
     // The gap between the digits and the unit (the row's third item) keeps its proportion too.
     if (QLayout* row = layout()) {
         row->itemAt(2)->spacerItem()->changeSize(scaled(kGapScale, pixelSize), 0);

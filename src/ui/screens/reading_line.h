@@ -2,7 +2,9 @@
 #include <QFont>
 #include <QWidget>
 
+class AveragingMarker;
 class QLabel;
+struct AveragingWindow;
 
 // The home screen's reading line, centred, as a meter's display: the reading right-aligned in a
 // slot that holds the widest value the meter shows, the unit in a slot that holds the widest
@@ -20,6 +22,8 @@ public:
     // whole line fits. The sizes change only with the width, never with the value.
     void fitWidth(int width);
     void refresh();
+    // The "avg 10" marker under the unit while the readout averages over `window`.
+    void showAveraging(const AveragingWindow& window);
 
     // The reading's font at `pixelSize` (bold, digits of equal width).
     [[nodiscard]] static QFont readingFont(int pixelSize);
@@ -30,6 +34,7 @@ public:
     [[nodiscard]] QLabel* unit() const { return m_unit; }
     [[nodiscard]] QLabel* flash() const { return m_flash; }
     [[nodiscard]] QLabel* holdMarker() const { return m_hold; }
+    [[nodiscard]] AveragingMarker* averagingMarker() const { return m_averaging; }
 
 private:
     void applySize(int pixelSize);
@@ -38,6 +43,7 @@ private:
     QLabel* m_unit;
     QLabel* m_flash;
     QLabel* m_hold;
+    AveragingMarker* m_averaging;
     int m_pixelSize = 0;
     int m_fittedWidth = -1;
 };

@@ -3,6 +3,7 @@
 #include "data_process.h"
 #include "global.h"
 #include "l10n.h"
+#include "screens/averaging_setting.h"
 #include "screens/settings_form.h"
 #include "theme.h"
 #include "widgets/labels.h"
@@ -29,7 +30,8 @@ ReadoutSettings::ReadoutSettings(Data& data, Controls& controls, QWidget* parent
       m_heading(plainLabel(Theme::font(16), Theme::primary, this)),
       m_reference(plainLabel(Theme::font(13), Theme::primary, this)),
       m_setReference(new RoundedButton(QString(), buttonStyle({130, 40}), this)),
-      m_factor(new QLineEdit(this)), m_message(plainLabel(Theme::font(12), kMessageColor, this)) {
+      m_factor(new QLineEdit(this)), m_averaging(new AveragingSetting(controls, this)),
+      m_message(plainLabel(Theme::font(12), kMessageColor, this)) {
     // Level with the settings heading: the device screen puts the gap above it.
     QVBoxLayout* column = settings_form::addSectionColumn(this, m_heading, /*topGap=*/0);
 
@@ -59,6 +61,8 @@ ReadoutSettings::ReadoutSettings(Data& data, Controls& controls, QWidget* parent
     // Enter and leaving the field both end the editing.
     connect(m_factor, &QLineEdit::editingFinished, this, &ReadoutSettings::applyFactor);
     addRow(column, 2, {m_factor});
+    column->addWidget(m_averaging);
+    column->addSpacing(10);
 
     m_message->setIndent(20);
     m_message->setWordWrap(true);
@@ -113,6 +117,7 @@ void ReadoutSettings::refresh() {
     m_factor->setAccessibleName(s.correctionFactor());
     if (!m_factor->hasFocus())
         m_factor->setText(readout::numberText(choice.factor));
+    m_averaging->refresh();
 }
 
 void ReadoutSettings::takeReference() {

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <array>
 
+class AveragingSetting;
 class Controls;
 class Data;
 class QLabel;
@@ -15,7 +16,8 @@ class RoundedButton;
 // The readout rows of the device screen: the unit (W/mW, dBm, dB, %), the reference of dB and %
 // with the button that takes the reading on display as the new one, and the correction factor
 // (applied on Enter or when the field loses focus; a text that is no valid factor goes back to
-// the factor in force, with a short message).
+// the factor in force, with a short message), and the averaging of the readout
+// (averaging_setting.h).
 class ReadoutSettings final : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +35,7 @@ public:
     [[nodiscard]] QLabel* referenceValue() const { return m_reference; }
     [[nodiscard]] RoundedButton* setReferenceButton() const { return m_setReference; }
     [[nodiscard]] QLineEdit* factorEdit() const { return m_factor; }
+    [[nodiscard]] AveragingSetting* averaging() const { return m_averaging; }
     // The last short message (empty and hidden when the last action worked).
     [[nodiscard]] QLabel* message() const { return m_message; }
 
@@ -50,5 +53,6 @@ private:
     QLabel* m_reference;
     RoundedButton* m_setReference;
     QLineEdit* m_factor;
+    AveragingSetting* m_averaging;
     QLabel* m_message;
 };

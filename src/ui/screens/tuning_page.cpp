@@ -6,6 +6,7 @@
 #include "reading_figures.h"
 #include "screens/reading_line.h"
 #include "theme.h"
+#include "widgets/averaging_marker.h"
 #include "widgets/icon_button.h"
 #include "widgets/labels.h"
 #include "widgets/material_icons.h"
@@ -26,6 +27,7 @@ constexpr int kButtonsGap = 12;
 constexpr int kButtonsRightMargin = 15;
 constexpr int kUnitSize = 60;
 constexpr int kHoldSize = 25;
+constexpr int kAveragingSize = 18;
 constexpr int kReadingGap = 15;
 constexpr int kPeakCaptionSize = 22;
 constexpr int kPeakValueSize = 30;
@@ -75,7 +77,7 @@ TuningPage::TuningPage(const Services& services, QWidget* parent)
       m_reading(plainLabel(QFont(), Global::powerDigitalColor, m_panel)),
       m_unit(plainLabel(Theme::font(kUnitSize), Theme::unitOrange, m_panel)),
       m_hold(plainLabel(Theme::font(kHoldSize), Theme::holdRed, m_panel)),
-      m_bar(new TuningBar(m_panel)),
+      m_averaging(new AveragingMarker(kAveragingSize, m_panel)), m_bar(new TuningBar(m_panel)),
       m_peakCaption(plainLabel(Theme::font(kPeakCaptionSize), Theme::white70, m_panel)),
       m_peakValue(
           plainLabel(Theme::font(kPeakValueSize, QFont::Bold), TuningBar::kPeakColor, m_panel)),
@@ -123,6 +125,8 @@ void TuningPage::buildPanel() {
     readingRow->addWidget(m_unit);
     readingRow->addWidget(m_hold);
     readingRow->addStretch(1);
+    // Under the unit, out of the row: the row keeps its sizes whether it shows or not.
+    m_averaging->followBelow(m_unit);
 
     auto* peakRow = new QHBoxLayout;
     peakRow->addStretch(1);
@@ -187,18 +191,21 @@ void TuningPage::refreshReading() {
     const PeakHold& peakHold = services().figures.peakHold();
     const std::optional<ScaledReading>& latest = peakHold.latest();
     const std::optional<ScaledReading>& peak = peakHold.peak();
-    // Before the first reading on a known range the home screen's readout and marks stand.
-    const ReadoutText shown = latest ? readoutOf(*latest, data.readout())
-                                     : ReadoutText{Global::powerDisplay, Global::powerUnit};
+    // Before the first reading on a known range the home screen's readout, bar and marks stand,
+    // and while the readout averages its mean does; the peak follows every reading.
+    const bool averaged = data.averaging().isOn();
+    const bool own = latest && !averaged;
+    const ReadoutText shown = own ? readoutOf(*latest, data.readout())
+                                  : ReadoutText{Global::powerDisplay, Global::powerUnit};
     setLabelColor(m_reading, Global::powerDigitalColor);
     setLabelText(m_reading, shown.number);
     setLabelText(m_unit, QLatin1Char(' ') + shown.unit);
     m_hold->setVisible(Global::isHold);
+    m_averaging->refresh(data.averaging());
 
     m_bar->setColor(Global::powerProgressColor);
-    m_bar->setFraction(latest ? latest->fraction : 0.0);
-    m_bar->setMarks(latest
-                        ? scaleMarks(latest->band, latest->fullScale, data.readout())
+    m_bar->setFraction(!latest ? 0.0 : averaged ? data.progressValue : latest->fraction);
+    m_bar->setMarks(own ? scaleMarks(latest->band, latest->fullScale, data.readout())
                         : std::array<QString, 5>{data.powerMark0, data.powerMark1, data.powerMark2,
                                                  data.powerMark3, data.powerMark4});
     m_bar->setPeak(peak ? std::optional<double>(peak->fraction) : std::nullopt);

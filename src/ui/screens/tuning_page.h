@@ -1,6 +1,7 @@
 #pragma once
 #include "screens/screen_frame.h"
 
+class AveragingMarker;
 class IconButton;
 class PanelBox;
 class QLabel;
@@ -28,6 +29,7 @@ public:
     [[nodiscard]] QLabel* reading() const { return m_reading; }
     [[nodiscard]] QLabel* unit() const { return m_unit; }
     [[nodiscard]] QLabel* holdMarker() const { return m_hold; }
+    [[nodiscard]] AveragingMarker* averagingMarker() const { return m_averaging; }
     [[nodiscard]] TuningBar* bar() const { return m_bar; }
     [[nodiscard]] QLabel* peakCaption() const { return m_peakCaption; }
     [[nodiscard]] QLabel* peakValue() const { return m_peakValue; }
@@ -50,6 +52,7 @@ private:
     QLabel* m_reading;
     QLabel* m_unit;
     QLabel* m_hold;
+    AveragingMarker* m_averaging;
     TuningBar* m_bar;
     QLabel* m_peakCaption;
     QLabel* m_peakValue;
