@@ -4,10 +4,10 @@
 class IconButton;
 class QLabel;
 
-// The chart screen's reading row, at the right: the Accumulate button, "Current: ", the reading
-// right-aligned in a slot that holds the widest value the meter shows, the unit in a slot that
-// holds the widest unit, the data flash (its space kept while dark) and "Hold" (its space kept
-// while not holding). The slots keep their sizes, so the reading never moves.
+// The chart screen's reading row, at the right: the Mark and Accumulate buttons, "Current: ", the
+// reading right-aligned in a slot that holds the widest value the meter shows, the unit in a slot
+// that holds the widest unit, the data flash (its space kept while dark) and "Hold" (its space
+// kept while not holding). The slots keep their sizes, so the reading never moves.
 class ChartReadingRow : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +16,8 @@ public:
     explicit ChartReadingRow(int rightMargin, QWidget* parent = nullptr);
     void refresh();
 
+    // Marks this moment of the run (the M key does too).
+    [[nodiscard]] IconButton* markButton() const { return m_mark; }
     [[nodiscard]] IconButton* accumulateButton() const { return m_accumulate; }
     [[nodiscard]] QLabel* caption() const { return m_caption; }
     [[nodiscard]] QWidget* field() const { return m_field; }
@@ -25,6 +27,7 @@ public:
     [[nodiscard]] QLabel* holdMarker() const { return m_hold; }
 
 private:
+    IconButton* m_mark;
     IconButton* m_accumulate;
     QLabel* m_caption;
     QWidget* m_field;
