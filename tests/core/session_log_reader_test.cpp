@@ -594,6 +594,11 @@ QByteArray timedRows(int count, double fromS) {
     return text;
 }
 
+// A file whose rows run from 1.0 s to 1.9 s with `line` between the rows of 1.4 s and 1.5 s.
+QByteArray betweenRows(const QByteArray& line) {
+    return kComments + kHeader + timedRows(5, 1.0) + line + timedRows(5, 1.5);
+}
+
 struct MarkCase {
     const char* name;
     QByteArray text; // the whole file
@@ -623,18 +628,14 @@ TEST_P(SessionLogReaderMarks, AreReadAtTheirPlaceAmongTheRows) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SessionLogReaderMarks,
     ::testing::Values(
-        MarkCase{"BetweenTwoRows",
-                 kComments + kHeader + timedRows(5, 1.0) +
-                     "# mark: beam A (at 2026-12-15T10:20:31.685Z)\n" + timedRows(5, 1.5),
+        MarkCase{"BetweenTwoRows", betweenRows("# mark: beam A (at 2026-12-15T10:20:31.685Z)\n"),
                  1.435, 1, QStringLiteral("beam A")},
         MarkCase{"UntitledKeepsItsNumber",
-                 kComments + kHeader + timedRows(5, 1.0) +
-                     "# mark: Mark 3 (at 2026-12-15T10:20:31.685Z)\n" + timedRows(5, 1.5),
-                 1.435, 3, QStringLiteral("Mark 3")},
+                 betweenRows("# mark: Mark 3 (at 2026-12-15T10:20:31.685Z)\n"), 1.435, 3,
+                 QStringLiteral("Mark 3")},
         MarkCase{"ANoteOfAnOlderFile",
-                 kComments + kHeader + timedRows(5, 1.0) +
-                     "# note: beam A (at 2026-12-15T10:20:31.685Z)\n" + timedRows(5, 1.5),
-                 1.435, 1, QStringLiteral("beam A")},
+                 betweenRows("# note: beam A (at 2026-12-15T10:20:31.685Z)\n"), 1.435, 1,
+                 QStringLiteral("beam A")},
         MarkCase{"InTheHeader",
                  kComments + "# mark: Mark 1 (at 2026-12-15T10:20:30.950Z)\n" + kHeader +
                      timedRows(10, 1.0),
@@ -645,17 +646,13 @@ INSTANTIATE_TEST_SUITE_P(
                  4.0, 1, QStringLiteral("end")},
         // A clock set while measuring cannot move a mark off the rows it was written between.
         MarkCase{"WallClockAheadStaysBeforeTheNextRow",
-                 kComments + kHeader + timedRows(5, 1.0) +
-                     "# mark: late (at 2026-12-15T11:00:00.000Z)\n" + timedRows(5, 1.5),
-                 1.5, 1, QStringLiteral("late")},
+                 betweenRows("# mark: late (at 2026-12-15T11:00:00.000Z)\n"), 1.5, 1,
+                 QStringLiteral("late")},
         MarkCase{"WallClockBackStaysAfterTheRowBefore",
-                 kComments + kHeader + timedRows(5, 1.0) +
-                     "# mark: early (at 2026-12-15T09:00:00.000Z)\n" + timedRows(5, 1.5),
-                 1.4, 1, QStringLiteral("early")},
-        MarkCase{"WithoutATimeAtTheRowBefore",
-                 kComments + kHeader + timedRows(5, 1.0) + "# mark: edited by hand\n" +
-                     timedRows(5, 1.5),
-                 1.4, 1, QStringLiteral("edited by hand")},
+                 betweenRows("# mark: early (at 2026-12-15T09:00:00.000Z)\n"), 1.4, 1,
+                 QStringLiteral("early")},
+        MarkCase{"WithoutATimeAtTheRowBefore", betweenRows("# mark: edited by hand\n"), 1.4, 1,
+                 QStringLiteral("edited by hand")},
         // A file started anew for a correction factor keeps the run's elapsed time, not its
         // started_utc: the rows' own clocks place the mark.
         MarkCase{"StartedUtcOfAnotherClock",

@@ -6,10 +6,10 @@
 #include "chart/chart_marks.h"
 #include "chart/coordinate_system.h"
 #include "chart/painter_chart.h"
+#include "chart_screen_fixture.h"
 #include "replay_window.h"
 #include "screens/chart_freeze.h"
 #include "screens/chart_reading_row.h"
-#include "ui_fixture.h"
 #include "widgets/icon_button.h"
 
 #include <QFile>
@@ -129,21 +129,8 @@ TEST_F(LiveChartMarks, ALineOnItsColumnOverTheCurveAndItsLabelInsideTheArea) {
 
 // ---- The chart screen: the button, the key, the frozen view ---------------------------------
 
-class ChartScreenMarks : public UiFixture {
+class ChartScreenMarks : public ChartScreenFixture {
 protected:
-    void SetUp() override {
-        UiFixture::SetUp();
-        program.storage->createPointDataFile(); // a run starts, as at a connection
-        feedLine("RA3");
-        feedLine("WA0650");
-    }
-    void feedLine(const QByteArray& line) { data->update(line + "\r\n"); }
-    void feedReadings(int count) {
-        for (int i = 0; i < count; ++i) {
-            clock.advance(100);
-            feedLine("PO12.30");
-        }
-    }
     // Where `mark` is drawn in the explorer's image: its chart area and pixel column.
     static int columnOf(const ChartExplorer& explorer, const RunMark& mark) {
         const QRectF area = explorer.chartArea();
