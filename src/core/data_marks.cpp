@@ -2,9 +2,13 @@
 // the live chart's curve.
 #include "data_process.h"
 #include "global.h"
+#include "session_log.h"
 #include "timers.h"
 
 #include <algorithm>
+
+// A mark's text reaches the session log whole.
+static_assert(run_marks::kMaxTextLength <= SessionLog::kMaxCommentValue);
 
 RunMark Data::markRun(const QString& text) {
     RunMark mark;

@@ -1,5 +1,7 @@
 #include "chart/chart_marks.h"
 
+#include "chart/chart_axes.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
@@ -32,9 +34,7 @@ QList<Place> placesInSpan(const QList<RunMark>& marks, double fromS, double toS,
 }
 
 QFont labelFont() {
-    QFont font;
-    font.setPixelSize(11);
-    return font;
+    return chartaxes::labelStyle().font;
 }
 
 QList<Label> layout(const QList<Place>& places, QSizeF size) {

@@ -43,7 +43,7 @@ struct Label {
 [[nodiscard]] QList<Place> placesInSpan(const QList<RunMark>& marks, double fromS, double toS,
                                         double width);
 
-// 11 pixels, as the axes' tick labels; built at use so it follows the application font.
+// The axes' tick label font (chartaxes::labelStyle), so a mark reads like the chart's texts.
 [[nodiscard]] QFont labelFont();
 // Where the labels of `places` go in an area of `size` (origin top-left), one per place (an empty
 // rectangle where it was left out).
