@@ -101,7 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"MovedPoint", [](PointValues& p) { p.points[1].setY(91.0); }, false},
         Change{"NewMark",
                [](PointValues& p) {
-                   p.marks.append({200.0, RunMark{1}});
+                   RunMark mark;
+                   mark.number = 1;
+                   p.marks.append({200.0, mark});
                },
                false},
         Change{"AxisRange",

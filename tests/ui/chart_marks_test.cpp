@@ -81,10 +81,12 @@ TEST(ChartMarkLabels, StayInsideTheAreaAndStackWhenTheyWouldOverlap) {
     // A long text is elided to a share of the width.
     EXPECT_TRUE(labels[5].text.endsWith(QChar(0x2026)));
     EXPECT_LE(labels[5].rect.width(), area.width() * 0.4 + 1.0);
-    for (const chartmarks::Label& label : labels)
-        if (!label.rect.isEmpty())
+    for (const chartmarks::Label& label : labels) {
+        if (!label.rect.isEmpty()) {
             EXPECT_TRUE(QRectF(QPointF(0, 0), area).contains(label.rect))
                 << label.text.toStdString();
+        }
+    }
 }
 
 // ---- The live chart ---------------------------------------------------------------------------
@@ -117,7 +119,7 @@ TEST_F(LiveChartMarks, ALineOnItsColumnOverTheCurveAndItsLabelInsideTheArea) {
     const QImage without = render();
     EXPECT_EQ(amberPixels(without, without.rect()), 0);
 
-    points.marks = {{123.4, titled(1, "beam A")}, {397.0, RunMark{2}}};
+    points.marks = {{123.4, titled(1, "beam A")}, {397.0, titled(2, "")}};
     const QImage image = render();
     expectLineAt(image, area, kMargin + 123);
     expectLineAt(image, area, kMargin + 397);
