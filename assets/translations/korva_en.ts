@@ -624,6 +624,21 @@
         <translation>Paused %1</translation>
     </message>
     <message>
+        <source>Mark</source>
+        <comment>mark</comment>
+        <translation>Mark</translation>
+    </message>
+    <message>
+        <source>Mark this moment on the chart and in the session log (M)</source>
+        <comment>markHint</comment>
+        <translation>Mark this moment on the chart and in the session log (M)</translation>
+    </message>
+    <message>
+        <source>Mark %1</source>
+        <comment>markNumbered</comment>
+        <translation>Mark %1</translation>
+    </message>
+    <message>
         <source>Could not save the file: %1</source>
         <comment>exportFailed</comment>
         <translation>Could not save the file: %1</translation>

@@ -624,6 +624,21 @@
         <translation>已暂停 %1</translation>
     </message>
     <message>
+        <source>Mark</source>
+        <comment>mark</comment>
+        <translation>标记</translation>
+    </message>
+    <message>
+        <source>Mark this moment on the chart and in the session log (M)</source>
+        <comment>markHint</comment>
+        <translation>在图表和测量记录中标记此刻（M 键）</translation>
+    </message>
+    <message>
+        <source>Mark %1</source>
+        <comment>markNumbered</comment>
+        <translation>标记 %1</translation>
+    </message>
+    <message>
         <source>Could not save the file: %1</source>
         <comment>exportFailed</comment>
         <translation>无法保存文件：%1</translation>

@@ -5,6 +5,7 @@
 #include "reading.h"
 #include "reading_figures.h"
 #include "reading_schema.h"
+#include "run_marks.h"
 #include "session_log.h"
 
 #include <QDateTime>
@@ -86,6 +87,21 @@ QJsonObject statistics(const Data& data, ReadingFigures& figures) {
         {QStringLiteral("window"), window},
         // The energy the beam delivered in the run.
         {QStringLiteral("energyJ"), numberOrNull(figures.energy().runJoules())},
+    };
+}
+
+QJsonObject mark(const RunMark& mark) {
+    using reading_schema::Field;
+    const auto key = [](Field field) {
+        const std::string_view name = reading_schema::name(field);
+        return QString::fromLatin1(name.data(), qsizetype(name.size()));
+    };
+    return QJsonObject{
+        {QStringLiteral("mark"), mark.number},
+        {QStringLiteral("text"), mark.logText()},
+        // Milliseconds, as the session log's elapsed_s has them.
+        {key(Field::ElapsedS), std::round(mark.elapsedS * 1000.0) / 1000.0},
+        {key(Field::TimeUtc), QString::fromLatin1(reading_schema::utcText(mark.utcMs))},
     };
 }
 

@@ -7,6 +7,7 @@ class Data;
 class ReadingFigures;
 class SessionLog;
 struct Reading;
+struct RunMark;
 
 // The JSON bodies of the API: plain numbers (mW, nm, seconds) without units in their texts.
 namespace api_json {
@@ -17,6 +18,8 @@ namespace api_json {
 [[nodiscard]] QJsonObject reading(const Reading& event);
 // The statistics since the last Clear and the stability figures of the run and the window.
 [[nodiscard]] QJsonObject statistics(const Data& data, ReadingFigures& figures);
+// A mark as POST /api/v1/mark answers it: its number, text, elapsed_s and time_utc.
+[[nodiscard]] QJsonObject mark(const RunMark& mark);
 // {"error": text}
 [[nodiscard]] QJsonObject error(const QString& text);
 // {"type":"dropped","count":n}: the stream left out n readings for a client that lagged.

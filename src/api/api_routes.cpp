@@ -3,6 +3,7 @@
 #include "api_token.h"
 #include "controls.h"
 #include "data_process.h"
+#include "run_marks.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -63,6 +64,7 @@ ApiReply ApiRoutes::handle(const ApiRequest& request) {
         {QStringLiteral("/api/v1/wavelength"), "POST", nullptr, &ApiRoutes::wavelength},
         {QStringLiteral("/api/v1/refresh-rate"), "POST", nullptr, &ApiRoutes::refreshRate},
         {QStringLiteral("/api/v1/logging-interval"), "POST", nullptr, &ApiRoutes::loggingInterval},
+        {QStringLiteral("/api/v1/mark"), "POST", nullptr, &ApiRoutes::mark},
     };
     if (!isAddressOrLocalhost(request.host))
         return failure(403, QStringLiteral("the Host header must name an address or localhost"));
@@ -168,4 +170,14 @@ ApiReply ApiRoutes::loggingInterval(const QJsonObject& body) {
         QJsonObject{{QStringLiteral("loggingIntervalS"), m_data.loggingInterval()},
                     {QStringLiteral("runLoggingIntervalS"), m_data.runLoggingInterval()}},
         {}};
+}
+
+ApiReply ApiRoutes::mark(const QJsonObject& body) {
+    const QJsonValue text = body.value(QStringLiteral("text"));
+    // No text (or null): an untitled mark, numbered as the window's Mark button makes it.
+    if (!text.isUndefined() && !text.isNull() && !text.isString())
+        return failure(400, QStringLiteral("\"text\" must be a string"));
+    if (const QString problem = run_marks::textProblem(text.toString()); !problem.isEmpty())
+        return failure(400, QStringLiteral("\"text\": %1").arg(problem));
+    return ApiReply{200, api_json::mark(m_controls.addMark(text.toString())), {}};
 }

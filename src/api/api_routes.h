@@ -59,6 +59,7 @@ private:
     [[nodiscard]] ApiReply wavelength(const QJsonObject& body);
     [[nodiscard]] ApiReply refreshRate(const QJsonObject& body);
     [[nodiscard]] ApiReply loggingInterval(const QJsonObject& body);
+    [[nodiscard]] ApiReply mark(const QJsonObject& body);
 
     Data& m_data;
     ReadingFigures& m_figures;

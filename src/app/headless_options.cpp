@@ -2,6 +2,7 @@
 #include "controls.h"
 #include "interval_rows.h"
 #include "readout_units.h"
+#include "run_marks.h"
 #include "usage_error.h"
 
 #include <QCommandLineParser>
@@ -86,10 +87,11 @@ double logInterval(const QString& text) {
 }
 
 QString note(const QString& text) {
+    // A mark's text, by the rules of the window's and the API's marks.
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || trimmed.size() > HeadlessCommandLine::kMaxNoteLength)
-        refuse(QStringLiteral("--note needs a text of 1 to %1 characters.")
-                   .arg(HeadlessCommandLine::kMaxNoteLength));
+    if (trimmed.isEmpty() || !run_marks::textProblem(trimmed).isEmpty())
+        refuse(QStringLiteral("--note needs a text of 1 to %1 characters on one line.")
+                   .arg(run_marks::kMaxTextLength));
     return trimmed;
 }
 } // namespace
@@ -149,7 +151,8 @@ HeadlessCommandLine::HeadlessCommandLine()
                                         "session folder."),
                          QStringLiteral("DIR")),
       m_note(QStringLiteral("note"),
-             QStringLiteral("With --headless: a '# note:' line in the session log, with its time."),
+             QStringLiteral("With --headless: a mark with this text in the session log (a "
+                            "'# mark:' line with its time)."),
              QStringLiteral("text")) {}
 
 QList<const QCommandLineOption*> HeadlessCommandLine::headlessOnly() const {

@@ -22,7 +22,6 @@ public:
 
     static constexpr qint64 kMaxCount = 1'000'000'000'000;
     static constexpr int kMaxDurationS = 30 * 24 * 3600;
-    static constexpr qsizetype kMaxNoteLength = 1000;
 
 private:
     QCommandLineOption m_headless;

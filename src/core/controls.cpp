@@ -67,8 +67,10 @@ void Controls::setHold(bool on) {
     selectOuterSetState();
 }
 
-void Controls::addNote(const QString& text) {
-    m_data.noteRun(QByteArrayLiteral("note"), text);
+RunMark Controls::addMark(const QString& text) {
+    RunMark mark = m_data.markRun(text);
+    selectOuterSetState();
+    return mark;
 }
 
 void Controls::acknowledgeAlarms() {

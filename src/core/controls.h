@@ -1,6 +1,7 @@
 #pragma once
 #include "data_process.h"
 #include "readout_units.h"
+#include "run_marks.h"
 
 #include <QString>
 
@@ -60,8 +61,11 @@ public:
     // 1 h) with the interval's mean, extremes, deviation and count, from the next run on. False
     // when `seconds` is neither (nothing changes then).
     bool setLoggingInterval(double seconds, Keep keep = Keep::Saved);
-    // A line of the user's in the run's record (the session log), with its time.
-    void addNote(const QString& text);
+    // A mark at this moment of the run: the window's Mark, the API's mark and the command line's
+    // --note. `text` is made fit for the session log's line (run_marks::cleanText; a caller
+    // that can refuse a text checks run_marks::textProblem first); empty makes an untitled mark,
+    // numbered. The session log gets "# mark: TEXT (at time)" and the charts redraw with it.
+    RunMark addMark(const QString& text = {});
     // The user has seen the alarms that crossed their lines: the latched badge goes.
     void acknowledgeAlarms();
     Data::ReferenceResult setReference();

@@ -166,6 +166,7 @@ void Data::updateLisenedPoints() {
     for (const qsizetype start : std::as_const(powerSegmentStarts))
         if (start < count)
             starts.append(start);
+    placeChartMarks();
 }
 
 void Data::clearLisenedPoints() {

@@ -5,6 +5,7 @@
 #include "reading_average.h"
 #include "reading_feed.h"
 #include "readout_units.h"
+#include "run_marks.h"
 
 #include <QByteArray>
 #include <QList>
@@ -144,6 +145,16 @@ public:
     [[nodiscard]] bool isRunInterrupted() const { return m_runInterrupted; }
     // Tells the run's record (the session log) of a command or a note, with the time now.
     void noteRun(const QByteArray& key, const QString& value);
+    // --- Marks (data_marks.cpp)
+    // A mark of the run at this moment, with `text` made fit for the session log (empty: an
+    // untitled mark, numbered); the run's record hears of it as a "mark" note, and the live
+    // chart's curve shows it from the next frame.
+    RunMark markRun(const QString& text);
+    // The marks of the current run; a new run starts without any.
+    [[nodiscard]] const RunMarks& marks() const { return m_marks; }
+    // Places the run's marks on the curve of lisenedPoints (after every chart point).
+    void placeChartMarks();
+
     // The Bluetooth address of the meter of the coming run, which names its session log until
     // the meter tells its serial.
     void setMeterAddress(const QString& address) { m_meterAddress = address; }
@@ -276,6 +287,7 @@ private:
     bool m_runInterrupted = false;
     bool m_chartSegmentPending = false;
     QString m_meterAddress;
+    RunMarks m_marks;
     [[nodiscard]] qint64 wallNow() const;
     void appendChartPoint(double value);
 };

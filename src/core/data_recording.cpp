@@ -43,6 +43,9 @@ void Data::startMeasurementRun() {
     m_runStartSteady = m_timers.now();
     ++m_runNumber;
     m_readingSequence = 0;
+    // The marks of the run that ended stay in its session log.
+    m_marks.clear();
+    placeChartMarks();
     m_feed.publishRunStarted(m_runNumber, meterIdentity(), Global::waveLengthIndex + 400);
 }
 

@@ -102,6 +102,9 @@
     X(loggingHours, "%1 h")                                                                        \
     X(loggingInterval, "Logging interval")                                                         \
     X(loggingNextRun, "From the next run on")                                                      \
+    X(mark, "Mark")                                                                                \
+    X(markHint, "Mark this moment on the chart and in the session log (M)")                        \
+    X(markNumbered, "Mark %1")                                                                     \
     X(mqttBroker, "Broker")                                                                        \
     X(mqttConnectingTo, "Connecting to %1...")                                                     \
     X(mqttPasswordFile, "Password file")                                                           \

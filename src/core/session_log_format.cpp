@@ -86,4 +86,20 @@ QByteArray commentValue(const QString& text, qsizetype limit) {
     return line.trimmed().toUtf8();
 }
 
+TimedValue splitTime(const QString& text) {
+    static const QLatin1String kAt(" (at ");
+    const qsizetype at = text.lastIndexOf(kAt);
+    if (at < 0 || !text.endsWith(QLatin1Char(')')))
+        return {text, std::nullopt};
+    const qsizetype from = at + kAt.size();
+    return {text.left(at), readUtc(text.mid(from, text.size() - 1 - from))};
+}
+
+std::optional<qint64> readUtc(const QString& text) {
+    const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid())
+        return std::nullopt;
+    return time.toMSecsSinceEpoch();
+}
+
 } // namespace session_log_format

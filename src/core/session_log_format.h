@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <optional>
 
 // The texts of a session log file: its name, its fields and comment values.
 namespace session_log_format {
@@ -21,5 +22,16 @@ void appendSeconds(QByteArray& out, qint64 milliseconds);
 void appendMillisecondsZ(QByteArray& out, qint64 utcMs);
 // A meter text for a comment line: one line, no control characters, at most `limit` characters.
 [[nodiscard]] QByteArray commentValue(const QString& text, qsizetype limit);
+
+// A comment value as the writer times it: "beam A (at 2026-12-15T14:03:22.456Z)" is the value
+// "beam A" with that time; a value without the suffix is itself, and a time that cannot be read
+// is none.
+struct TimedValue {
+    QString value;
+    std::optional<qint64> utcMs;
+};
+[[nodiscard]] TimedValue splitTime(const QString& text);
+// Milliseconds since the epoch of a time_utc text ("2026-12-15T14:03:22.456Z"), or none.
+[[nodiscard]] std::optional<qint64> readUtc(const QString& text);
 
 } // namespace session_log_format

@@ -1,5 +1,6 @@
 #include "session_log_lines.h"
 #include "logging.h"
+#include "session_log_format.h"
 
 #include <QDateTime>
 #include <array>
@@ -114,11 +115,8 @@ RowValues readRow(const std::array<std::string_view, kMaxFields>& fields, double
 }
 
 // "value (at 2026-12-15T14:03:22.456Z)": what the writer adds to a later change.
-QString withoutTime(QString value) {
-    const qsizetype at = value.lastIndexOf(QLatin1String(" (at "));
-    if (at >= 0 && value.endsWith(QLatin1Char(')')))
-        value.truncate(at);
-    return value;
+QString withoutTime(const QString& value) {
+    return session_log_format::splitTime(value).value;
 }
 } // namespace
 
@@ -162,6 +160,7 @@ void SessionLogLines::cutOff(std::string_view text, qint64 lineNumber) {
 
 void SessionLogLines::finish() {
     keepAhead(); // nothing after it says it was wrong
+    m_marks.finish(m_out.header.startedUtcMs);
     if (m_droppedComments > 0)
         qCWarning(lcRecording) << "session log" << m_out.path << "has" << m_droppedComments
                                << "more comment lines than the" << kMaxComments << "kept";
@@ -188,8 +187,17 @@ void SessionLogLines::comment(std::string_view text) {
     const QString line = QString::fromUtf8(text.data(), qsizetype(text.size()));
     m_out.header.comments.append(line);
     const std::size_t colon = text.find(": ");
-    if (colon != std::string_view::npos)
-        headerValue(text.substr(0, colon), line.mid(qsizetype(colon) + 2).trimmed());
+    if (colon == std::string_view::npos)
+        return;
+    const std::string_view key = text.substr(0, colon);
+    const QString value = line.mid(qsizetype(colon) + 2).trimmed();
+    headerValue(key, value);
+    if (key == "mark" || key == "note") {
+        const PowerSeries& series = m_out.series;
+        m_marks.comment(value, series.isEmpty()
+                                   ? std::nullopt
+                                   : std::optional(series.elapsedAt(series.size() - 1)));
+    }
 }
 
 void SessionLogLines::headerValue(std::string_view key, const QString& value) {
@@ -282,6 +290,8 @@ void SessionLogLines::row(std::string_view text, qint64 lineNumber) {
             return;
         }
     }
+    if (first || m_marks.waiting())
+        m_marks.row(row.elapsedS, fields[0]);
     keep(row.elapsedS, row.powerMw, row.range, row.wavelengthNm, bytes);
 }
 
@@ -348,5 +358,6 @@ void SessionLogLines::bad(qint64 lineNumber, const QString& reason, SkipKind kin
 void SessionLogLines::notSessionLog(qint64 lineNumber, const QString& reason) {
     m_out.usable = false;
     m_out.series.clear();
+    m_out.marks.clear();
     m_out.firstProblem = SessionLogProblem{lineNumber, reason};
 }

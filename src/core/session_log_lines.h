@@ -1,5 +1,6 @@
 #pragma once
 #include "reading_pauses.h"
+#include "session_log_marks.h"
 #include "session_log_reader.h"
 
 #include <optional>
@@ -67,4 +68,5 @@ private:
     // A pause in the readings starts a segment, so the chart does not draw it as measured.
     ReadingPauses m_pauses;
     std::optional<AheadRow> m_ahead;
+    SessionLogMarks m_marks{m_out.marks};
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include "power_series.h"
+#include "run_marks.h"
 #include "session_log.h"
 
 #include <QString>
@@ -54,6 +55,9 @@ struct LoadedSession {
     QString path;
     SessionLogHeader header;
     PowerSeries series; // the good rows
+    // The run's marks ("# mark:" lines, and the "# note:" lines of older files) at their place
+    // on the rows' elapsed_s.
+    RunMarks marks;
     // The first bad line; the good rows before and after it are loaded when the layout is a
     // session log's (a partial last line or a few bad rows), none when it is not.
     std::optional<SessionLogProblem> firstProblem;

@@ -239,6 +239,7 @@ void ReplayWindow::showSession() {
     m_explorer->setPowerText(&powerText);
     m_explorer->setRunStartUtc(header.startedUtcMs);
     m_explorer->setSeries(&m_session->series);
+    m_explorer->setMarks(m_session->marks.all());
     m_explorer->show();
     m_explorer->showAll();
     m_exportBar->show();

@@ -2,9 +2,11 @@
 // kind of bad request.
 #include "api_fixture.h"
 #include "api_routes.h"
+#include "reading_schema.h"
 
 #include <QJsonArray>
 #include <QTcpSocket>
+#include <cmath>
 
 namespace {
 const QByteArray kJson = QByteArrayLiteral("application/json");
@@ -121,6 +123,35 @@ TEST_F(ApiEndpoints, TheLoggingIntervalIsSetForTheNextRun) {
     EXPECT_EQ(program.data->loggingInterval(), 0.0);
 }
 
+// A mark needs no link: it is made at once, numbered when it has no text, and answered with its
+// place in the run.
+TEST_F(ApiEndpoints, MarkIsMadeAtOnceAndAnsweredWithItsTimeAndText) {
+    Global::isConnected = false;
+    reading(QStringLiteral("12.50"));
+    program.clock.advance(1500);
+    const HttpResult untitled = command(QStringLiteral("/api/v1/mark"));
+    ASSERT_EQ(untitled.status, 200) << untitled.body.value("error").toString().toStdString();
+    EXPECT_EQ(untitled.contentType, kJson);
+    EXPECT_EQ(untitled.body.value(QStringLiteral("mark")).toInt(), 1);
+    EXPECT_EQ(untitled.body.value(QStringLiteral("text")).toString(), QStringLiteral("Mark 1"));
+    const HttpResult titled =
+        command(QStringLiteral("/api/v1/mark"), R"({"text":"  beam A, 2nd pass "})");
+    ASSERT_EQ(titled.status, 200) << titled.body.value("error").toString().toStdString();
+    EXPECT_EQ(titled.body.value(QStringLiteral("mark")).toInt(), 2);
+    EXPECT_EQ(titled.body.value(QStringLiteral("text")).toString(),
+              QStringLiteral("beam A, 2nd pass"));
+
+    const QList<RunMark>& marks = program.data->marks().all();
+    ASSERT_EQ(marks.size(), 2);
+    EXPECT_EQ(marks[1].text, QStringLiteral("beam A, 2nd pass"));
+    EXPECT_DOUBLE_EQ(titled.body.value(QStringLiteral("elapsed_s")).toDouble(),
+                     std::round(marks[1].elapsedS * 1000) / 1000);
+    EXPECT_GE(marks[1].elapsedS, 1.5);
+    EXPECT_EQ(titled.body.value(QStringLiteral("time_utc")).toString(),
+              QString::fromLatin1(reading_schema::utcText(marks[1].utcMs)));
+    EXPECT_TRUE(program.sentCommands().isEmpty());
+}
+
 // ---- The token rules --------------------------------------------------------------------------
 
 struct TokenCase {
@@ -191,6 +222,7 @@ TEST_P(ApiBadRequests, AnswerWithAJsonErrorAndTheRightStatus) {
     EXPECT_FALSE(result.body.value(QStringLiteral("error")).toString().isEmpty());
     EXPECT_EQ(result.allow, QByteArray(c.allow));
     EXPECT_TRUE(program.sentCommands().isEmpty());
+    EXPECT_TRUE(program.data->marks().isEmpty());
 }
 
 const QByteArray kBigBody = "{\"range\":\"1\",\"pad\":\"" + QByteArray(5000, 'x') + "\"}";
@@ -211,6 +243,16 @@ INSTANTIATE_TEST_SUITE_P(
                 true, 400},
         BadCase{"IntervalAsText", "POST", "/api/v1/logging-interval", R"({"seconds":"10"})", true,
                 true, 400},
+        BadCase{"MarkTextNotAText", "POST", "/api/v1/mark", R"({"text":5})", true, true, 400},
+        BadCase{"MarkTextWithALineBreak", "POST", "/api/v1/mark", R"({"text":"a\nb"})", true, true,
+                400},
+        BadCase{"MarkTextWithAControlCharacter", "POST", "/api/v1/mark", R"({"text":"a\u0007"})",
+                true, true, 400},
+        BadCase{"MarkTextTooLong", "POST", "/api/v1/mark",
+                "{\"text\":\"" + QByteArray(201, 'x') + "\"}", true, true, 400},
+        BadCase{"MarkNotJson", "POST", "/api/v1/mark", "beam A", true, true, 400},
+        BadCase{"MarkWithoutToken", "POST", "/api/v1/mark", "", false, true, 401},
+        BadCase{"GetAMark", "GET", "/api/v1/mark", "", true, true, 405, "POST"},
         BadCase{"UnknownPath", "GET", "/api/v1/nothing", "", false, true, 404},
         BadCase{"OutsideTheApi", "GET", "/", "", false, true, 404},
         BadCase{"PostToARead", "POST", "/api/v1/status", "", true, true, 405, "GET"},

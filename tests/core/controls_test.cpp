@@ -97,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A headless run's --factor holds for that run only; the screens' choice is kept for the next
-// start. Both, the Hold button and a note reach the run's record.
-TEST_F(ControlsTest, ChangesOfHowReadingsAreTakenAndNotesReachTheRecord) {
+// start. Both, the Hold button and a mark reach the run's record.
+TEST_F(ControlsTest, ChangesOfHowReadingsAreTakenAndMarksReachTheRecord) {
     ASSERT_TRUE(controls.setCorrectionFactor(2.5, Controls::Keep::ThisRun));
     EXPECT_EQ(data->readout().factor, 2.5);
     EXPECT_EQ(readout_settings::load(store).factor, 1.0);
@@ -107,12 +107,12 @@ TEST_F(ControlsTest, ChangesOfHowReadingsAreTakenAndNotesReachTheRecord) {
     EXPECT_FALSE(controls.setCorrectionFactor(0.0));
     controls.setHold(true);
     controls.setHold(false);
-    controls.addNote(QStringLiteral("beam A"));
+    controls.addMark(QStringLiteral("beam A"));
     EXPECT_EQ(watch.notes,
               (QStringList{QStringLiteral("command: correction_factor=2.5"),
                            QStringLiteral("command: correction_factor=0.5"),
                            QStringLiteral("command: hold=on"), QStringLiteral("command: hold=off"),
-                           QStringLiteral("note: beam A")}));
+                           QStringLiteral("mark: beam A")}));
 }
 
 TEST_F(ControlsTest, ZeroWithoutALinkTellsTheUser) {

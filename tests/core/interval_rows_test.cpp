@@ -100,10 +100,11 @@ TEST_P(IntervalRowsTable, GiveOneRowPerIntervalWithItsFigures) {
         EXPECT_EQ(got.interval->count, want.count);
         EXPECT_DOUBLE_EQ(got.interval->minMw, want.min);
         EXPECT_DOUBLE_EQ(got.interval->maxMw, want.max);
-        if (std::isnan(want.sd))
+        if (std::isnan(want.sd)) {
             EXPECT_TRUE(std::isnan(got.interval->sdMw)) << got.interval->sdMw;
-        else
+        } else {
             EXPECT_NEAR(got.interval->sdMw, want.sd, 1e-12 * want.mean);
+        }
         // The raw mean goes with the corrected one: the factor is 2 throughout.
         EXPECT_DOUBLE_EQ(got.rawMw, want.mean / 2.0);
         EXPECT_EQ(got.interval->intervalMs, c.intervalMs);

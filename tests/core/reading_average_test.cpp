@@ -52,8 +52,9 @@ TEST_P(ReadingMean, IsTheMeanOfTheWindow) {
         average.add(step.milliwatts, step.elapsedMs, step.overRange);
     }
     ASSERT_EQ(average.mean().has_value(), c.mean.has_value());
-    if (c.mean)
+    if (c.mean) {
         EXPECT_DOUBLE_EQ(*average.mean(), *c.mean);
+    }
     EXPECT_EQ(average.size(), c.size);
 }
 
@@ -121,8 +122,9 @@ class AveragingText : public ::testing::TestWithParam<TextCase> {};
 TEST_P(AveragingText, ReadsOnlyWindowsWithinTheLimits) {
     const TextCase& c = GetParam();
     EXPECT_EQ(averagingFromText(QString::fromLatin1(c.text)), c.window) << c.text;
-    if (c.window)
+    if (c.window) {
         EXPECT_EQ(averagingFromText(averagingText(*c.window)), c.window) << c.text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

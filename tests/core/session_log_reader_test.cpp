@@ -577,4 +577,87 @@ TEST_F(SessionLogReaderTest, ProgressRisesToTheEndAndCancelStopsTheRead) {
     ASSERT_TRUE(cancelled.firstProblem.has_value());
     EXPECT_TRUE(cancelled.firstProblem->reason.contains(QLatin1String("cancelled")));
 }
+
+// ---- Marks ----------------------------------------------------------------------------------
+
+// Rows 0.1 s apart from `fromS`, each written at its time on a wall clock whose elapsed 0 is
+// 10:20:30.250Z, as the writer makes them.
+QByteArray timedRows(int count, double fromS) {
+    QByteArray text;
+    for (int i = 0; i < count; ++i) {
+        const double t = fromS + 0.1 * i;
+        const qint64 ms = std::llround(t * 1000);
+        text += "2026-12-15T10:20:" + QByteArray::number(30 + (250 + ms) / 1000) + "." +
+                QByteArray::number((250 + ms) % 1000).rightJustified(3, '0') + "Z," +
+                QByteArray::number(t, 'f', 3) + ",10,3,1064\n";
+    }
+    return text;
+}
+
+// A file whose rows run from 1.0 s to 1.9 s with `line` between the rows of 1.4 s and 1.5 s.
+QByteArray betweenRows(const QByteArray& line) {
+    return kComments + kHeader + timedRows(5, 1.0) + line + timedRows(5, 1.5);
+}
+
+struct MarkCase {
+    const char* name;
+    QByteArray text; // the whole file
+    double elapsedS; // where its one mark is
+    int number;
+    QString label;
+    friend void PrintTo(const MarkCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class SessionLogReaderMarks : public SessionLogReaderTest,
+                              public ::testing::WithParamInterface<MarkCase> {};
+
+TEST_P(SessionLogReaderMarks, AreReadAtTheirPlaceAmongTheRows) {
+    const MarkCase& c = GetParam();
+    const LoadedSession loaded = readSessionLog(write(c.text));
+    ASSERT_TRUE(loaded.usable);
+    EXPECT_FALSE(loaded.firstProblem.has_value());
+    ASSERT_EQ(loaded.marks.all().size(), 1);
+    const RunMark& mark = loaded.marks.all().first();
+    EXPECT_NEAR(mark.elapsedS, c.elapsedS, 1e-9);
+    EXPECT_EQ(mark.number, c.number);
+    EXPECT_EQ(mark.label(), c.label);
+    // The marks are comment lines like any other.
+    EXPECT_EQ(loaded.series.size(), 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionLogReaderMarks,
+    ::testing::Values(
+        MarkCase{"BetweenTwoRows", betweenRows("# mark: beam A (at 2026-12-15T10:20:31.685Z)\n"),
+                 1.435, 1, QStringLiteral("beam A")},
+        MarkCase{"UntitledKeepsItsNumber",
+                 betweenRows("# mark: Mark 3 (at 2026-12-15T10:20:31.685Z)\n"), 1.435, 3,
+                 QStringLiteral("Mark 3")},
+        MarkCase{"ANoteOfAnOlderFile",
+                 betweenRows("# note: beam A (at 2026-12-15T10:20:31.685Z)\n"), 1.435, 1,
+                 QStringLiteral("beam A")},
+        MarkCase{"InTheHeader",
+                 kComments + "# mark: Mark 1 (at 2026-12-15T10:20:30.950Z)\n" + kHeader +
+                     timedRows(10, 1.0),
+                 0.7, 1, QStringLiteral("Mark 1")},
+        MarkCase{"AfterTheLastRow",
+                 kComments + kHeader + timedRows(10, 1.0) +
+                     "# mark: end (at 2026-12-15T10:20:34.250Z)\n",
+                 4.0, 1, QStringLiteral("end")},
+        // A clock set while measuring cannot move a mark off the rows it was written between.
+        MarkCase{"WallClockAheadStaysBeforeTheNextRow",
+                 betweenRows("# mark: late (at 2026-12-15T11:00:00.000Z)\n"), 1.5, 1,
+                 QStringLiteral("late")},
+        MarkCase{"WallClockBackStaysAfterTheRowBefore",
+                 betweenRows("# mark: early (at 2026-12-15T09:00:00.000Z)\n"), 1.4, 1,
+                 QStringLiteral("early")},
+        MarkCase{"WithoutATimeAtTheRowBefore", betweenRows("# mark: edited by hand\n"), 1.4, 1,
+                 QStringLiteral("edited by hand")},
+        // A file started anew for a correction factor keeps the run's elapsed time, not its
+        // started_utc: the rows' own clocks place the mark.
+        MarkCase{"StartedUtcOfAnotherClock",
+                 "# started_utc: 2026-12-15T10:25:00.000Z\n" + kHeader + timedRows(10, 1.0) +
+                     "# mark: end (at 2026-12-15T10:20:34.250Z)\n",
+                 4.0, 1, QStringLiteral("end")}),
+    [](const auto& info) { return std::string(info.param.name); });
 } // namespace

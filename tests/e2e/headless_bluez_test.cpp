@@ -162,7 +162,8 @@ TEST_F(HeadlessOnBluez, ReconnectBringsTheMeterBackIntoTheSameRunAndSessionLog) 
     EXPECT_GT(rows[50].split(',').value(1).toDouble(), rows[49].split(',').value(1).toDouble());
 }
 // A script sets the meter up from the command line: each setting reaches the meter as it connects
-// and the session log says when it was sent; the note and the factor are in the record too.
+// and the session log says when it was sent; the note (a mark) and the factor are in the record
+// too.
 TEST_F(HeadlessOnBluez, TheCommandLineConfiguresTheMeterAndTheRecordSaysSo) {
     ASSERT_NO_FATAL_FAILURE(startFake());
     const QString sessions = home.dataDirectory() + QStringLiteral("/bench-7");
@@ -191,7 +192,7 @@ TEST_F(HeadlessOnBluez, TheCommandLineConfiguresTheMeterAndTheRecordSaysSo) {
     for (const char* line :
          {"\n# command: correction_factor=2 (at 20", "\n# command: wavelength_nm=633 (at 20",
           "\n# command: range=auto (at 20", "\n# command: zero (at 20",
-          "\n# note: beam A, after alignment (at 20"})
+          "\n# mark: beam A, after alignment (at 20"})
         EXPECT_TRUE(log.contains(line)) << line << " not in\n" << log.toStdString();
     const QList<QByteArray> rows = Home::rows(log);
     ASSERT_EQ(rows.size(), 5);

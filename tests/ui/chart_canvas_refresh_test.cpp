@@ -99,6 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Change{"NewPoint", [](PointValues& p) { p.points.append(QPointF(400.0, 70.0)); }, false},
         Change{"MovedPoint", [](PointValues& p) { p.points[1].setY(91.0); }, false},
+        Change{"NewMark",
+               [](PointValues& p) {
+                   RunMark mark;
+                   mark.number = 1;
+                   p.marks.append({200.0, mark});
+               },
+               false},
         Change{"AxisRange",
                [](PointValues&) { Global::coordinate.axisData = Global::axisRange20mW; }, true},
         Change{"TimeAxis", [](PointValues&) { Global::singleMaxX = 40.4; }, true},

@@ -4,9 +4,9 @@
 #include "chart/chart_canvas.h"
 #include "chart/chart_explorer.h"
 #include "chart/coordinate_system.h"
+#include "chart_screen_fixture.h"
 #include "live_series.h"
 #include "screens/chart_freeze.h"
-#include "ui_fixture.h"
 #include "widgets/chart_export_bar.h"
 #include "widgets/icon_button.h"
 
@@ -18,24 +18,11 @@
 namespace uitest {
 namespace {
 
-class ChartFreezing : public UiFixture {
+class ChartFreezing : public ChartScreenFixture {
 protected:
-    void SetUp() override {
-        UiFixture::SetUp();
-        program.storage->createPointDataFile(); // a run starts, as at a connection
-        feedLine("RA3");
-        feedLine("WA0650");
-    }
     void TearDown() override {
         screen.reset();
-        UiFixture::TearDown();
-    }
-    void feedLine(const QByteArray& line) { data->update(line + "\r\n"); }
-    void feedReadings(int count) {
-        for (int i = 0; i < count; ++i) {
-            clock.advance(100);
-            feedLine("PO12.30");
-        }
+        ChartScreenFixture::TearDown();
     }
     // The reading rows of the session log on disk.
     [[nodiscard]] qsizetype sessionRows() const {

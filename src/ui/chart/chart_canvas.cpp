@@ -34,7 +34,7 @@ void ChartCanvas::refresh() {
     resizeToChartSize();
     FrameInputs inputs = currentInputs();
     const bool sceneChanged = !(inputs.scene == m_shown.scene);
-    if (!sceneChanged && inputs.points == m_shown.points)
+    if (!sceneChanged && inputs.points == m_shown.points && inputs.marks == m_shown.marks)
         return;
     m_sceneChanged = m_sceneChanged || sceneChanged;
     m_shown = std::move(inputs);
@@ -69,7 +69,8 @@ ChartCanvas::FrameInputs ChartCanvas::currentInputs() const {
     // The point list is shared, not copied, until the next chart point rewrites it.
     return {m_points.points,
             {m_coordinate.axisData(), Global::singleMaxX, m_chartSize, Global::powerChartColor,
-             S::current().time(), S::current().power()}};
+             S::current().time(), S::current().power()},
+            m_points.marks};
 }
 
 void ChartCanvas::resizeToChartSize() {

@@ -2,6 +2,7 @@
 #include "chart/painter_chart.h"
 
 #include "axis_range.h"
+#include "point_value.h"
 
 #include <QList>
 #include <QMargins>
@@ -56,6 +57,7 @@ private:
     struct FrameInputs {
         QList<QPointF> points;
         Scene scene;
+        QList<MarkPlace> marks;
     };
     [[nodiscard]] FrameInputs currentInputs() const;
     void resizeToChartSize();

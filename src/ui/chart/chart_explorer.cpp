@@ -166,6 +166,17 @@ void ChartExplorer::setRunStartUtc(qint64 utcMs) {
     m->runStartUtcMs = utcMs;
 }
 
+void ChartExplorer::setMarks(const QList<RunMark>& marks) {
+    if (marks == m->marks)
+        return;
+    m->marks = marks;
+    update();
+}
+
+const QList<RunMark>& ChartExplorer::marks() const {
+    return m->marks;
+}
+
 void ChartExplorer::showAll() {
     // The series may have grown unseen while the explorer was hidden.
     refreshLimits();
@@ -248,6 +259,7 @@ ExplorerScene ChartExplorer::scene(QSizeF size, qreal scale) const {
     scene.background = m->background;
     scene.timeOriginS = m->timeOrigin;
     scene.scale = m->scale;
+    scene.marks = m->marks;
     scene.axis =
         m->axis
             ? *m->axis

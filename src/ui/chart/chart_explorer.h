@@ -1,6 +1,7 @@
 #pragma once
 #include "axis_range.h"
 #include "chart/chart_axes.h"
+#include "run_marks.h"
 
 #include <QColor>
 #include <QImage>
@@ -51,6 +52,10 @@ public:
     void setCurveColor(QColor color);
     // The run's start (ms since the epoch, UTC): time_utc of the exported rows.
     void setRunStartUtc(qint64 utcMs);
+    // The run's marks, drawn as labelled lines at their elapsed seconds (moving with zoom and
+    // pan).
+    void setMarks(const QList<RunMark>& marks);
+    [[nodiscard]] const QList<RunMark>& marks() const;
 
     // The whole series in view, the power axis following it.
     void showAll();

@@ -24,6 +24,7 @@ struct ChartExplorer::State {
     QColor background = Qt::black;
     QColor curveColor;
     qint64 runStartUtcMs = 0;
+    QList<RunMark> marks;
 
     // Drawing caches: the reduction of the span last drawn, the painter's shaped texts.
     mutable ExplorerCurve curve;

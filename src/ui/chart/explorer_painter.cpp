@@ -1,5 +1,6 @@
 #include "chart/explorer_painter.h"
 
+#include "chart/chart_marks.h"
 #include "chart/coordinate_system.h"
 #include "power_series.h"
 
@@ -55,6 +56,8 @@ void ExplorerPainter::paint(QPainter& canvas, QSizeF widgetSize, const ExplorerS
     canvas.translate(0.0, -area.height());
     canvas.setClipRect(QRectF(QPointF(0, 0), area.size()), Qt::IntersectClip);
     drawCurve(canvas, area.size(), scene, curve);
+    chartmarks::paint(canvas, area.size(),
+                      chartmarks::placesInSpan(scene.marks, scene.fromS, scene.toS, area.width()));
     canvas.restore();
 }
 

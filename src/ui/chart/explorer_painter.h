@@ -3,6 +3,7 @@
 #include "chart/chart_axes.h"
 #include "chart/explorer_curve.h"
 #include "chart/text_painter.h"
+#include "run_marks.h"
 
 #include <QColor>
 #include <QImage>
@@ -31,6 +32,8 @@ struct ExplorerScene {
     // The unit and decimals of the power axis, and how it places powers.
     AxisData axis;
     PowerScale scale;
+    // The run's marks, drawn where they fall in the span.
+    QList<RunMark> marks;
 };
 
 // A crosshair at one row: where it is in the chart area and its label.
@@ -39,8 +42,8 @@ struct ExplorerCrosshair {
     QString text;
 };
 
-// Paints the explorable chart with the live chart's axes (chartaxes: titles, ticks, grid, logo)
-// and the curve drawn per device pixel column from min to max.
+// Paints the explorable chart with the live chart's axes (chartaxes: titles, ticks, grid, logo),
+// the curve drawn per device pixel column from min to max, and the run's marks (chartmarks).
 class ExplorerPainter {
 public:
     ExplorerPainter();

@@ -1,5 +1,6 @@
 #include "chart/painter_chart.h"
 
+#include "chart/chart_marks.h"
 #include "chart/coordinate_system.h"
 #include "global.h"
 #include "point_value.h"
@@ -24,6 +25,8 @@ void PainterBox::paint(QPainter& canvas, QSizeF size) {
     canvas.setClipRect(QRectF(QPointF(0.0, 0.0), size), Qt::IntersectClip);
     _drawCurve(canvas);
     canvas.restore();
+    // The run's marks over the curve, in the area's own frame.
+    chartmarks::paint(canvas, size, chartmarks::placesOf(pointValues.marks));
 }
 
 bool PainterBox::shouldRepaint(const PainterBox& old) const {

@@ -7,7 +7,8 @@ class PointValues;
 class QPainter;
 
 // Paints the whole chart area: the coordinate system, then the power curve through the points of
-// the chart buffer, clipped to the area so values above the axis range are cut off at the top.
+// the chart buffer, clipped to the area so values above the axis range are cut off at the top,
+// and the run's marks on it (chartmarks).
 class PainterBox {
 public:
     PainterBox(PointValues& pointValues, CoordinateSystem& coordinateSystem);

@@ -123,6 +123,7 @@ void ChartFreeze::refresh() {
     // The live chart's axis: unit, decimals and range.
     m_explorer->setPowerAxis(Global::coordinate.axisData);
     m_explorer->setPowerScale(Global::coordinate.scale);
+    m_explorer->setMarks(m_services.data.marks().all());
 }
 
 void ChartFreeze::place(const QRect& chartArea, const QRect& inside) {

@@ -121,8 +121,9 @@ Chart::Chart(const Services& services, QWidget* parent)
     m_spinner->hide();
 
     connectActions();
-    setBodyFocusOrder(m_freeze->focusOrder() << m_reading->accumulateButton()
-                                             << m_actions->focusOrder() << m_wavelength->button());
+    setBodyFocusOrder(m_freeze->focusOrder()
+                      << m_reading->markButton() << m_reading->accumulateButton()
+                      << m_actions->focusOrder() << m_wavelength->button());
     attach();
 }
 
@@ -156,6 +157,9 @@ void Chart::buildBox() {
 
 void Chart::connectActions() {
     connect(m_reading->accumulateButton(), &QAbstractButton::clicked, this, &Chart::setAccumulate);
+    // At once and without a dialog: the measurement goes on with the keyboard where it was.
+    connect(m_reading->markButton(), &QAbstractButton::clicked, this,
+            [this] { services().controls.addMark(); });
     m_actions->wire(*this, services().controls, [this] { hold(!Global::isHold); });
 }
 
@@ -207,11 +211,15 @@ void Chart::rebuild() {
 }
 
 void Chart::keyPressEvent(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Space || event->modifiers() != Qt::NoModifier) {
+    if (event->modifiers() != Qt::NoModifier ||
+        (event->key() != Qt::Key_Space && event->key() != Qt::Key_M)) {
         ScreenFrame::keyPressEvent(event);
         return;
     }
-    m_freeze->setFrozen(!m_freeze->isFrozen());
+    if (event->key() == Qt::Key_M)
+        services().controls.addMark();
+    else
+        m_freeze->setFrozen(!m_freeze->isFrozen());
     event->accept();
 }
 

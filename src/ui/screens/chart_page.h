@@ -17,8 +17,9 @@ class StabilityPanel;
 class StatisticsLine;
 class WavelengthSelector;
 
-// The chart screen: the power curve, the reading row with the Accumulate button, the progress
-// bar with its scale marks, the statistics, and the refresh-rate, Zero, Clear and Hold buttons.
+// The chart screen: the power curve, the reading row with the Mark and Accumulate buttons, the
+// progress bar with its scale marks, the statistics, and the refresh-rate, Zero, Clear and Hold
+// buttons.
 // The curve lives in the shared chart buffers, so a new chart screen shows the old one's curve.
 class Chart : public ScreenFrame {
     Q_OBJECT
@@ -54,7 +55,8 @@ public:
 protected:
     void rebuild() override;
     void resizeEvent(QResizeEvent* event) override;
-    // Space freezes the chart or returns to the live curve (when no button takes it).
+    // Space freezes the chart or returns to the live curve (when no button takes it); M marks
+    // this moment of the run, as the Mark button does.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

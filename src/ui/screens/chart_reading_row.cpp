@@ -21,6 +21,7 @@ constexpr std::uint32_t kReadingColor = 0xFFF84200;
 constexpr int kReadingSize = 18;
 constexpr int kUnitSize = 14;
 constexpr int kFlashSlotWidth = 20;
+constexpr int kButtonGap = 8; // as between the action buttons
 
 IconButton::Style accumulateStyle() {
     IconButton::Style style;
@@ -34,7 +35,8 @@ IconButton::Style accumulateStyle() {
 } // namespace
 
 ChartReadingRow::ChartReadingRow(int rightMargin, QWidget* parent)
-    : QWidget(parent), m_accumulate(new IconButton(MaterialIcon::addTask, accumulateStyle(), this)),
+    : QWidget(parent), m_mark(new IconButton(MaterialIcon::flag, accumulateStyle(), this)),
+      m_accumulate(new IconButton(MaterialIcon::addTask, accumulateStyle(), this)),
       m_caption(plainLabel(Theme::font(13), kCaptionGrey, this)), m_field(new QWidget(this)),
       m_reading(plainLabel(Theme::font(kReadingSize, QFont::Bold), kReadingColor, m_field)),
       m_unit(plainLabel(Theme::font(kUnitSize), Theme::unitOrange, m_field)),
@@ -79,6 +81,10 @@ ChartReadingRow::ChartReadingRow(int rightMargin, QWidget* parent)
     row->setContentsMargins(0, 0, rightMargin, 0);
     row->setSpacing(0);
     row->addStretch(1);
+    // Left of Accumulate, where the row has room at any window size: the action buttons' row
+    // under the box has none left at 800 x 600.
+    row->addWidget(m_mark);
+    row->addSpacing(kButtonGap);
     row->addWidget(m_accumulate);
     row->addSpacing(10);
     // Centred on one line; the field keeps its own height so reading and unit share a baseline.
@@ -96,6 +102,9 @@ void ChartReadingRow::showAveraging(const AveragingWindow& window) {
 }
 
 void ChartReadingRow::refresh() {
+    m_mark->setColor(Theme::primary);
+    m_mark->setLabel(S::current().mark());
+    m_mark->setToolTip(S::current().markHint());
     m_accumulate->setColor(colorAccumulateBt);
     m_accumulate->setLabel(S::current().accmulate());
     setLabelText(m_caption, S::current().currentPower());

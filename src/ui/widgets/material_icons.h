@@ -13,6 +13,7 @@ inline constexpr char16_t check = 0xe5ca;
 inline constexpr char16_t contentCopy = 0xe14d;
 inline constexpr char16_t delete_ = 0xe872; // `delete` is a keyword
 inline constexpr char16_t devices = 0xe1b1;
+inline constexpr char16_t flag = 0xe153;
 inline constexpr char16_t flashOn = 0xe3e7;
 inline constexpr char16_t folderOpen = 0xe2c8;
 inline constexpr char16_t graphicEq = 0xe1b8;
