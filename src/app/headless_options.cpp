@@ -152,7 +152,7 @@ HeadlessCommandLine::HeadlessCommandLine()
                          QStringLiteral("DIR")),
       m_note(QStringLiteral("note"),
              QStringLiteral("With --headless: a mark with this text in the session log (a "
-                            "'# mark:' line with its time)."),
+                            "'# note:' line with its time)."),
              QStringLiteral("text")) {}
 
 QList<const QCommandLineOption*> HeadlessCommandLine::headlessOnly() const {

@@ -155,7 +155,7 @@ void HeadlessRun::configureMeter(bool first) {
     if (m_options.zero)
         report("Zero", controls.zero());
     if (!m_options.note.isEmpty())
-        controls.addMark(m_options.note);
+        controls.addNote(m_options.note);
 }
 
 void HeadlessRun::onLinkClosed(bool lost) {

@@ -73,6 +73,12 @@ RunMark Controls::addMark(const QString& text) {
     return mark;
 }
 
+RunMark Controls::addNote(const QString& text) {
+    RunMark mark = m_data.markRun(text, QByteArrayLiteral("note"));
+    selectOuterSetState();
+    return mark;
+}
+
 void Controls::acknowledgeAlarms() {
     m_figures.alarms().acknowledge();
     selectOuterSetState();

@@ -66,6 +66,9 @@ public:
     // that can refuse a text checks run_marks::textProblem first); empty makes an untitled mark,
     // numbered. The session log gets "# mark: TEXT (at time)" and the charts redraw with it.
     RunMark addMark(const QString& text = {});
+    // The command line's --note: a mark whose session log line keeps its "# note:" key, which
+    // scripts reading the log may look for.
+    RunMark addNote(const QString& text);
     // The user has seen the alarms that crossed their lines: the latched badge goes.
     void acknowledgeAlarms();
     Data::ReferenceResult setReference();

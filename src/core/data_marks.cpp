@@ -10,7 +10,7 @@
 // A mark's text reaches the session log whole.
 static_assert(run_marks::kMaxTextLength <= SessionLog::kMaxCommentValue);
 
-RunMark Data::markRun(const QString& text) {
+RunMark Data::markRun(const QString& text, const QByteArray& logKey) {
     RunMark mark;
     mark.text = run_marks::cleanText(text);
     mark.utcMs = wallNow();
@@ -18,7 +18,7 @@ RunMark Data::markRun(const QString& text) {
     mark.elapsedS = double(m_timers.now() - m_runStartSteady) / 1000.0;
     mark.readings = m_readingSequence;
     const RunMark& kept = m_marks.add(std::move(mark));
-    m_feed.publishRunNote(RunNote{QByteArrayLiteral("mark"), kept.logText(), kept.utcMs});
+    m_feed.publishRunNote(RunNote{logKey, kept.logText(), kept.utcMs});
     placeChartMarks();
     return kept;
 }

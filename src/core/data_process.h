@@ -149,7 +149,9 @@ public:
     // A mark of the run at this moment, with `text` made fit for the session log (empty: an
     // untitled mark, numbered); the run's record hears of it as a "mark" note, and the live
     // chart's curve shows it from the next frame.
-    RunMark markRun(const QString& text);
+    // `logKey`: the session log's key, "mark" (the window's and the API's) or "note" (the
+    // command line's --note, as its lines have always been written).
+    RunMark markRun(const QString& text, const QByteArray& logKey = QByteArrayLiteral("mark"));
     // The marks of the current run; a new run starts without any.
     [[nodiscard]] const RunMarks& marks() const { return m_marks; }
     // Places the run's marks on the curve of lisenedPoints (after every chart point).

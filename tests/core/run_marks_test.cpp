@@ -111,18 +111,22 @@ TEST_F(Marks, AreNumberedLinesOfTheSessionLogWithTheirTime) {
     const RunMark third = controls.addMark(QStringLiteral("bad\ntext\u0001 (at noon)"));
     const RunMark fourth = controls.addMark();
     readings(1);
+    // The command line's --note is a mark too; its line keeps the key it always had.
+    const RunMark fifth = controls.addNote(QStringLiteral("beam B"));
     data->endMeasurementRun();
 
     EXPECT_EQ(first.number, 1);
     EXPECT_EQ(second.number, 2);
     EXPECT_EQ(fourth.number, 4);
+    EXPECT_EQ(fifth.number, 5);
     EXPECT_EQ(second.readings, 3u);
     EXPECT_DOUBLE_EQ(second.elapsedS, 0.3);
     const QByteArray log = runs().value(0);
     for (const char* line : {"\n# mark: Mark 1 (at 2026-12-15T10:20:30.250Z)\ntime_utc,",
                              "\n# mark: beam A (at 2026-12-15T10:20:30.550Z)\n2026-",
                              "\n# mark: bad text  (at noon) (at 2026-12-15T10:20:30.750Z)\n"
-                             "# mark: Mark 4 (at 2026-12-15T10:20:30.750Z)\n2026-"})
+                             "# mark: Mark 4 (at 2026-12-15T10:20:30.750Z)\n2026-",
+                             "\n# note: beam B (at 2026-12-15T10:20:30.850Z)\n"})
         EXPECT_TRUE(log.contains(line)) << line << " not in\n" << log.toStdString();
     EXPECT_EQ(third.text, QStringLiteral("bad text  (at noon)"));
 

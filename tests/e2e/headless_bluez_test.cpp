@@ -192,7 +192,7 @@ TEST_F(HeadlessOnBluez, TheCommandLineConfiguresTheMeterAndTheRecordSaysSo) {
     for (const char* line :
          {"\n# command: correction_factor=2 (at 20", "\n# command: wavelength_nm=633 (at 20",
           "\n# command: range=auto (at 20", "\n# command: zero (at 20",
-          "\n# mark: beam A, after alignment (at 20"})
+          "\n# note: beam A, after alignment (at 20"})
         EXPECT_TRUE(log.contains(line)) << line << " not in\n" << log.toStdString();
     const QList<QByteArray> rows = Home::rows(log);
     ASSERT_EQ(rows.size(), 5);
