@@ -7,6 +7,7 @@
 #include "measurement_aids.h"
 #include "platform_ports.h"
 #include "replay_window.h"
+#include "report/stability_reports.h"
 #include "screen_registry.h"
 #include "screens/screens.h"
 #include "services.h"
@@ -48,11 +49,14 @@ void Application::build(const Instrument::Ports& ports, UserFiles& files, const 
     if (options.apiPort && !instrument.apiSwitch().state().listening)
         instrument.core().messages().show(
             Commands::toastDocument(S::current().apiNotListening().arg(*options.apiPort)));
+    m_stabilityReports = std::make_unique<StabilityReports>(instrument.core().stabilityTest(),
+                                                            instrument.core().messages());
     m_services = std::make_unique<Services>(
         Services{instrument.data(), instrument.bleManager(), instrument.bleManager().commands(),
                  instrument.controls(), instrument.figures(), instrument.store(),
                  instrument.timers(), instrument.passwordChecker(), instrument.sessionLog(),
-                 instrument.liveSeries(), instrument.apiSwitch(), instrument.mqttSwitch(), files});
+                 instrument.liveSeries(), instrument.apiSwitch(), instrument.mqttSwitch(), files,
+                 &instrument.core().stabilityTest(), m_stabilityReports.get()});
     m_window = std::make_unique<MainWindow>(
         [services = *m_services](int pageIndex, QWidget* parent) {
             return makeScreen(pageIndex, services, parent);
@@ -71,6 +75,7 @@ Application::~Application() {
             delete replay;
     m_window.reset();
     m_services.reset();
+    m_stabilityReports.reset();
     m_instrument.reset();
 }
 
