@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTextDocument>
 #include <QUrl>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcStabilityReport, "korva.ui.report")
 
@@ -82,7 +83,11 @@ bool writePdf(const QString& path, const StabilityTestResult& result, const QIma
     QTextDocument document;
     document.addResource(QTextDocument::ImageResource, QUrl(kCurveResource), curve);
     document.addResource(QTextDocument::ImageResource, QUrl(kHistogramResource), histogram);
-    document.setHtml(html(result, kCurveResource, kHistogramResource));
+    // Laid out in points on the page's printable area, the pictures as wide as the text.
+    const QSizeF page = writer.pageLayout().paintRect(QPageLayout::Point).size();
+    document.setPageSize(page);
+    document.setHtml(html(result, kCurveResource, kHistogramResource,
+                          std::min(kChartSize.width(), int(page.width()) - 40)));
     document.print(&writer);
     if (!file->flush() || file->size() == 0)
         return fail(QStringLiteral("cannot write %1: %2")
@@ -126,7 +131,8 @@ bool write(const StabilityTestResult& result, Files* written, QString* error) {
     const QImage histogram =
         histogramImage(*result.series, S::current().stabilityTestHistogramPower(),
                        S::current().stabilityTestHistogramCount());
-    const QString page = html(result, dataUri(pngBytes(curve)), dataUri(pngBytes(histogram)));
+    const QString page =
+        html(result, dataUri(pngBytes(curve)), dataUri(pngBytes(histogram)), kChartSize.width());
     // When a part fails, the parts made go again, so no report stands half made.
     QStringList made;
     const bool ok = writeWhole(files.json, figuresJson(result), made, error) &&

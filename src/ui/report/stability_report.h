@@ -25,9 +25,9 @@ struct Files {
 bool write(const StabilityTestResult& result, Files* written, QString* error);
 
 // The report as HTML with the pictures taken from `curveSource` and `histogramSource` (data
-// URIs for the file, resource names for the PDF).
+// URIs for the file, resource names for the PDF), shown `imageWidth` wide.
 [[nodiscard]] QString html(const StabilityTestResult& result, const QString& curveSource,
-                           const QString& histogramSource);
+                           const QString& histogramSource, int imageWidth);
 
 // The figures and the test's settings, meter and times as JSON; a figure that cannot be had
 // is null.

@@ -98,7 +98,7 @@ QJsonValue orNull(const std::optional<double>& value) {
 } // namespace
 
 QString html(const StabilityTestResult& r, const QString& curveSource,
-             const QString& histogramSource) {
+             const QString& histogramSource, int imageWidth) {
     const S& s = S::current();
     const StabilityTestFigures& f = r.figures;
     const AxisData axis = chartaxes::axisFor(std::max(std::abs(f.minMw), std::abs(f.maxMw)));
@@ -161,10 +161,15 @@ QString html(const StabilityTestResult& r, const QString& curveSource,
     row(out, s.stabilityTestDriftChange(), power.text(f.driftChangeMw));
     out += QStringLiteral("</table>\n");
 
-    out += QStringLiteral("<h2>%1</h2>\n<p><img src=\"%2\" width=\"720\" alt=\"%1\"></p>\n")
-               .arg(escaped(s.stabilityTestCurve()), curveSource);
-    out += QStringLiteral("<h2>%1</h2>\n<p><img src=\"%2\" width=\"720\" alt=\"%1\"></p>\n")
-               .arg(escaped(s.stabilityTestHistogram()), histogramSource);
+    // The pictures start a page of their own when printed, each under its heading.
+    const QString picture =
+        QStringLiteral("<h2%4>%1</h2>\n<p><img src=\"%2\" width=\"%3\" alt=\"%1\"></p>\n");
+    out += picture.arg(escaped(s.stabilityTestCurve()), curveSource)
+               .arg(imageWidth)
+               .arg(QStringLiteral(" style=\"page-break-before:always\""));
+    out += picture.arg(escaped(s.stabilityTestHistogram()), histogramSource)
+               .arg(imageWidth)
+               .arg(QString());
     out += QStringLiteral("</body></html>\n");
     return out;
 }
