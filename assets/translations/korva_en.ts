@@ -809,6 +809,11 @@
         <translation>Stop</translation>
     </message>
     <message>
+        <source>Run a test</source>
+        <comment>stabilityTestOpenDialog</comment>
+        <translation>Run a test</translation>
+    </message>
+    <message>
         <source>Open report</source>
         <comment>stabilityTestOpenReport</comment>
         <translation>Open report</translation>

@@ -809,6 +809,11 @@
         <translation>停止</translation>
     </message>
     <message>
+        <source>Run a test</source>
+        <comment>stabilityTestOpenDialog</comment>
+        <translation>运行测试</translation>
+    </message>
+    <message>
         <source>Open report</source>
         <comment>stabilityTestOpenReport</comment>
         <translation>打开报告</translation>

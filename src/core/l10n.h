@@ -155,6 +155,7 @@
     X(stabilityTestEveryReading, "Every reading")                                                  \
     X(stabilityTestStart, "Start")                                                                 \
     X(stabilityTestStop, "Stop")                                                                   \
+    X(stabilityTestOpenDialog, "Run a test")                                                       \
     X(stabilityTestOpenReport, "Open report")                                                      \
     X(stabilityTestReady, "Set the times and press Start.")                                        \
     X(stabilityTestWarmingUp, "Warming up: readings are not counted yet")                          \

@@ -2,7 +2,7 @@
 #include <QByteArray>
 #include <QString>
 
-struct StabilityTestResult;
+#include "stability_test.h"
 
 // The report of a guided stability test, saved beside its session log in the program's
 // language: "<log name>_stability.html" (self-contained: the pictures are PNG data URIs),
@@ -28,6 +28,9 @@ bool write(const StabilityTestResult& result, Files* written, QString* error);
 // URIs for the file, resource names for the PDF), shown `imageWidth` wide.
 [[nodiscard]] QString html(const StabilityTestResult& result, const QString& curveSource,
                            const QString& histogramSource, int imageWidth);
+
+// How the test ended, as the report and the dialog say it.
+[[nodiscard]] QString endText(StabilityTestResult::End end);
 
 // The figures and the test's settings, meter and times as JSON; a figure that cannot be had
 // is null.

@@ -47,21 +47,6 @@ QString percentText(const std::optional<double>& fraction) {
     return QStringLiteral("%1 %").arg(QString::number(*fraction * 100.0, 'g', 4));
 }
 
-QString endText(StabilityTestResult::End end) {
-    const S& s = S::current();
-    switch (end) {
-    case StabilityTestResult::End::Completed:
-        return s.stabilityTestCompleted();
-    case StabilityTestResult::End::Stopped:
-        return s.stabilityTestStopped();
-    case StabilityTestResult::End::LinkLost:
-        return s.stabilityTestLinkLost();
-    case StabilityTestResult::End::RunEnded:
-        return s.stabilityTestRunEnded();
-    }
-    return {};
-}
-
 QString rangeText(const QString& code) {
     if (code == QStringLiteral("3"))
         return S::current().auto_();
@@ -96,6 +81,21 @@ QJsonValue orNull(const std::optional<double>& value) {
 }
 
 } // namespace
+
+QString endText(StabilityTestResult::End end) {
+    const S& s = S::current();
+    switch (end) {
+    case StabilityTestResult::End::Completed:
+        return s.stabilityTestCompleted();
+    case StabilityTestResult::End::Stopped:
+        return s.stabilityTestStopped();
+    case StabilityTestResult::End::LinkLost:
+        return s.stabilityTestLinkLost();
+    case StabilityTestResult::End::RunEnded:
+        return s.stabilityTestRunEnded();
+    }
+    return {};
+}
 
 QString html(const StabilityTestResult& r, const QString& curveSource,
              const QString& histogramSource, int imageWidth) {

@@ -12,6 +12,7 @@
 #include "screens/readout_settings.h"
 #include "screens/reconnect_setting.h"
 #include "screens/session_folder_row.h"
+#include "screens/stability_test_dialog.h"
 #include "settings_keys.h"
 #include "theme.h"
 #include "widgets/labels.h"
@@ -134,8 +135,10 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
                           m_changes[ProgressRow],
                           m_changes[ChartRow],
                           m_sessionFolder->chooseButton(),
-                          m_sessionFolder->openButton(),
-                          m_restore};
+                          m_sessionFolder->openButton()};
+    if (m_stabilityTest)
+        order << m_stabilityTest;
+    order << m_restore;
     for (const ReadoutUnit unit : kReadoutUnits)
         order.append(m_readout->unitButton(unit));
     order << m_readout->setReferenceButton() << m_readout->factorEdit()
@@ -231,6 +234,26 @@ void DeviceInfo::addSettings(QWidget* content, QVBoxLayout* column) {
     m_sessionFolder->setMinimumWidth(460);
     m_sessionFolder->setMaximumWidth(760);
     addSettingsRow(4, {m_sessionFolder}, content, column);
+
+    if (services().stabilityTest) {
+        m_stabilityTest = new RoundedButton(QString(), buttonStyle({120, 40}), content);
+        addSettingsRow(5, {m_stabilityTest}, content, column);
+        connect(m_stabilityTest, &QAbstractButton::clicked, this, &DeviceInfo::openStabilityTest);
+    }
+}
+
+void DeviceInfo::openStabilityTest() {
+    // One dialog, owned by the window: it stays while the screens change under it.
+    QWidget* owner = window();
+    auto* dialog = owner->findChild<StabilityTestDialog*>();
+    if (!dialog) {
+        dialog = new StabilityTestDialog(services().controls, *services().stabilityTest,
+                                         services().stabilityReports, owner);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 // A settings row: a 140-wide label, then the row's controls.
@@ -308,6 +331,12 @@ void DeviceInfo::rebuild() {
     m_rowLabels[3]->setText(five + s.powerChart() + QStringLiteral("    "));
     m_rowLabels[4]->setText(five + s.sessionLogs() + QStringLiteral(":"));
     m_sessionFolder->retranslate();
+    if (m_stabilityTest) {
+        m_rowLabels[5]->setText(five + s.stabilityTest() + QStringLiteral(":"));
+        m_stabilityTest->setLabel(s.stabilityTestOpenDialog());
+        m_stabilityTest->setAccessibleName(s.stabilityTest() + QLatin1Char(' ') +
+                                           s.stabilityTestOpenDialog());
+    }
     m_alarmSettings->refresh();
     m_reconnect->refresh();
     m_apiSettings->refresh();

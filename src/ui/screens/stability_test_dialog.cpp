@@ -1,0 +1,159 @@
+#include "screens/stability_test_dialog.h"
+
+#include "controls.h"
+#include "l10n.h"
+#include "report/stability_reports.h"
+#include "stability_test.h"
+#include "theme.h"
+#include "widgets/rounded_button.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kProgressSteps = 1000;
+
+QSpinBox* secondsField(int least, int most, int value, QWidget* parent) {
+    auto* field = new QSpinBox(parent);
+    field->setRange(least, most);
+    field->setValue(value);
+    // " s" in the current language, from the "%1 s" text.
+    field->setSuffix(S::current().stabilitySeconds().arg(QString()));
+    field->setAccelerated(true);
+    return field;
+}
+} // namespace
+
+StabilityTestDialog::StabilityTestDialog(Controls& controls, StabilityTest& test,
+                                         StabilityReports* reports, QWidget* parent)
+    : QDialog(parent), m_controls(controls), m_test(test), m_reports(reports),
+      m_openReport([](const QString& path) {
+          return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+      }) {
+    const S& s = S::current();
+    setWindowTitle(s.stabilityTest());
+    const StabilityTestSettings defaults;
+    m_warmUp = secondsField(0, StabilityTestSettings::kMaxWarmUpS, defaults.warmUpS, this);
+    m_duration = secondsField(1, StabilityTestSettings::kMaxDurationS, defaults.durationS, this);
+    m_interval = secondsField(0, StabilityTestSettings::kMaxIntervalS, defaults.intervalS, this);
+    m_interval->setSpecialValueText(s.stabilityTestEveryReading());
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, kProgressSteps);
+    m_progress->setTextVisible(false);
+    m_status = new QLabel(this);
+    m_status->setWordWrap(true);
+    m_timeLeft = new QLabel(this);
+    const RoundedButton::Style style = RoundedButton::settingsStyle({120, 36});
+    m_start = new RoundedButton(s.stabilityTestStart(), style, this);
+    m_stop = new RoundedButton(s.stabilityTestStop(), style, this);
+    m_openButton = new RoundedButton(s.stabilityTestOpenReport(), style, this);
+    m_start->setAccessibleName(s.stabilityTest() + QLatin1Char(' ') + s.stabilityTestStart());
+    m_stop->setAccessibleName(s.stabilityTest() + QLatin1Char(' ') + s.stabilityTestStop());
+
+    auto* form = new QFormLayout;
+    form->addRow(s.stabilityTestWarmUp(), m_warmUp);
+    form->addRow(s.stabilityTestDuration(), m_duration);
+    form->addRow(s.stabilityTestInterval(), m_interval);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_start);
+    buttons->addWidget(m_stop);
+    buttons->addStretch();
+    buttons->addWidget(m_openButton);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(10);
+    column->addLayout(form);
+    column->addWidget(m_progress);
+    column->addWidget(m_timeLeft);
+    column->addWidget(m_status);
+    column->addLayout(buttons);
+    QWidget* const order[] = {m_warmUp, m_duration, m_interval, m_start, m_stop, m_openButton};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    connect(m_start, &QAbstractButton::clicked, this, &StabilityTestDialog::start);
+    connect(m_stop, &QAbstractButton::clicked, this, [this] { m_controls.stopStabilityTest(); });
+    connect(m_openButton, &QAbstractButton::clicked, this, [this] {
+        if (m_reports && m_reports->last())
+            m_openReport(m_reports->last()->pdf);
+    });
+    connect(&m_test, &StabilityTest::changed, this, &StabilityTestDialog::refresh);
+    if (m_reports)
+        connect(m_reports, &StabilityReports::saved, this, &StabilityTestDialog::refresh);
+    refresh();
+    m_warmUp->setFocus();
+}
+
+void StabilityTestDialog::start() {
+    const StabilityTestSettings settings{m_warmUp->value(), m_duration->value(),
+                                         m_interval->value()};
+    const Controls::Result result = m_controls.startStabilityTest(settings);
+    m_refusal = result.outcome == Controls::Outcome::NotConnected
+                    ? S::current().stabilityTestNoLink()
+                    : QString();
+    refresh();
+    if (m_test.running())
+        m_stop->setFocus();
+}
+
+QString StabilityTestDialog::clockText(qint64 milliseconds) {
+    const qint64 seconds = (milliseconds + 999) / 1000;
+    const qint64 h = seconds / 3600;
+    const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    const QString minutesSeconds = two(seconds / 60 % 60) + QLatin1Char(':') + two(seconds % 60);
+    return h > 0 ? QStringLiteral("%1:%2").arg(h).arg(minutesSeconds) : minutesSeconds;
+}
+
+QString StabilityTestDialog::statusText() const {
+    return m_status->text();
+}
+
+QString StabilityTestDialog::timeLeftText() const {
+    return m_timeLeft->text();
+}
+
+void StabilityTestDialog::refresh() {
+    const S& s = S::current();
+    const bool running = m_test.running();
+    for (QSpinBox* field : {m_warmUp, m_duration, m_interval})
+        field->setEnabled(!running);
+    m_start->setEnabled(!running);
+    m_stop->setEnabled(running);
+    const bool report = m_reports && m_reports->last().has_value();
+    m_openButton->setEnabled(report);
+    m_progress->setValue(int(m_test.progress() * kProgressSteps));
+    m_timeLeft->setText(running ? s.stabilityTestTimeLeft().arg(clockText(m_test.timeLeftMs()))
+                                : QString());
+    QString status;
+    switch (m_test.state()) {
+    case StabilityTest::State::Idle:
+        status = s.stabilityTestReady();
+        break;
+    case StabilityTest::State::WarmingUp:
+        status = s.stabilityTestWarmingUp();
+        break;
+    case StabilityTest::State::Measuring:
+        status = s.stabilityTestMeasuring().arg(m_test.measuredCount());
+        break;
+    case StabilityTest::State::Done:
+    case StabilityTest::State::StoppedEarly:
+        if (m_test.lastResult())
+            status = stabilityreport::endText(m_test.lastResult()->end);
+        if (report)
+            status += QLatin1Char('\n') + s.stabilityTestReportSaved().arg(
+                                              QDir::toNativeSeparators(m_reports->last()->pdf));
+        break;
+    }
+    if (!running && !m_refusal.isEmpty())
+        status = m_refusal;
+    if (running)
+        m_refusal.clear();
+    m_status->setText(status);
+}
