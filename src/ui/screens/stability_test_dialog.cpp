@@ -12,6 +12,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QUrl>
@@ -39,6 +40,11 @@ StabilityTestDialog::StabilityTestDialog(Controls& controls, StabilityTest& test
       }) {
     const S& s = S::current();
     setWindowTitle(s.stabilityTest());
+    // Lighter than the screens, as the program's other dialogs, so it stands out over them.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Theme::color(Theme::dialogBackground));
+    setPalette(palette);
+    setAutoFillBackground(true);
     const StabilityTestSettings defaults;
     m_warmUp = secondsField(0, StabilityTestSettings::kMaxWarmUpS, defaults.warmUpS, this);
     m_duration = secondsField(1, StabilityTestSettings::kMaxDurationS, defaults.durationS, this);
