@@ -216,4 +216,16 @@ TEST_F(StabilityReportFiles, SayWhyWhenNoSessionLogHoldsTheReadings) {
     EXPECT_EQ(error, S::current().stabilityTestNoSessionLog());
 }
 
+TEST_F(StabilityReportFiles, SayWhyWhenTheFolderIsGone) {
+    runAndReport({"", 0, 0});
+    StabilityTestResult result = *test().lastResult();
+    // The session log's folder was removed (or unplugged) before the report came.
+    const QString folder = program.dir.filePath(QStringLiteral("gone"));
+    result.sessionLogPath = folder + QStringLiteral("/2026-12-23_04-26-40_meter.csv");
+    QString error;
+    EXPECT_FALSE(stabilityreport::write(result, nullptr, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("cannot make"))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
 } // namespace

@@ -93,6 +93,16 @@ TEST(StabilityTestClock, ShowsMinutesAndHours) {
     EXPECT_EQ(StabilityTestDialog::clockText(3'723'000), QStringLiteral("1:02:03"));
 }
 
+TEST_F(StabilityTestDialogTest, FollowsALanguageSwitch) {
+    S::load(QStringLiteral("zh"));
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&dialog, &change);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("稳定性测试"));
+    EXPECT_EQ(dialog.startButton()->text(), QStringLiteral("开始"));
+    EXPECT_EQ(dialog.durationField()->suffix(), QStringLiteral(" 秒"));
+    EXPECT_EQ(dialog.statusText(), S::current().stabilityTestReady());
+}
+
 using StabilityTestEntry = UiFixture;
 
 TEST_F(StabilityTestEntry, TheDeviceScreensButtonOpensOneDialog) {

@@ -9,6 +9,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,8 +26,6 @@ QSpinBox* secondsField(int least, int most, int value, QWidget* parent) {
     auto* field = new QSpinBox(parent);
     field->setRange(least, most);
     field->setValue(value);
-    // " s" in the current language, from the "%1 s" text.
-    field->setSuffix(S::current().stabilitySeconds().arg(QString()));
     field->setAccelerated(true);
     return field;
 }
@@ -38,8 +37,6 @@ StabilityTestDialog::StabilityTestDialog(Controls& controls, StabilityTest& test
       m_openReport([](const QString& path) {
           return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
       }) {
-    const S& s = S::current();
-    setWindowTitle(s.stabilityTest());
     // Lighter than the screens, as the program's other dialogs, so it stands out over them.
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Theme::color(Theme::dialogBackground));
@@ -49,7 +46,6 @@ StabilityTestDialog::StabilityTestDialog(Controls& controls, StabilityTest& test
     m_warmUp = secondsField(0, StabilityTestSettings::kMaxWarmUpS, defaults.warmUpS, this);
     m_duration = secondsField(1, StabilityTestSettings::kMaxDurationS, defaults.durationS, this);
     m_interval = secondsField(0, StabilityTestSettings::kMaxIntervalS, defaults.intervalS, this);
-    m_interval->setSpecialValueText(s.stabilityTestEveryReading());
     m_progress = new QProgressBar(this);
     m_progress->setRange(0, kProgressSteps);
     m_progress->setTextVisible(false);
@@ -57,16 +53,17 @@ StabilityTestDialog::StabilityTestDialog(Controls& controls, StabilityTest& test
     m_status->setWordWrap(true);
     m_timeLeft = new QLabel(this);
     const RoundedButton::Style style = RoundedButton::settingsStyle({120, 36});
-    m_start = new RoundedButton(s.stabilityTestStart(), style, this);
-    m_stop = new RoundedButton(s.stabilityTestStop(), style, this);
-    m_openButton = new RoundedButton(s.stabilityTestOpenReport(), style, this);
-    m_start->setAccessibleName(s.stabilityTest() + QLatin1Char(' ') + s.stabilityTestStart());
-    m_stop->setAccessibleName(s.stabilityTest() + QLatin1Char(' ') + s.stabilityTestStop());
+    m_start = new RoundedButton(QString(), style, this);
+    m_stop = new RoundedButton(QString(), style, this);
+    m_openButton = new RoundedButton(QString(), style, this);
+    m_warmUpLabel = new QLabel(this);
+    m_durationLabel = new QLabel(this);
+    m_intervalLabel = new QLabel(this);
 
     auto* form = new QFormLayout;
-    form->addRow(s.stabilityTestWarmUp(), m_warmUp);
-    form->addRow(s.stabilityTestDuration(), m_duration);
-    form->addRow(s.stabilityTestInterval(), m_interval);
+    form->addRow(m_warmUpLabel, m_warmUp);
+    form->addRow(m_durationLabel, m_duration);
+    form->addRow(m_intervalLabel, m_interval);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_start);
     buttons->addWidget(m_stop);
@@ -93,17 +90,39 @@ StabilityTestDialog::StabilityTestDialog(Controls& controls, StabilityTest& test
     connect(&m_test, &StabilityTest::changed, this, &StabilityTestDialog::refresh);
     if (m_reports)
         connect(m_reports, &StabilityReports::saved, this, &StabilityTestDialog::refresh);
-    refresh();
+    retranslate();
     m_warmUp->setFocus();
+}
+
+void StabilityTestDialog::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
+}
+
+void StabilityTestDialog::retranslate() {
+    const S& s = S::current();
+    setWindowTitle(s.stabilityTest());
+    m_warmUpLabel->setText(s.stabilityTestWarmUp());
+    m_durationLabel->setText(s.stabilityTestDuration());
+    m_intervalLabel->setText(s.stabilityTestInterval());
+    // " s" in the current language, from the "%1 s" text.
+    for (QSpinBox* field : {m_warmUp, m_duration, m_interval})
+        field->setSuffix(s.stabilitySeconds().arg(QString()));
+    m_interval->setSpecialValueText(s.stabilityTestEveryReading());
+    m_start->setLabel(s.stabilityTestStart());
+    m_stop->setLabel(s.stabilityTestStop());
+    m_openButton->setLabel(s.stabilityTestOpenReport());
+    m_start->setAccessibleName(s.stabilityTest() + QLatin1Char(' ') + s.stabilityTestStart());
+    m_stop->setAccessibleName(s.stabilityTest() + QLatin1Char(' ') + s.stabilityTestStop());
+    refresh();
 }
 
 void StabilityTestDialog::start() {
     const StabilityTestSettings settings{m_warmUp->value(), m_duration->value(),
                                          m_interval->value()};
     const Controls::Result result = m_controls.startStabilityTest(settings);
-    m_refusal = result.outcome == Controls::Outcome::NotConnected
-                    ? S::current().stabilityTestNoLink()
-                    : QString();
+    m_refusal = result.outcome == Controls::Outcome::NotConnected ? Refusal::NoLink : Refusal::None;
     refresh();
     if (m_test.running())
         m_stop->setFocus();
@@ -157,9 +176,9 @@ void StabilityTestDialog::refresh() {
                                               QDir::toNativeSeparators(m_reports->last()->pdf));
         break;
     }
-    if (!running && !m_refusal.isEmpty())
-        status = m_refusal;
     if (running)
-        m_refusal.clear();
+        m_refusal = Refusal::None;
+    else if (m_refusal == Refusal::NoLink)
+        status = s.stabilityTestNoLink();
     m_status->setText(status);
 }

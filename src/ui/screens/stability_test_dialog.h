@@ -38,13 +38,21 @@ public:
     // "1:02:03" or "02:03".
     [[nodiscard]] static QString clockText(qint64 milliseconds);
 
+protected:
+    // A language switch on the Device screen shows the texts in the new language.
+    void changeEvent(QEvent* event) override;
+
 private:
     void start();
     void refresh();
+    void retranslate();
 
     Controls& m_controls;
     StabilityTest& m_test;
     StabilityReports* m_reports;
+    QLabel* m_warmUpLabel;
+    QLabel* m_durationLabel;
+    QLabel* m_intervalLabel;
     QSpinBox* m_warmUp;
     QSpinBox* m_duration;
     QSpinBox* m_interval;
@@ -54,7 +62,8 @@ private:
     RoundedButton* m_start;
     RoundedButton* m_stop;
     RoundedButton* m_openButton;
-    // Set when Start was refused, until the next refresh after a change.
-    QString m_refusal;
+    // Why Start was refused, until a test runs.
+    enum class Refusal { None, NoLink };
+    Refusal m_refusal = Refusal::None;
     std::function<bool(const QString&)> m_openReport;
 };
