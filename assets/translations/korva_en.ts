@@ -884,6 +884,11 @@
         <translation>Stopped early: the link to the meter was lost</translation>
     </message>
     <message>
+        <source>Stopped early: the correction factor changed</source>
+        <comment>stabilityTestFactorChanged</comment>
+        <translation>Stopped early: the correction factor changed</translation>
+    </message>
+    <message>
         <source>Stopped early: a new run began</source>
         <comment>stabilityTestRunEnded</comment>
         <translation>Stopped early: a new run began</translation>

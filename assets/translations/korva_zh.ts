@@ -884,6 +884,11 @@
         <translation>提前停止：与功率计的连接已断开</translation>
     </message>
     <message>
+        <source>Stopped early: the correction factor changed</source>
+        <comment>stabilityTestFactorChanged</comment>
+        <translation>提前停止：校正系数已更改</translation>
+    </message>
+    <message>
         <source>Stopped early: a new run began</source>
         <comment>stabilityTestRunEnded</comment>
         <translation>提前停止：新的测量已开始</translation>

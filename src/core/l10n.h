@@ -184,6 +184,7 @@
     X(stabilityTestSessionLog, "Session log")                                                      \
     X(stabilityTestRows, "Rows with elapsed_s from %1 to %2 s (the warm-up left out)")             \
     X(stabilityTestProgram, "Program")                                                             \
+    X(stabilityTestFactorChanged, "Stopped early: the correction factor changed")                  \
     X(stabilityTestFigures, "Figures")                                                             \
     X(stabilityTestSd, "Standard deviation (sample)")                                              \
     X(stabilityTestRms, "RMS stability (σ / mean)")                                                \

@@ -88,6 +88,10 @@ qint64 StabilityTest::timeLeftMs() const {
 }
 
 void StabilityTest::onReading(const Reading& reading) {
+    if (running() && reading.correctionFactor != m_running.meter.correctionFactor) {
+        finish(StabilityTestResult::End::FactorChanged);
+        return;
+    }
     if (m_state != State::Measuring)
         return;
     if (m_settings.intervalS > 0) {

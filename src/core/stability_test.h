@@ -39,7 +39,7 @@ struct StabilityTestMeter {
 
 // Everything a report of one test states.
 struct StabilityTestResult {
-    enum class End { Completed, Stopped, LinkLost, RunEnded };
+    enum class End { Completed, Stopped, LinkLost, RunEnded, FactorChanged };
     StabilityTestSettings settings;
     StabilityTestMeter meter;
     End end = End::Completed;
@@ -54,10 +54,11 @@ struct StabilityTestResult {
 };
 
 // The guided stability test: idle -> warming up -> measuring -> done (or stopped early by the
-// user, a lost link or a new run). It listens to the one reading feed; the readings go on to the
-// session log as always, and those of the measuring time make its figures. The warm-up and the
-// duration run on the Timers port. A link lost during the test ends it (marked as such): a
-// figure over a gap would not be the meter's stability.
+// user, a lost link, a new run or another correction factor). It listens to the one reading feed;
+// the readings go on to the session log as always, and those of the measuring time make its
+// figures. The warm-up and the duration run on the Timers port. A link lost during the test ends it
+// (marked as such): a figure over a gap would not be the meter's stability; so does a reading taken
+// through another factor than the frozen one (it also starts another session log file).
 class StabilityTest final : public QObject, public ReadingSubscriber {
     Q_OBJECT
 public:

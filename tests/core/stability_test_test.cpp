@@ -121,6 +121,13 @@ INSTANTIATE_TEST_SUITE_P(
                                StabilityTestResult::End::LinkLost},
                       EarlyEnd{"RunEnded", [](StabilityTestTest& t) { t.feed.publishRunEnded(); },
                                StabilityTestResult::End::LinkLost},
+                      EarlyEnd{"AnotherFactor",
+                               [](StabilityTestTest& t) {
+                                   t.feed.publish(makeTestReading(
+                                       QStringLiteral("10"), QStringLiteral("1"), 650, 2.0,
+                                       1'700'000'000'000 + t.clock.now(), t.clock.now()));
+                               },
+                               StabilityTestResult::End::FactorChanged},
                       EarlyEnd{"NewRun",
                                [](StabilityTestTest& t) {
                                    t.feed.publishRunStarted(2, t.identity, 650);

@@ -72,6 +72,8 @@ const char* endKey(StabilityTestResult::End end) {
         return "link_lost";
     case StabilityTestResult::End::RunEnded:
         return "run_ended";
+    case StabilityTestResult::End::FactorChanged:
+        return "factor_changed";
     }
     return "";
 }
@@ -93,6 +95,8 @@ QString endText(StabilityTestResult::End end) {
         return s.stabilityTestLinkLost();
     case StabilityTestResult::End::RunEnded:
         return s.stabilityTestRunEnded();
+    case StabilityTestResult::End::FactorChanged:
+        return s.stabilityTestFactorChanged();
     }
     return {};
 }
