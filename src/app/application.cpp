@@ -2,6 +2,7 @@
 #include "api_switch.h"
 #include "ble_manage.h"
 #include "command_helpers.h"
+#include "controls.h"
 #include "l10n.h"
 #include "main_window.h"
 #include "measurement_aids.h"
@@ -109,6 +110,9 @@ void Application::openReplay(const QString& path) {
 }
 
 void Application::shutdown() {
+    // A stability test still running ends as stopped, noted in its session log before that
+    // closes, and its report is saved.
+    m_instrument->controls().stopStabilityTest();
     m_instrument->shutdown();
 }
 
