@@ -829,6 +829,251 @@
         <translation>Still filling: %1 s of %2 so far</translation>
     </message>
     <message>
+        <source>Stability test</source>
+        <comment>stabilityTest</comment>
+        <translation>Stability test</translation>
+    </message>
+    <message>
+        <source>Warm-up</source>
+        <comment>stabilityTestWarmUp</comment>
+        <translation>Warm-up</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <comment>stabilityTestDuration</comment>
+        <translation>Duration</translation>
+    </message>
+    <message>
+        <source>Interval</source>
+        <comment>stabilityTestInterval</comment>
+        <translation>Interval</translation>
+    </message>
+    <message>
+        <source>Every reading</source>
+        <comment>stabilityTestEveryReading</comment>
+        <translation>Every reading</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <comment>stabilityTestStart</comment>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <comment>stabilityTestStop</comment>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Run a test</source>
+        <comment>stabilityTestOpenDialog</comment>
+        <translation>Run a test</translation>
+    </message>
+    <message>
+        <source>Open report</source>
+        <comment>stabilityTestOpenReport</comment>
+        <translation>Open report</translation>
+    </message>
+    <message>
+        <source>Set the times and press Start.</source>
+        <comment>stabilityTestReady</comment>
+        <translation>Set the times and press Start.</translation>
+    </message>
+    <message>
+        <source>Warming up: readings are not counted yet</source>
+        <comment>stabilityTestWarmingUp</comment>
+        <translation>Warming up: readings are not counted yet</translation>
+    </message>
+    <message>
+        <source>Measuring: %1 readings so far</source>
+        <comment>stabilityTestMeasuring</comment>
+        <translation>Measuring: %1 readings so far</translation>
+    </message>
+    <message>
+        <source>Time left: %1</source>
+        <comment>stabilityTestTimeLeft</comment>
+        <translation>Time left: %1</translation>
+    </message>
+    <message>
+        <source>Connect the meter to start a stability test.</source>
+        <comment>stabilityTestNoLink</comment>
+        <translation>Connect the meter to start a stability test.</translation>
+    </message>
+    <message>
+        <source>Report saved: %1</source>
+        <comment>stabilityTestReportSaved</comment>
+        <translation>Report saved: %1</translation>
+    </message>
+    <message>
+        <source>The stability report could not be saved: %1</source>
+        <comment>stabilityTestReportFailed</comment>
+        <translation>The stability report could not be saved: %1</translation>
+    </message>
+    <message>
+        <source>no session log holds the readings</source>
+        <comment>stabilityTestNoSessionLog</comment>
+        <translation>no session log holds the readings</translation>
+    </message>
+    <message>
+        <source>Stability test report</source>
+        <comment>stabilityTestReportTitle</comment>
+        <translation>Stability test report</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <comment>stabilityTestOutcome</comment>
+        <translation>Outcome</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <comment>stabilityTestCompleted</comment>
+        <translation>Completed</translation>
+    </message>
+    <message>
+        <source>Stopped early by the user</source>
+        <comment>stabilityTestStopped</comment>
+        <translation>Stopped early by the user</translation>
+    </message>
+    <message>
+        <source>Stopped early: the link to the meter was lost</source>
+        <comment>stabilityTestLinkLost</comment>
+        <translation>Stopped early: the link to the meter was lost</translation>
+    </message>
+    <message>
+        <source>Stopped early: the correction factor changed</source>
+        <comment>stabilityTestFactorChanged</comment>
+        <translation>Stopped early: the correction factor changed</translation>
+    </message>
+    <message>
+        <source>Stopped early: a new run began</source>
+        <comment>stabilityTestRunEnded</comment>
+        <translation>Stopped early: a new run began</translation>
+    </message>
+    <message>
+        <source>Meter</source>
+        <comment>stabilityTestMeter</comment>
+        <translation>Meter</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <comment>stabilityTestModel</comment>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <comment>stabilityTestSerial</comment>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>Firmware</source>
+        <comment>stabilityTestFirmware</comment>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>Wavelength</source>
+        <comment>stabilityTestWavelength</comment>
+        <translation>Wavelength</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <comment>stabilityTestRange</comment>
+        <translation>Range</translation>
+    </message>
+    <message>
+        <source>Times</source>
+        <comment>stabilityTestTimes</comment>
+        <translation>Times</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <comment>stabilityTestStarted</comment>
+        <translation>Started</translation>
+    </message>
+    <message>
+        <source>Measured from</source>
+        <comment>stabilityTestMeasuredFrom</comment>
+        <translation>Measured from</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <comment>stabilityTestEnded</comment>
+        <translation>Ended</translation>
+    </message>
+    <message>
+        <source>Session log</source>
+        <comment>stabilityTestSessionLog</comment>
+        <translation>Session log</translation>
+    </message>
+    <message>
+        <source>Rows with elapsed_s from %1 to %2 s (the warm-up left out)</source>
+        <comment>stabilityTestRows</comment>
+        <translation>Rows with elapsed_s from %1 to %2 s (the warm-up left out)</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <comment>stabilityTestProgram</comment>
+        <translation>Program</translation>
+    </message>
+    <message>
+        <source>Figures</source>
+        <comment>stabilityTestFigures</comment>
+        <translation>Figures</translation>
+    </message>
+    <message>
+        <source>Standard deviation (sample)</source>
+        <comment>stabilityTestSd</comment>
+        <translation>Standard deviation (sample)</translation>
+    </message>
+    <message>
+        <source>RMS stability (σ / mean)</source>
+        <comment>stabilityTestRms</comment>
+        <translation>RMS stability (σ / mean)</translation>
+    </message>
+    <message>
+        <source>Peak-to-peak stability ((max − min) / mean)</source>
+        <comment>stabilityTestPeakToPeak</comment>
+        <translation>Peak-to-peak stability ((max − min) / mean)</translation>
+    </message>
+    <message>
+        <source>Drift (least-squares slope)</source>
+        <comment>stabilityTestDrift</comment>
+        <translation>Drift (least-squares slope)</translation>
+    </message>
+    <message>
+        <source>Drift over the measurement</source>
+        <comment>stabilityTestDriftChange</comment>
+        <translation>Drift over the measurement</translation>
+    </message>
+    <message>
+        <source>%1 per hour</source>
+        <comment>stabilityTestPerHour</comment>
+        <translation>%1 per hour</translation>
+    </message>
+    <message>
+        <source>—</source>
+        <comment>stabilityTestNoFigure</comment>
+        <translation>—</translation>
+    </message>
+    <message>
+        <source>Power over the measurement</source>
+        <comment>stabilityTestCurve</comment>
+        <translation>Power over the measurement</translation>
+    </message>
+    <message>
+        <source>Histogram of the readings</source>
+        <comment>stabilityTestHistogram</comment>
+        <translation>Histogram of the readings</translation>
+    </message>
+    <message>
+        <source>Power/ %1</source>
+        <comment>stabilityTestHistogramPower</comment>
+        <translation>Power/ %1</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <comment>stabilityTestHistogramCount</comment>
+        <translation>Count</translation>
+    </message>
+    <message>
         <source>On, but no broker is set: enter the broker's host</source>
         <comment>mqttNoBroker</comment>
         <translation>On, but no broker is set: enter the broker's host</translation>

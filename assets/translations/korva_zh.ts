@@ -829,6 +829,251 @@
         <translation>仍在填充：已有 %1 秒，共 %2</translation>
     </message>
     <message>
+        <source>Stability test</source>
+        <comment>stabilityTest</comment>
+        <translation>稳定性测试</translation>
+    </message>
+    <message>
+        <source>Warm-up</source>
+        <comment>stabilityTestWarmUp</comment>
+        <translation>预热</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <comment>stabilityTestDuration</comment>
+        <translation>持续时间</translation>
+    </message>
+    <message>
+        <source>Interval</source>
+        <comment>stabilityTestInterval</comment>
+        <translation>间隔</translation>
+    </message>
+    <message>
+        <source>Every reading</source>
+        <comment>stabilityTestEveryReading</comment>
+        <translation>每个读数</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <comment>stabilityTestStart</comment>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <comment>stabilityTestStop</comment>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Run a test</source>
+        <comment>stabilityTestOpenDialog</comment>
+        <translation>运行测试</translation>
+    </message>
+    <message>
+        <source>Open report</source>
+        <comment>stabilityTestOpenReport</comment>
+        <translation>打开报告</translation>
+    </message>
+    <message>
+        <source>Set the times and press Start.</source>
+        <comment>stabilityTestReady</comment>
+        <translation>设置时间后按“开始”。</translation>
+    </message>
+    <message>
+        <source>Warming up: readings are not counted yet</source>
+        <comment>stabilityTestWarmingUp</comment>
+        <translation>预热中：读数尚不计入</translation>
+    </message>
+    <message>
+        <source>Measuring: %1 readings so far</source>
+        <comment>stabilityTestMeasuring</comment>
+        <translation>测量中：已有 %1 个读数</translation>
+    </message>
+    <message>
+        <source>Time left: %1</source>
+        <comment>stabilityTestTimeLeft</comment>
+        <translation>剩余时间：%1</translation>
+    </message>
+    <message>
+        <source>Connect the meter to start a stability test.</source>
+        <comment>stabilityTestNoLink</comment>
+        <translation>请先连接功率计再开始稳定性测试。</translation>
+    </message>
+    <message>
+        <source>Report saved: %1</source>
+        <comment>stabilityTestReportSaved</comment>
+        <translation>报告已保存：%1</translation>
+    </message>
+    <message>
+        <source>The stability report could not be saved: %1</source>
+        <comment>stabilityTestReportFailed</comment>
+        <translation>无法保存稳定性报告：%1</translation>
+    </message>
+    <message>
+        <source>no session log holds the readings</source>
+        <comment>stabilityTestNoSessionLog</comment>
+        <translation>没有会话日志包含这些读数</translation>
+    </message>
+    <message>
+        <source>Stability test report</source>
+        <comment>stabilityTestReportTitle</comment>
+        <translation>稳定性测试报告</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <comment>stabilityTestOutcome</comment>
+        <translation>结果</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <comment>stabilityTestCompleted</comment>
+        <translation>已完成</translation>
+    </message>
+    <message>
+        <source>Stopped early by the user</source>
+        <comment>stabilityTestStopped</comment>
+        <translation>已被用户提前停止</translation>
+    </message>
+    <message>
+        <source>Stopped early: the link to the meter was lost</source>
+        <comment>stabilityTestLinkLost</comment>
+        <translation>提前停止：与功率计的连接已断开</translation>
+    </message>
+    <message>
+        <source>Stopped early: the correction factor changed</source>
+        <comment>stabilityTestFactorChanged</comment>
+        <translation>提前停止：校正系数已更改</translation>
+    </message>
+    <message>
+        <source>Stopped early: a new run began</source>
+        <comment>stabilityTestRunEnded</comment>
+        <translation>提前停止：新的测量已开始</translation>
+    </message>
+    <message>
+        <source>Meter</source>
+        <comment>stabilityTestMeter</comment>
+        <translation>功率计</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <comment>stabilityTestModel</comment>
+        <translation>型号</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <comment>stabilityTestSerial</comment>
+        <translation>序列号</translation>
+    </message>
+    <message>
+        <source>Firmware</source>
+        <comment>stabilityTestFirmware</comment>
+        <translation>固件</translation>
+    </message>
+    <message>
+        <source>Wavelength</source>
+        <comment>stabilityTestWavelength</comment>
+        <translation>波长</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <comment>stabilityTestRange</comment>
+        <translation>量程</translation>
+    </message>
+    <message>
+        <source>Times</source>
+        <comment>stabilityTestTimes</comment>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <comment>stabilityTestStarted</comment>
+        <translation>开始于</translation>
+    </message>
+    <message>
+        <source>Measured from</source>
+        <comment>stabilityTestMeasuredFrom</comment>
+        <translation>测量开始于</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <comment>stabilityTestEnded</comment>
+        <translation>结束于</translation>
+    </message>
+    <message>
+        <source>Session log</source>
+        <comment>stabilityTestSessionLog</comment>
+        <translation>会话日志</translation>
+    </message>
+    <message>
+        <source>Rows with elapsed_s from %1 to %2 s (the warm-up left out)</source>
+        <comment>stabilityTestRows</comment>
+        <translation>elapsed_s 从 %1 到 %2 秒的行（不含预热）</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <comment>stabilityTestProgram</comment>
+        <translation>程序</translation>
+    </message>
+    <message>
+        <source>Figures</source>
+        <comment>stabilityTestFigures</comment>
+        <translation>统计结果</translation>
+    </message>
+    <message>
+        <source>Standard deviation (sample)</source>
+        <comment>stabilityTestSd</comment>
+        <translation>标准差（样本）</translation>
+    </message>
+    <message>
+        <source>RMS stability (σ / mean)</source>
+        <comment>stabilityTestRms</comment>
+        <translation>RMS 稳定度（σ / 平均值）</translation>
+    </message>
+    <message>
+        <source>Peak-to-peak stability ((max − min) / mean)</source>
+        <comment>stabilityTestPeakToPeak</comment>
+        <translation>峰峰值稳定度（（最大 − 最小）/ 平均值）</translation>
+    </message>
+    <message>
+        <source>Drift (least-squares slope)</source>
+        <comment>stabilityTestDrift</comment>
+        <translation>漂移（最小二乘斜率）</translation>
+    </message>
+    <message>
+        <source>Drift over the measurement</source>
+        <comment>stabilityTestDriftChange</comment>
+        <translation>测量期间的漂移</translation>
+    </message>
+    <message>
+        <source>%1 per hour</source>
+        <comment>stabilityTestPerHour</comment>
+        <translation>每小时 %1</translation>
+    </message>
+    <message>
+        <source>—</source>
+        <comment>stabilityTestNoFigure</comment>
+        <translation>—</translation>
+    </message>
+    <message>
+        <source>Power over the measurement</source>
+        <comment>stabilityTestCurve</comment>
+        <translation>测量期间的功率</translation>
+    </message>
+    <message>
+        <source>Histogram of the readings</source>
+        <comment>stabilityTestHistogram</comment>
+        <translation>读数直方图</translation>
+    </message>
+    <message>
+        <source>Power/ %1</source>
+        <comment>stabilityTestHistogramPower</comment>
+        <translation>功率/ %1</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <comment>stabilityTestHistogramCount</comment>
+        <translation>数量</translation>
+    </message>
+    <message>
         <source>On, but no broker is set: enter the broker's host</source>
         <comment>mqttNoBroker</comment>
         <translation>已开启，但未设置代理：请输入代理主机</translation>

@@ -2,11 +2,13 @@
 #include "api_switch.h"
 #include "ble_manage.h"
 #include "command_helpers.h"
+#include "controls.h"
 #include "l10n.h"
 #include "main_window.h"
 #include "measurement_aids.h"
 #include "platform_ports.h"
 #include "replay_window.h"
+#include "report/stability_reports.h"
 #include "screen_registry.h"
 #include "screens/screens.h"
 #include "services.h"
@@ -48,11 +50,14 @@ void Application::build(const Instrument::Ports& ports, UserFiles& files, const 
     if (options.apiPort && !instrument.apiSwitch().state().listening)
         instrument.core().messages().show(
             Commands::toastDocument(S::current().apiNotListening().arg(*options.apiPort)));
+    m_stabilityReports = std::make_unique<StabilityReports>(instrument.core().stabilityTest(),
+                                                            instrument.core().messages());
     m_services = std::make_unique<Services>(
         Services{instrument.data(), instrument.bleManager(), instrument.bleManager().commands(),
                  instrument.controls(), instrument.figures(), instrument.store(),
                  instrument.timers(), instrument.passwordChecker(), instrument.sessionLog(),
-                 instrument.liveSeries(), instrument.apiSwitch(), instrument.mqttSwitch(), files});
+                 instrument.liveSeries(), instrument.apiSwitch(), instrument.mqttSwitch(), files,
+                 &instrument.core().stabilityTest(), m_stabilityReports.get()});
     m_window = std::make_unique<MainWindow>(
         [services = *m_services](int pageIndex, QWidget* parent) {
             return makeScreen(pageIndex, services, parent);
@@ -71,6 +76,7 @@ Application::~Application() {
             delete replay;
     m_window.reset();
     m_services.reset();
+    m_stabilityReports.reset();
     m_instrument.reset();
 }
 
@@ -104,6 +110,9 @@ void Application::openReplay(const QString& path) {
 }
 
 void Application::shutdown() {
+    // A stability test still running ends as stopped, noted in its session log before that
+    // closes, and its report is saved.
+    m_instrument->controls().stopStabilityTest();
     m_instrument->shutdown();
 }
 

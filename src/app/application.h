@@ -12,6 +12,7 @@ class DataStorage;
 class MainWindow;
 class PlatformPorts;
 class SessionLog;
+class StabilityReports;
 class UserFiles;
 struct Services;
 
@@ -67,6 +68,8 @@ private:
     std::unique_ptr<PlatformPorts> m_platform;
     std::unique_ptr<UserFiles> m_platformFiles;
     std::unique_ptr<Instrument> m_instrument;
+    // Saves each stability test's report as it ends, whether its dialog is open or not.
+    std::unique_ptr<StabilityReports> m_stabilityReports;
     // What every screen is built with (references to the instrument's objects).
     std::unique_ptr<Services> m_services;
     std::unique_ptr<MainWindow> m_window;

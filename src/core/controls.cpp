@@ -5,6 +5,7 @@
 #include "reading_figures.h"
 #include "screen_registry.h"
 #include "settings_keys.h"
+#include "stability_test.h"
 
 namespace {
 const QByteArray kCommand("command");
@@ -143,4 +144,30 @@ bool Controls::restoreDefaults() {
     ok = m_data.removeSavedKey() && ok;
     selectOuterSetState();
     return ok;
+}
+
+Controls::Result Controls::startStabilityTest(const StabilityTestSettings& settings) {
+    if (!m_stabilityTest || !settings.valid() || m_stabilityTest->running())
+        return {Outcome::OutOfRange, {}};
+    if (!Global::isConnected)
+        return {Outcome::NotConnected, {}};
+    StabilityTestMeter meter;
+    meter.identity = m_data.meterIdentity();
+    meter.wavelengthNm = Global::waveLengthIndex + kFirstWavelengthNm;
+    meter.rangeCode = m_data.rangeCode;
+    meter.correctionFactor = m_data.readout().factor;
+    m_stabilityTest->start(settings, meter);
+    m_data.noteRun(kCommand, QStringLiteral("stability_test=start warm_up_s=%1 duration_s=%2 "
+                                            "interval_s=%3")
+                                 .arg(settings.warmUpS)
+                                 .arg(settings.durationS)
+                                 .arg(settings.intervalS));
+    return {};
+}
+
+void Controls::stopStabilityTest() {
+    if (m_stabilityTest && m_stabilityTest->running()) {
+        m_data.noteRun(kCommand, QStringLiteral("stability_test=stop"));
+        m_stabilityTest->stop();
+    }
 }

@@ -7,6 +7,8 @@
 
 class Commands;
 class ReadingFigures;
+class StabilityTest;
+struct StabilityTestSettings;
 
 // Every action a user takes on the meter and the readout, each once with its checks (limits,
 // link state) and what follows it (the re-query after a wavelength, the readout after Zero):
@@ -77,6 +79,14 @@ public:
     // gives OutOfRange (and a console line with the limits).
     Result setAveraging(const AveragingWindow& window);
     [[nodiscard]] const AveragingWindow& averaging() const { return m_data.averaging(); }
+    // The guided stability test the controls start and stop (none: they do nothing).
+    void setStabilityTest(StabilityTest* test) { m_stabilityTest = test; }
+    // Starts it with the meter's identity, wavelength, range and factor frozen into it, and
+    // notes it in the run's record. NotConnected without a link, OutOfRange for settings out
+    // of their limits or while a test runs.
+    Result startStabilityTest(const StabilityTestSettings& settings);
+    // Ends the running test early (its report says so).
+    void stopStabilityTest();
     // Restore Default: the display colours, alarms, readout choice and stability window return
     // to their defaults and their saved values go; the language in use stays until the next
     // start. False when the store refused to remove something (a console line says what).
@@ -86,4 +96,5 @@ private:
     Data& m_data;
     ReadingFigures& m_figures;
     Commands& m_commands;
+    StabilityTest* m_stabilityTest = nullptr;
 };

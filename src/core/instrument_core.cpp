@@ -11,6 +11,7 @@
 #include "recording_health.h"
 #include "session_folder.h"
 #include "session_log.h"
+#include "stability_test.h"
 #include "user_messages.h"
 
 InstrumentCore::InstrumentCore(const InstrumentPorts& ports, const Places& places)
@@ -36,6 +37,10 @@ InstrumentCore::InstrumentCore(const InstrumentPorts& ports, const Places& place
     m_liveSeriesFeed = m_data->readings().subscribe(*m_liveSeries);
     m_figuresFeed = m_data->readings().subscribe(*m_figures);
     m_figures->alarms().setNotifier(m_messages.get());
+    m_stabilityTest = std::make_unique<StabilityTest>(ports.timers, *m_sessionLog);
+    if (ports.wallClock)
+        m_stabilityTest->setWallClock(ports.wallClock);
+    m_stabilityTestFeed = m_data->readings().subscribe(*m_stabilityTest);
 
     m_bleManager = std::make_unique<BleManager>(ports.central, *m_data, *m_dataStorage,
                                                 ports.timers, *m_messages);
@@ -54,6 +59,7 @@ InstrumentCore::InstrumentCore(const InstrumentPorts& ports, const Places& place
             messages->setHeld({});
     });
     m_controls = std::make_unique<Controls>(*m_data, *m_figures, m_bleManager->commands());
+    m_controls->setStabilityTest(m_stabilityTest.get());
 }
 
 InstrumentCore::~InstrumentCore() {

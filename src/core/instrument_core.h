@@ -17,6 +17,7 @@ class ReadingFigures;
 class Reconnector;
 class RecordingHealth;
 class SessionLog;
+class StabilityTest;
 class Timers;
 class UserMessages;
 
@@ -60,6 +61,8 @@ public:
     [[nodiscard]] BleManager& bleManager() { return *m_bleManager; }
     [[nodiscard]] Reconnector& reconnector() { return *m_reconnector; }
     [[nodiscard]] Controls& controls() { return *m_controls; }
+    // The guided stability test, started and stopped through the controls.
+    [[nodiscard]] StabilityTest& stabilityTest() { return *m_stabilityTest; }
     [[nodiscard]] RecordingHealth& recordingHealth() { return *m_recordingHealth; }
     // Every message to the user, on its way to the platform's notifier.
     [[nodiscard]] UserMessages& messages() { return *m_messages; }
@@ -76,6 +79,8 @@ private:
     ReadingFeed::Subscription m_recordingFeed;
     ReadingFeed::Subscription m_liveSeriesFeed;
     ReadingFeed::Subscription m_figuresFeed;
+    std::unique_ptr<StabilityTest> m_stabilityTest;
+    ReadingFeed::Subscription m_stabilityTestFeed;
     std::unique_ptr<BleManager> m_bleManager;
     std::unique_ptr<Reconnector> m_reconnector;
     std::unique_ptr<Controls> m_controls;

@@ -163,6 +163,55 @@
     X(stabilityRun, "Run")                                                                         \
     X(stabilitySd, "SD")                                                                           \
     X(stabilitySeconds, "%1 s")                                                                    \
+    X(stabilityTest, "Stability test")                                                             \
+    X(stabilityTestWarmUp, "Warm-up")                                                              \
+    X(stabilityTestDuration, "Duration")                                                           \
+    X(stabilityTestInterval, "Interval")                                                           \
+    X(stabilityTestEveryReading, "Every reading")                                                  \
+    X(stabilityTestStart, "Start")                                                                 \
+    X(stabilityTestStop, "Stop")                                                                   \
+    X(stabilityTestOpenDialog, "Run a test")                                                       \
+    X(stabilityTestOpenReport, "Open report")                                                      \
+    X(stabilityTestReady, "Set the times and press Start.")                                        \
+    X(stabilityTestWarmingUp, "Warming up: readings are not counted yet")                          \
+    X(stabilityTestMeasuring, "Measuring: %1 readings so far")                                     \
+    X(stabilityTestTimeLeft, "Time left: %1")                                                      \
+    X(stabilityTestNoLink, "Connect the meter to start a stability test.")                         \
+    X(stabilityTestReportSaved, "Report saved: %1")                                                \
+    X(stabilityTestReportFailed, "The stability report could not be saved: %1")                    \
+    X(stabilityTestNoSessionLog, "no session log holds the readings")                              \
+    X(stabilityTestReportTitle, "Stability test report")                                           \
+    X(stabilityTestOutcome, "Outcome")                                                             \
+    X(stabilityTestCompleted, "Completed")                                                         \
+    X(stabilityTestStopped, "Stopped early by the user")                                           \
+    X(stabilityTestLinkLost, "Stopped early: the link to the meter was lost")                      \
+    X(stabilityTestRunEnded, "Stopped early: a new run began")                                     \
+    X(stabilityTestMeter, "Meter")                                                                 \
+    X(stabilityTestModel, "Model")                                                                 \
+    X(stabilityTestSerial, "Serial number")                                                        \
+    X(stabilityTestFirmware, "Firmware")                                                           \
+    X(stabilityTestWavelength, "Wavelength")                                                       \
+    X(stabilityTestRange, "Range")                                                                 \
+    X(stabilityTestTimes, "Times")                                                                 \
+    X(stabilityTestStarted, "Started")                                                             \
+    X(stabilityTestMeasuredFrom, "Measured from")                                                  \
+    X(stabilityTestEnded, "Ended")                                                                 \
+    X(stabilityTestSessionLog, "Session log")                                                      \
+    X(stabilityTestRows, "Rows with elapsed_s from %1 to %2 s (the warm-up left out)")             \
+    X(stabilityTestProgram, "Program")                                                             \
+    X(stabilityTestFactorChanged, "Stopped early: the correction factor changed")                  \
+    X(stabilityTestFigures, "Figures")                                                             \
+    X(stabilityTestSd, "Standard deviation (sample)")                                              \
+    X(stabilityTestRms, "RMS stability (σ / mean)")                                                \
+    X(stabilityTestPeakToPeak, "Peak-to-peak stability ((max − min) / mean)")                      \
+    X(stabilityTestDrift, "Drift (least-squares slope)")                                           \
+    X(stabilityTestDriftChange, "Drift over the measurement")                                      \
+    X(stabilityTestPerHour, "%1 per hour")                                                         \
+    X(stabilityTestNoFigure, "—")                                                                  \
+    X(stabilityTestCurve, "Power over the measurement")                                            \
+    X(stabilityTestHistogram, "Histogram of the readings")                                         \
+    X(stabilityTestHistogramPower, "Power/ %1")                                                    \
+    X(stabilityTestHistogramCount, "Count")                                                        \
     X(stabilityWindow, "Last %1")                                                                  \
     X(stabilityWindowFilling, "Still filling: %1 s of %2 so far")                                  \
     X(temperature, "Temperature:")                                                                 \

@@ -19,6 +19,12 @@ std::string_view name(Field field) {
     return {};
 }
 
+double loggedPowerMw(const Reading& reading) {
+    if (reading.correctionFactor == 1.0)
+        return reading.powerMw;
+    return QByteArray::number(reading.powerMw, 'g', kCorrectedDigits).toDouble();
+}
+
 QList<Field> plainColumns() {
     return QList<Field>(std::begin(kPlainColumns), std::end(kPlainColumns));
 }

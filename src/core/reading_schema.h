@@ -70,6 +70,9 @@ inline constexpr Field kIntervalColumns[] = {Field::PowerMinMw, Field::PowerMaxM
 inline constexpr int kCorrectedDigits = 10;
 
 [[nodiscard]] std::string_view name(Field field);
+// The corrected power as its power_mW field reads back: the meter's value when the factor is 1,
+// else the power to kCorrectedDigits digits. Figures that must equal the session log's use it.
+[[nodiscard]] double loggedPowerMw(const Reading& reading);
 // "time_utc,elapsed_s,...\n" for the given columns.
 [[nodiscard]] QByteArray csvHeader(const QList<Field>& columns);
 // The reading's row for the given columns, with its LF.

@@ -11,6 +11,8 @@ class LiveSeries;
 class MqttSwitch;
 class PasswordChecker;
 class SessionLog;
+class StabilityReports;
+class StabilityTest;
 class Timers;
 class UserFiles;
 
@@ -42,4 +44,8 @@ struct Services {
     MqttSwitch& mqttSwitch;
     // The file dialogs and the session log reading of the exports and the replay.
     UserFiles& files;
+    // The guided stability test (started and stopped through `controls`) and the reports it
+    // leaves; none where a composition has no such test.
+    StabilityTest* stabilityTest = nullptr;
+    StabilityReports* stabilityReports = nullptr;
 };

@@ -2,18 +2,23 @@
 // reconnection, Clear and the end of the program. Every reading the meter sent is in the session
 // logs, in order, exactly once, each run in a file of its own.
 #include "application.h"
+#include "controls.h"
 #include "data_process.h"
 #include "global.h"
 #include "main_window.h"
 #include "screens/home_page.h"
+#include "services.h"
 #include "session_log.h"
 #include "simulated_meter.h"
+#include "stability_test.h"
 #include "theme.h"
 #include "widgets/connect_button.h"
 #include "widgets/measurement_widgets.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -138,5 +143,28 @@ TEST_F(SessionRuns, EveryReadingIsInTheSessionLogsInOrderOnce) {
     EXPECT_TRUE(runs[1].name.endsWith(QLatin1Char('_') + serial + QStringLiteral(".csv")) ||
                 runs[2].name.endsWith(QLatin1Char('_') + serial + QStringLiteral(".csv")))
         << runs[1].name.toStdString();
+}
+
+TEST_F(SessionRuns, AStabilityTestRunningAtTheEndIsSavedAsStopped) {
+    connectAndRecord(50);
+    ASSERT_TRUE(app->services().controls.startStabilityTest({0, 600, 0}).done());
+    const qsizetype measured = sent->payloads.size() + 100;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent->payloads.size() >= measured; }, 20000));
+    app->shutdown(); // closing the window in the middle of the test
+
+    const QDir folder(app->sessionLog().directory());
+    const QStringList reports = folder.entryList({QStringLiteral("*_stability.json")});
+    ASSERT_EQ(reports.size(), 1);
+    QFile json(folder.filePath(reports.front()));
+    ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+    const QJsonObject figures = QJsonDocument::fromJson(json.readAll()).object();
+    EXPECT_EQ(figures.value(QStringLiteral("end")).toString(), QStringLiteral("stopped"));
+    EXPECT_GE(figures.value(QStringLiteral("n")).toInteger(), 100);
+    EXPECT_TRUE(folder.exists(QString(reports.front()).replace(".json", ".pdf")));
+    const QList<SessionFile> runs = readRuns(folder.path());
+    ASSERT_EQ(runs.size(), 1);
+    QFile log(folder.filePath(runs.front().name));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("# command: stability_test=stop"));
 }
 } // namespace

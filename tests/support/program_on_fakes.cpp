@@ -46,6 +46,7 @@ void ProgramOnFakes::build(const QString& recordingFolder) {
         data->setDelayedSender(
             [this](const QString& text, int ms) { recordedCommands->sendStringDelay(text, ms); });
         m_recordedControls = std::make_unique<Controls>(*data, *figures, *commands);
+        m_recordedControls->setStabilityTest(&core->stabilityTest());
         controls = m_recordedControls.get();
     } else {
         commands = &bleManager->commands();

@@ -17,5 +17,6 @@
                     *program.liveSeries,
                     program.apiSwitch,
                     program.mqttSwitch,
-                    files};
+                    files,
+                    &program.core->stabilityTest()};
 }

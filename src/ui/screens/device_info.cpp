@@ -14,6 +14,7 @@
 #include "screens/readout_settings.h"
 #include "screens/reconnect_setting.h"
 #include "screens/session_folder_row.h"
+#include "screens/stability_test_dialog.h"
 #include "settings_keys.h"
 #include "theme.h"
 #include "widgets/labels.h"
@@ -140,6 +141,8 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
                           m_sessionFolder->openButton()};
     for (RoundedButton* button : m_loggingInterval->buttons())
         order << button;
+    if (m_stabilityTest)
+        order << m_stabilityTest;
     order << m_restore;
     for (const ReadoutUnit unit : kReadoutUnits)
         order.append(m_readout->unitButton(unit));
@@ -238,6 +241,26 @@ void DeviceInfo::addSettings(QWidget* content, QVBoxLayout* column) {
     m_sessionFolder->setMaximumWidth(760);
     addSettingsRow(4, {m_sessionFolder}, content, column);
     addSettingsRow(5, {m_loggingInterval}, content, column);
+
+    if (services().stabilityTest) {
+        m_stabilityTest = new RoundedButton(QString(), buttonStyle({120, 40}), content);
+        addSettingsRow(6, {m_stabilityTest}, content, column);
+        connect(m_stabilityTest, &QAbstractButton::clicked, this, &DeviceInfo::openStabilityTest);
+    }
+}
+
+void DeviceInfo::openStabilityTest() {
+    // One dialog, owned by the window: it stays while the screens change under it.
+    QWidget* owner = window();
+    auto* dialog = owner->findChild<StabilityTestDialog*>();
+    if (!dialog) {
+        dialog = new StabilityTestDialog(services().controls, *services().stabilityTest,
+                                         services().stabilityReports, owner);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 // A settings row: a 140-wide label, then the row's controls.
@@ -317,6 +340,12 @@ void DeviceInfo::rebuild() {
     m_rowLabels[5]->setText(five + s.loggingInterval() + QStringLiteral(":"));
     m_sessionFolder->retranslate();
     m_loggingInterval->refresh();
+    if (m_stabilityTest) {
+        m_rowLabels[6]->setText(five + s.stabilityTest() + QStringLiteral(":"));
+        m_stabilityTest->setLabel(s.stabilityTestOpenDialog());
+        m_stabilityTest->setAccessibleName(s.stabilityTest() + QLatin1Char(' ') +
+                                           s.stabilityTestOpenDialog());
+    }
     m_alarmSettings->refresh();
     m_reconnect->refresh();
     m_apiSettings->refresh();

@@ -38,7 +38,8 @@ public:
     }
     [[nodiscard]] QLabel* infoValue(int line) const { return m_infoValues.at(std::size_t(line)); }
     [[nodiscard]] QLabel* settingsHeading() const { return m_settingsHeading; }
-    // Row 0 is the language, rows 1..3 the colours, row 4 the session folder.
+    // Row 0 is the language, rows 1..3 the colours, row 4 the session folder, row 5 the
+    // stability test.
     [[nodiscard]] QLabel* settingsLabel(int row) const { return m_rowLabels.at(std::size_t(row)); }
     [[nodiscard]] RoundedButton* chineseButton() const { return m_chinese; }
     [[nodiscard]] RoundedButton* englishButton() const { return m_english; }
@@ -46,6 +47,8 @@ public:
     [[nodiscard]] RoundedButton* changeButton(ColorRow row) const { return m_changes.at(row); }
     [[nodiscard]] QLabel* versionLabel() const { return m_version; }
     [[nodiscard]] RoundedButton* restoreButton() const { return m_restore; }
+    // Opens the stability test's dialog; null where the program has no such test.
+    [[nodiscard]] RoundedButton* stabilityTestButton() const { return m_stabilityTest; }
     [[nodiscard]] AlarmSettingsPanel* alarmSettings() const { return m_alarmSettings; }
     [[nodiscard]] ReadoutSettings* readoutSettings() const { return m_readout; }
     [[nodiscard]] ReconnectSetting* reconnectSetting() const { return m_reconnect; }
@@ -71,6 +74,7 @@ private:
     void switchLanguage(const QString& language, const QString& country);
     void openColorPage(ColorRow row);
     void restoreDefaults();
+    void openStabilityTest();
 
     QLabel* m_title;
     QLabel* m_deviceNameCaption;
@@ -79,7 +83,7 @@ private:
     std::array<QLabel*, kInfoLines> m_infoCaptions{};
     std::array<QLabel*, kInfoLines> m_infoValues{};
     QLabel* m_settingsHeading;
-    std::array<QLabel*, 6> m_rowLabels{};
+    std::array<QLabel*, 7> m_rowLabels{};
     RoundedButton* m_chinese;
     RoundedButton* m_english;
     std::array<RoundedButton*, 3> m_swatches{};
@@ -88,6 +92,7 @@ private:
     RoundedButton* m_restore;
     SessionFolderRow* m_sessionFolder;
     LoggingIntervalRow* m_loggingInterval;
+    RoundedButton* m_stabilityTest = nullptr;
     AlarmSettingsPanel* m_alarmSettings;
     ReadoutSettings* m_readout;
     ReconnectSetting* m_reconnect;
