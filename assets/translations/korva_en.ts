@@ -574,6 +574,26 @@
         <translation>Reset peak</translation>
     </message>
     <message>
+        <source>Energy: </source>
+        <comment>energy</comment>
+        <translation>Energy: </translation>
+    </message>
+    <message>
+        <source>Since reset: </source>
+        <comment>energySinceReset</comment>
+        <translation>Since reset: </translation>
+    </message>
+    <message>
+        <source>Reset energy</source>
+        <comment>energyReset</comment>
+        <translation>Reset energy</translation>
+    </message>
+    <message>
+        <source>Show energy</source>
+        <comment>energyShow</comment>
+        <translation>Show energy</translation>
+    </message>
+    <message>
         <source>Tuning</source>
         <comment>tuning</comment>
         <translation>Tuning</translation>

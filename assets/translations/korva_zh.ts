@@ -574,6 +574,26 @@
         <translation>峰值复位</translation>
     </message>
     <message>
+        <source>Energy: </source>
+        <comment>energy</comment>
+        <translation>能量: </translation>
+    </message>
+    <message>
+        <source>Since reset: </source>
+        <comment>energySinceReset</comment>
+        <translation>复位后: </translation>
+    </message>
+    <message>
+        <source>Reset energy</source>
+        <comment>energyReset</comment>
+        <translation>能量复位</translation>
+    </message>
+    <message>
+        <source>Show energy</source>
+        <comment>energyShow</comment>
+        <translation>显示能量</translation>
+    </message>
+    <message>
         <source>Tuning</source>
         <comment>tuning</comment>
         <translation>对 准</translation>

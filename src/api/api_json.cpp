@@ -45,6 +45,9 @@ QJsonObject summary(const StabilitySummary& figures) {
     };
 }
 
+// The statistics' name of the energy since Reset energy, also the answer to the reset.
+const QString kEnergySinceResetJ = QStringLiteral("energySinceResetJ");
+
 const std::pair<int, QString> kRefreshRates[] = {
     {1, QStringLiteral("fast")}, {2, QStringLiteral("medium")}, {3, QStringLiteral("slow")}};
 } // namespace
@@ -85,8 +88,9 @@ QJsonObject statistics(const Data& data, ReadingFigures& figures) {
         {QStringLiteral("maxMw"), any ? numberOrNull(data.maxPower) : QJsonValue()},
         {QStringLiteral("run"), summary(figures.stability().run())},
         {QStringLiteral("window"), window},
-        // The energy the beam delivered in the run.
+        // The energy the beam delivered in the run, and since Reset energy.
         {QStringLiteral("energyJ"), numberOrNull(figures.energy().runJoules())},
+        {kEnergySinceResetJ, numberOrNull(figures.energy().sinceResetJoules())},
     };
 }
 
@@ -103,6 +107,10 @@ QJsonObject mark(const RunMark& mark) {
         {key(Field::ElapsedS), std::round(mark.elapsedS * 1000.0) / 1000.0},
         {key(Field::TimeUtc), QString::fromLatin1(reading_schema::utcText(mark.utcMs))},
     };
+}
+
+QJsonObject energySinceReset(const ReadingFigures& figures) {
+    return QJsonObject{{kEnergySinceResetJ, numberOrNull(figures.energy().sinceResetJoules())}};
 }
 
 QJsonObject error(const QString& text) {

@@ -16,10 +16,13 @@ namespace api_json {
 [[nodiscard]] QJsonObject status(const Data& data, const BleManager& link, const SessionLog& log);
 // One reading, as GET /api/v1/reading answers and the stream sends it.
 [[nodiscard]] QJsonObject reading(const Reading& event);
-// The statistics since the last Clear and the stability figures of the run and the window.
+// The statistics since the last Clear, the stability figures of the run and the window, and the
+// delivered energy.
 [[nodiscard]] QJsonObject statistics(const Data& data, ReadingFigures& figures);
 // A mark as POST /api/v1/mark answers it: its number, text, elapsed_s and time_utc.
 [[nodiscard]] QJsonObject mark(const RunMark& mark);
+// {"energySinceResetJ": J}: what Reset energy left.
+[[nodiscard]] QJsonObject energySinceReset(const ReadingFigures& figures);
 // {"error": text}
 [[nodiscard]] QJsonObject error(const QString& text);
 // {"type":"dropped","count":n}: the stream left out n readings for a client that lagged.

@@ -60,6 +60,7 @@ ApiReply ApiRoutes::handle(const ApiRequest& request) {
         {QStringLiteral("/api/v1/reading"), "GET", &ApiRoutes::reading},
         {QStringLiteral("/api/v1/statistics"), "GET", &ApiRoutes::statistics},
         {QStringLiteral("/api/v1/zero"), "POST", nullptr, &ApiRoutes::zero},
+        {QStringLiteral("/api/v1/reset-energy"), "POST", nullptr, &ApiRoutes::resetEnergy},
         {QStringLiteral("/api/v1/range"), "POST", nullptr, &ApiRoutes::range},
         {QStringLiteral("/api/v1/wavelength"), "POST", nullptr, &ApiRoutes::wavelength},
         {QStringLiteral("/api/v1/refresh-rate"), "POST", nullptr, &ApiRoutes::refreshRate},
@@ -126,6 +127,12 @@ ApiReply ApiRoutes::statistics() {
 ApiReply ApiRoutes::zero(const QJsonObject&) {
     // Asked of a meter that is not connected, the window also tells its user.
     return replyTo(m_controls.zero(), {});
+}
+
+ApiReply ApiRoutes::resetEnergy(const QJsonObject&) {
+    // The program's own figure: no link needed, as for the screens' Reset energy.
+    m_controls.resetEnergy();
+    return ApiReply{200, api_json::energySinceReset(m_figures), {}};
 }
 
 ApiReply ApiRoutes::range(const QJsonObject& body) {

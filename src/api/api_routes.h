@@ -55,6 +55,7 @@ private:
     [[nodiscard]] ApiReply reading();
     [[nodiscard]] ApiReply statistics();
     [[nodiscard]] ApiReply zero(const QJsonObject& body);
+    [[nodiscard]] ApiReply resetEnergy(const QJsonObject& body);
     [[nodiscard]] ApiReply range(const QJsonObject& body);
     [[nodiscard]] ApiReply wavelength(const QJsonObject& body);
     [[nodiscard]] ApiReply refreshRate(const QJsonObject& body);

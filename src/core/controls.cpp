@@ -85,6 +85,17 @@ void Controls::acknowledgeAlarms() {
     selectOuterSetState();
 }
 
+bool Controls::showEnergy(bool on) {
+    const bool saved = m_figures.setEnergyShown(on);
+    selectOuterSetState();
+    return saved;
+}
+
+void Controls::resetEnergy() {
+    m_figures.energy().resetSinceMark();
+    selectOuterSetState();
+}
+
 void Controls::clearStatistics() {
     // The extremes restart empty rather than at 10000 / -100 mW, so that a laser above 10 W
     // still gets a minimum after Clear.
@@ -137,7 +148,7 @@ bool Controls::restoreDefaults() {
     Global::powerProgressColor = settings::kDefaultProgressColor;
     Global::powerChartColor = settings::kDefaultChartColor;
     bool ok = m_figures.setAlarmSettings({});
-    m_figures.restoreDefaultWindow();
+    m_figures.restoreDefaultDisplay();
     // W/mW, factor 1 and no reference, and none of them saved.
     m_data.restoreReadoutDefaults();
     // The saved language goes too, but the language in use stays until the next start.

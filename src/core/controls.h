@@ -73,6 +73,11 @@ public:
     RunMark addNote(const QString& text);
     // The user has seen the alarms that crossed their lines: the latched badge goes.
     void acknowledgeAlarms();
+    // Show energy: the home and tuning screens show the delivered energy, or not; saved. False
+    // when the store refused (the choice holds for this run).
+    bool showEnergy(bool on);
+    // Reset energy: the energy since the reset counts from zero again; the run's goes on.
+    void resetEnergy();
     Data::ReferenceResult setReference();
     // The readout's averaging (reading_average.h): off, the last 1..1000 readings or the last
     // 0.1..3600 s; saved for the next start. A window outside those limits changes nothing and
@@ -87,9 +92,10 @@ public:
     Result startStabilityTest(const StabilityTestSettings& settings);
     // Ends the running test early (its report says so).
     void stopStabilityTest();
-    // Restore Default: the display colours, alarms, readout choice and stability window return
-    // to their defaults and their saved values go; the language in use stays until the next
-    // start. False when the store refused to remove something (a console line says what).
+    // Restore Default: the display colours, alarms, readout choice, stability window and energy
+    // line return to their defaults and their saved values go; the language in use stays until
+    // the next start. False when the store refused to remove something (a console line says
+    // what).
     bool restoreDefaults();
 
 private:

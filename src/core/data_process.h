@@ -169,8 +169,8 @@ public:
     [[nodiscard]] QString _getColorString(const QString& key, const QString& fallback) const;
     [[nodiscard]] QString _getLanguage() const;
     bool setLanguage(const QString& code);
-    // Restore Default: removes the saved colours, language and stability window; the colours,
-    // language and window in use are the caller's to reset.
+    // Restore Default: removes the saved colours, language, stability window and energy line;
+    // the ones in use are the caller's to reset.
     bool removeSavedKey();
     // Applies `argb` to the display colour that `key` names (settings::kDigitalColor,
     // kProgressColor or kChartColor) and saves it under that key. False, with a console line,

@@ -104,7 +104,7 @@ bool Data::removeSavedKey() {
     bool ok = true;
     for (const QString& key :
          {settings::kDigitalColor, settings::kProgressColor, settings::kChartColor,
-          settings::kLanguage, settings::kStabilityWindow})
+          settings::kLanguage, settings::kStabilityWindow, settings::kShowEnergy})
         ok = saved.reset(key) && ok;
     return ok;
 }

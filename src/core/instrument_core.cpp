@@ -36,6 +36,8 @@ InstrumentCore::InstrumentCore(const InstrumentPorts& ports, const Places& place
     m_liveSeries->setIdentitySource([data = m_data.get()] { return data->meterIdentity(); });
     m_liveSeriesFeed = m_data->readings().subscribe(*m_liveSeries);
     m_figuresFeed = m_data->readings().subscribe(*m_figures);
+    // A run's file closes with its energy: the figures have heard every reading by then.
+    m_sessionLog->setEnergy(&m_figures->energy());
     m_figures->alarms().setNotifier(m_messages.get());
     m_stabilityTest = std::make_unique<StabilityTest>(ports.timers, *m_sessionLog);
     if (ports.wallClock)
@@ -66,4 +68,8 @@ InstrumentCore::~InstrumentCore() {
     // The session log's last write may report to the recording health after the link manager
     // (whose toasts it used) is gone.
     m_recordingHealth->setTell({});
+    // The figures go before the session log: the run that is still open closes with its energy
+    // now.
+    m_sessionLog->endRun();
+    m_sessionLog->setEnergy(nullptr);
 }

@@ -81,6 +81,10 @@
     X(digital, "Digital")                                                                          \
     X(disConnected, "NoConn")                                                                      \
     X(disConnecting, "DisConnIng")                                                                 \
+    X(energy, "Energy: ")                                                                          \
+    X(energyReset, "Reset energy")                                                                 \
+    X(energySinceReset, "Since reset: ")                                                           \
+    X(energyShow, "Show energy")                                                                   \
     X(exportFailed, "Could not save the file: %1")                                                 \
     X(factorInvalid, "The factor must be a number from 0.000001 to 1000000.")                      \
     X(faildSendData, "The device is not connected and cannot send data!")                          \

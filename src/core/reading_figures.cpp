@@ -10,6 +10,7 @@ ReadingFigures::ReadingFigures(KeyValueStore& store, Timers& timers)
     const Settings saved(store);
     m_stability.setWindow(saved.value(settings::stabilityWindow));
     m_alarms.setSettings(alarm_settings::load(store));
+    m_energyShown = saved.value(settings::showEnergy);
 }
 
 void ReadingFigures::onReading(const Reading& reading) {
@@ -34,8 +35,14 @@ bool ReadingFigures::setStabilityWindow(StabilityWindow window) {
     return Settings(m_store).set(settings::stabilityWindow, window);
 }
 
-void ReadingFigures::restoreDefaultWindow() {
+void ReadingFigures::restoreDefaultDisplay() {
     m_stability.setWindow(settings::stabilityWindow.fallback);
+    m_energyShown = settings::showEnergy.fallback;
+}
+
+bool ReadingFigures::setEnergyShown(bool shown) {
+    m_energyShown = shown;
+    return Settings(m_store).set(settings::showEnergy, shown);
 }
 
 bool ReadingFigures::setAlarmSettings(const AlarmSettings& settings) {

@@ -9,11 +9,12 @@ class KeyValueStore;
 class Timers;
 
 // What the readings add up to beside the measurement record's own minimum, maximum and mean:
-// the stability figures of the run and of the chosen window, the power alarms, and the tuning
-// view's peak. It hears every reading through the reading feed, as every other consumer does.
+// the stability figures of the run and of the chosen window, the power alarms, the tuning
+// view's peak and the delivered energy. It hears every reading through the reading feed, as every
+// other consumer does.
 class ReadingFigures final : public ReadingSubscriber {
 public:
-    // Starts from the saved stability window and alarms.
+    // Starts from the saved stability window, alarms and energy line.
     ReadingFigures(KeyValueStore& store, Timers& timers);
 
     void onReading(const Reading& reading) override;
@@ -36,8 +37,9 @@ public:
     // Applies the window length and saves it. False, with a console line, when the store
     // refused (the length holds for this run).
     bool setStabilityWindow(StabilityWindow window);
-    // The window of Restore Default (its saved value goes with the other settings).
-    void restoreDefaultWindow();
+    // The window and the energy line of Restore Default (their saved values go with the other
+    // settings).
+    void restoreDefaultDisplay();
 
     // The tuning view's latest reading and peak (as of the last reading).
     [[nodiscard]] const PeakHold& peakHold() const { return m_peakHold; }
@@ -55,6 +57,11 @@ public:
     // The energy the beam delivered in the run and since the user set it to zero.
     [[nodiscard]] EnergyMeter& energy() { return m_energy; }
     [[nodiscard]] const EnergyMeter& energy() const { return m_energy; }
+    // Whether the home and tuning screens show the energy (saved; off until switched on).
+    [[nodiscard]] bool energyShown() const { return m_energyShown; }
+    // Applies the choice and saves it. False, with a console line, when the store refused (it
+    // holds for this run).
+    bool setEnergyShown(bool shown);
 
     // Clear: the stability figures and the peak start afresh.
     void reset();
@@ -66,4 +73,5 @@ private:
     PowerAlarms m_alarms;
     PeakHold m_peakHold;
     EnergyMeter m_energy;
+    bool m_energyShown = false;
 };

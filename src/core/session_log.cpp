@@ -1,4 +1,6 @@
 #include "session_log.h"
+#include "decimal_text.h"
+#include "energy_meter.h"
 #include "logging.h"
 #include "reading.h"
 #include "reading_schema.h"
@@ -73,6 +75,13 @@ void SessionLog::startRun(const MeterIdentity& identity, int wavelengthNm) {
 void SessionLog::endRun() {
     if (!m_runActive)
         return;
+    // A run without a reading has no file to close.
+    if (m_headerQueued && m_energy) {
+        // Microjoules: a milliwatt for a millisecond.
+        m_pending += "# energy_J: " + fixedText(m_energy->runJoules(), 6).toLatin1() + " (at ";
+        appendTime(m_wallClock());
+        m_pending += ")\n";
+    }
     writePending(true);
     if (!m_pending.isEmpty())
         qCWarning(lcRecording) << "session log" << m_filePath << "ends with" << m_pending.size()

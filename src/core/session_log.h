@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class EnergyMeter;
 class QFile;
 class RecordingHealth;
 class Timers;
@@ -37,6 +38,8 @@ struct MeterIdentity {
 // With a logging interval (interval_rows.h) each row stands for an interval's readings: power_mW
 // is their mean, four columns follow at the end (power_min_mW,power_max_mW,power_sd_mW,count) and
 // the header says "# logging_interval_s: 10".
+// When the run ends its file closes with the energy the beam delivered in it, in joules:
+//   # energy_J: 147.500000 (at 2026-12-15T14:30:00.000Z)
 // Rows reach the disk twice a second (written and synced), so a crash or power cut costs at most
 // the last second even on a busy machine; a failing disk keeps them in memory (bounded) until it
 // works again.
@@ -52,13 +55,17 @@ public:
     // a test sets another.
     void setWallClock(std::function<qint64()> clock) { m_wallClock = std::move(clock); }
     void setHealth(RecordingHealth* health) { m_health = health; }
+    // The energy of the run for its closing line; null: the file ends with its last row. It is
+    // read when the run ends, so it must have heard every reading by then (it hears them after
+    // the session log) and must not have started the next run yet.
+    void setEnergy(const EnergyMeter* energy) { m_energy = energy; }
     // Used from the next run on; the current run's file stays where it is.
     void setDirectory(const QString& directory) { m_directory = directory; }
     [[nodiscard]] QString directory() const { return m_directory; }
 
     // Ends the current run and starts a new one; its file is made with the first reading.
     void startRun(const MeterIdentity& identity, int wavelengthNm);
-    // Writes and closes the current run's file.
+    // Writes the closing line and closes the current run's file.
     void endRun();
     // One accepted reading, with its time stamps. A file's columns never change: a factor other
     // than 1 in a run whose file has no factor columns starts a new file (its rows keep the
@@ -114,6 +121,7 @@ private:
     QString m_directory;
     std::function<qint64()> m_wallClock;
     RecordingHealth* m_health = nullptr;
+    const EnergyMeter* m_energy = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
     bool m_runActive = false;

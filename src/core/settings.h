@@ -131,6 +131,8 @@ inline const Setting<double> readoutReference{
 inline const Setting<double> loggingInterval{
     kLoggingInterval, 0.0, codec::number, codec::number, "0, or seconds from 1 to 3600",
     isLoggingInterval};
+inline const Setting<bool> showEnergy{kShowEnergy, false, codec::flag, codec::flag,
+                                      "true or false"};
 inline const Setting<bool> reconnect{kReconnect, false, codec::flag, codec::flag, "true or false"};
 inline const Setting<bool> apiEnabled{kApiEnabled, false, codec::flag, codec::flag,
                                       "true or false"};

@@ -50,6 +50,8 @@ inline const QString kLastExportFolder = QStringLiteral("lastExportFolder");
 // The logging interval of the session log and the outputs in seconds: 0 (absent) for every
 // reading, or 1 to 3600 for one row per interval (interval_rows.h).
 inline const QString kLoggingInterval = QStringLiteral("loggingIntervalS");
+// "true": the home and tuning screens show the delivered energy with its reset; absent: off.
+inline const QString kShowEnergy = QStringLiteral("showEnergy");
 // The calibration password's salted hash.
 inline const QString kCalibrationPassword = QStringLiteral("calibrationPassword");
 

@@ -56,6 +56,7 @@ TEST_F(ApiEndpoints, StatisticsFollowTheRecord) {
             EXPECT_TRUE(figures.value(QString::fromLatin1(key)).isNull()) << part << " " << key;
     }
     EXPECT_EQ(none.value("energyJ").toDouble(-1.0), 0.0);
+    EXPECT_EQ(none.value("energySinceResetJ").toDouble(-1.0), 0.0);
     for (const char* value : {"10.00", "20.00", "30.00"}) {
         reading(QString::fromLatin1(value));
         program.clock.advance(100);
@@ -72,6 +73,30 @@ TEST_F(ApiEndpoints, StatisticsFollowTheRecord) {
     EXPECT_EQ(result.body.value(QStringLiteral("window")).toObject().value("seconds").toInt(), 60);
     // 10 → 20 → 30 mW, 0.1 s apart: 1.5 mJ + 2.5 mJ.
     EXPECT_NEAR(result.body.value(QStringLiteral("energyJ")).toDouble(), 0.004, 1e-12);
+    EXPECT_NEAR(result.body.value(QStringLiteral("energySinceResetJ")).toDouble(), 0.004, 1e-12);
+}
+
+// Reset energy as the screens' button does it: no link needed, and only the energy since the
+// reset starts again; a client without the token cannot do it.
+TEST_F(ApiEndpoints, ResetEnergyRestartsTheEnergySinceTheReset) {
+    for (const char* value : {"10.00", "30.00", "50.00"}) {
+        reading(QString::fromLatin1(value));
+        program.clock.advance(100);
+    }
+    EXPECT_EQ(request("POST", QStringLiteral("/api/v1/reset-energy")).status, 401);
+    EXPECT_NEAR(program.figures->energy().sinceResetJoules(), 0.006, 1e-12);
+
+    Global::isConnected = false;
+    const HttpResult reset = command(QStringLiteral("/api/v1/reset-energy"), QByteArray());
+    EXPECT_EQ(reset.status, 200) << reset.body.value("error").toString().toStdString();
+    EXPECT_EQ(reset.body.value(QStringLiteral("energySinceResetJ")).toDouble(-1.0), 0.0);
+    EXPECT_TRUE(program.sentCommands().isEmpty());
+
+    reading(QStringLiteral("50.00")); // 5 mJ more
+    const QJsonObject statistics = request("GET", QStringLiteral("/api/v1/statistics")).body;
+    EXPECT_NEAR(statistics.value(QStringLiteral("energySinceResetJ")).toDouble(), 0.005, 1e-12);
+    EXPECT_NEAR(statistics.value(QStringLiteral("energyJ")).toDouble(), 0.011, 1e-12);
+    EXPECT_EQ(request("GET", QStringLiteral("/api/v1/reset-energy")).allow, QByteArray("POST"));
 }
 
 // ---- Commands: what goes to the meter ---------------------------------------------------------

@@ -135,18 +135,63 @@ TEST_F(ControlsTest, TheRefreshRateNeedsNoLinkAndCyclesMediumFastSlow) {
     EXPECT_EQ(data->refreshDivider, 1);
 }
 
-TEST_F(ControlsTest, RestoreDefaultsPutsBackColoursAlarmsReadoutAndWindow) {
+TEST_F(ControlsTest, RestoreDefaultsPutsBackColoursAlarmsReadoutWindowAndEnergyLine) {
     Global::powerChartColor = 0xFF112233;
     ASSERT_TRUE(data->setDisplayColor(settings::kChartColor, 0xFF112233));
     ASSERT_TRUE(program.figures->setAlarmSettings(AlarmSettings{0.5, std::nullopt, true}));
     ASSERT_TRUE(controls.setCorrectionFactor(2.0));
     ASSERT_TRUE(program.figures->setStabilityWindow(StabilityWindow::Seconds600));
+    ASSERT_TRUE(controls.showEnergy(true));
     EXPECT_TRUE(controls.restoreDefaults());
     EXPECT_EQ(Global::powerChartColor, settings::kDefaultChartColor);
     EXPECT_EQ(store.read(settings::kChartColor), std::nullopt);
     EXPECT_EQ(program.figures->alarms().settings(), AlarmSettings{});
     EXPECT_EQ(data->readout(), ReadoutChoice{});
     EXPECT_EQ(program.figures->stability().windowLength(), StabilityWindow::Seconds60);
+    EXPECT_FALSE(program.figures->energyShown());
+    EXPECT_EQ(store.read(settings::kShowEnergy), std::nullopt);
+}
+
+// Off until switched on; the choice is saved for the next start and rebuilds the screen at once.
+TEST_F(ControlsTest, ShowEnergyIsOffAtFirstAndSavedForTheNextStart) {
+    FakeScreen& home = showScreen();
+    EXPECT_FALSE(program.figures->energyShown());
+    EXPECT_TRUE(controls.showEnergy(true));
+    EXPECT_TRUE(program.figures->energyShown());
+    EXPECT_EQ(store.read(settings::kShowEnergy), QStringLiteral("true"));
+    EXPECT_EQ(home.rebuilds, 1);
+    program.restart();
+    EXPECT_TRUE(program.figures->energyShown());
+    EXPECT_TRUE(program.controls->showEnergy(false));
+    program.restart();
+    EXPECT_FALSE(program.figures->energyShown());
+    // An unusable saved text is said on the console and leaves it off.
+    store.write(settings::kShowEnergy, QStringLiteral("maybe"));
+    program.restart();
+    EXPECT_FALSE(program.figures->energyShown());
+    EXPECT_TRUE(console.contains(QStringLiteral("showEnergy")));
+}
+
+// Reset energy: the energy since the reset starts again from zero, whether or not it is shown
+// and with or without a link; the run's own goes on.
+TEST_F(ControlsTest, ResetEnergyRestartsTheSumSinceTheResetOnly) {
+    FakeScreen& home = showScreen();
+    Global::isConnected = false;
+    feedLine("RA3");
+    for (int i = 0; i <= 10; ++i) { // 500 mW for 1 s
+        feedLine("PO500");
+        clock.advance(100);
+    }
+    const EnergyMeter& energy = program.figures->energy();
+    ASSERT_NEAR(energy.sinceResetJoules(), 0.5, 1e-9);
+    const int rebuilds = home.rebuilds;
+    controls.resetEnergy();
+    EXPECT_EQ(energy.sinceResetJoules(), 0.0);
+    EXPECT_NEAR(energy.runJoules(), 0.5, 1e-9);
+    EXPECT_EQ(home.rebuilds, rebuilds + 1);
+    feedLine("PO500"); // 0.1 s more
+    EXPECT_NEAR(energy.sinceResetJoules(), 0.05, 1e-9);
+    EXPECT_NEAR(energy.runJoules(), 0.55, 1e-9);
 }
 
 TEST_F(ControlsTest, HoldIgnoresPowerLinesUntilReleased) {

@@ -140,7 +140,7 @@ TEST_F(DataReadout, TheFactorReachesStatisticsChartAndSessionLogButNotTheRecordi
     EXPECT_TRUE(files[0].contains(
         "\ntime_utc,elapsed_s,power_mW,range,wavelength_nm,power_raw_mW,correction_factor\n"));
     EXPECT_TRUE(files[0].contains(",2.5,3,650,1.25,2\n"));
-    EXPECT_TRUE(files[0].endsWith(",5,3,650,2.50,2\n"));
+    EXPECT_TRUE(files[0].contains(",5,3,650,2.50,2\n# energy_J: "));
 }
 
 TEST_F(DataReadout, AFactorSetDuringARunStartsAFileWithTheFactorColumns) {
@@ -158,9 +158,10 @@ TEST_F(DataReadout, AFactorSetDuringARunStartsAFileWithTheFactorColumns) {
     const QByteArray& plain = files[0].contains(",0.5,") ? files[1] : files[0];
     const QByteArray& corrected = files[0].contains(",0.5,") ? files[0] : files[1];
     EXPECT_TRUE(plain.contains("\ntime_utc,elapsed_s,power_mW,range,wavelength_nm\n"));
-    EXPECT_TRUE(plain.endsWith(",1.25,3,650\n"));
+    // Each file closes with the energy of the run so far.
+    EXPECT_TRUE(plain.contains(",1.25,3,650\n# energy_J: "));
     EXPECT_TRUE(corrected.contains(",0.625,3,650,1.25,0.5\n"));
-    EXPECT_TRUE(corrected.endsWith(",1.25,3,650,1.25,1\n"));
+    EXPECT_TRUE(corrected.contains(",1.25,3,650,1.25,1\n# energy_J: "));
 }
 
 TEST_F(DataReadout, AnInvalidFactorChangesNothing) {

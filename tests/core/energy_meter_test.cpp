@@ -2,12 +2,14 @@
 // stretches where nothing was measured left out.
 #include "data_fixture.h"
 #include "energy_meter.h"
+#include "energy_text.h"
 #include "reading.h"
 #include "reading_figures.h"
 #include "session_log.h"
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 
 namespace {
@@ -108,6 +110,38 @@ TEST(EnergySince, AResetCountsFromThenAndANewRunStartsItsOwnSum) {
     EXPECT_NEAR(meter.runJoules(), 1.0, 1e-9);
     EXPECT_NEAR(meter.sinceResetJoules(), 2.05, 1e-9);
 }
+
+// ---- As the screens write it -----------------------------------------------------------------
+
+struct EnergyTextCase {
+    double joules;
+    const char* text;
+};
+
+void PrintTo(const EnergyTextCase& c, std::ostream* out) {
+    *out << c.joules << " J";
+}
+
+class EnergyTexts : public ::testing::TestWithParam<EnergyTextCase> {};
+
+TEST_P(EnergyTexts, TakeTheUnitTheSizeAsksFor) {
+    EXPECT_EQ(energyText(GetParam().joules).toStdString(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, EnergyTexts,
+    ::testing::Values(EnergyTextCase{0.0, "0.00 mJ"}, EnergyTextCase{0.000004, "0.00 mJ"},
+                      // A little below zero after Zero rounds to no sign.
+                      EnergyTextCase{-0.000004, "0.00 mJ"}, EnergyTextCase{-0.0125, "-12.50 mJ"},
+                      EnergyTextCase{0.35025, "350.25 mJ"}, EnergyTextCase{0.99999, "999.99 mJ"},
+                      // Rounded to 1000.00 mJ: the next unit.
+                      EnergyTextCase{0.999996, "1.000 J"}, EnergyTextCase{1.0, "1.000 J"},
+                      EnergyTextCase{12.3454, "12.345 J"}, EnergyTextCase{999.9994, "999.999 J"},
+                      EnergyTextCase{999.9996, "1.000 kJ"}, EnergyTextCase{-1500.0, "-1.500 kJ"},
+                      // A 40 W laser for a week stays in kJ.
+                      EnergyTextCase{24'192'000.0, "24192.000 kJ"},
+                      EnergyTextCase{std::numeric_limits<double>::infinity(), "----"},
+                      EnergyTextCase{std::nan(""), "----"}));
 
 } // namespace
 

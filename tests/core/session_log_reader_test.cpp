@@ -1,6 +1,7 @@
 // Reading session logs back: both layouts the writer makes, their '#' header, and every kind of
 // bad file named by its first bad line, the good rows loaded where that makes sense.
 #include "console_capture.h"
+#include "energy_meter.h"
 #include "manual_clock.h"
 #include "reading_maker.h"
 #include "session_log.h"
@@ -48,16 +49,22 @@ TEST_F(SessionLogReaderTest, ReadsWhatTheWriterWroteInBothLayouts) {
     ManualClock clock;
     SessionLog log(clock, QStringLiteral("9.8.7"), dir.filePath(QStringLiteral("sessions")));
     log.setWallClock([&clock] { return 1797330030250 + clock.now(); });
+    // The file closes with the run's energy, a '#' line after the rows.
+    EnergyMeter energy;
+    log.setEnergy(&energy);
     const MeterIdentity identity{QStringLiteral("RZA-20H"), QStringLiteral("SN42"),
                                  QStringLiteral("H1"), QStringLiteral("F2")};
     for (const double factor : {1.0, 1.25}) {
         SCOPED_TRACE(factor);
         log.startRun(identity, 1064);
+        energy.onRunStarted(1, identity, 1064);
         const qint64 start = clock.now();
         const auto add = [&](const char* payload, const char* range, int wavelength) {
-            log.addReading(makeTestReading(QString::fromLatin1(payload), QString::fromLatin1(range),
-                                           wavelength, factor, 1797330030250 + clock.now(),
-                                           clock.now() - start));
+            const Reading reading = makeTestReading(
+                QString::fromLatin1(payload), QString::fromLatin1(range), wavelength, factor,
+                1797330030250 + clock.now(), clock.now() - start);
+            log.addReading(reading);
+            energy.onReading(reading);
         };
         clock.advance(250);
         add("12.50", "", 1064);
@@ -92,6 +99,12 @@ TEST_F(SessionLogReaderTest, ReadsWhatTheWriterWroteInBothLayouts) {
         EXPECT_EQ(series.rangeAt(1), 2);
         EXPECT_EQ(series.wavelengthAt(0), 1064);
         EXPECT_EQ(series.wavelengthAt(2), 532);
+        ASSERT_FALSE(loaded.header.comments.isEmpty());
+        // (12.5 + 187.3) / 2 mW and (187.3 + 0.75) / 2 mW for 0.1 s each, times the factor.
+        EXPECT_TRUE(loaded.header.comments.last().startsWith(
+            factor == 1.0 ? QStringLiteral("energy_J: 0.019393 (at ")
+                          : QStringLiteral("energy_J: 0.024241 (at ")))
+            << loaded.header.comments.last().toStdString();
     }
 }
 

@@ -1,6 +1,8 @@
 // The session log: one CSV file per run, never overwritten, rows on the disk within a second,
 // failures said once and healed, and the records of the measurement record's runs.
+#include "controls.h"
 #include "data_fixture.h"
+#include "energy_meter.h"
 #include "l10n.h"
 #include "reading_maker.h"
 #include "recording_health.h"
@@ -24,6 +26,7 @@ protected:
         log = std::make_unique<SessionLog>(clock, QStringLiteral("9.8.7"), folder());
         log->setWallClock([this] { return kStartUtc + clock.now(); });
         log->setHealth(&health);
+        log->setEnergy(&energy);
     }
     [[nodiscard]] QString folder() const { return dir.filePath(QStringLiteral("sessions")); }
     [[nodiscard]] QByteArray content() const {
@@ -39,11 +42,15 @@ protected:
     void startRun(const MeterIdentity& identity, int wavelength) {
         runStartMs = clock.now();
         log->startRun(identity, wavelength);
+        energy.onRunStarted(0, identity, wavelength);
     }
-    // A reading as the measurement record makes it, stamped by the test's clocks.
+    // A reading as the measurement record makes it, stamped by the test's clocks; the energy
+    // hears it after the log, as in the program.
     void addReading(const QString& payload, const QString& range, int wavelength) {
-        log->addReading(makeTestReading(payload, range, wavelength, 1.0, kStartUtc + clock.now(),
-                                        clock.now() - runStartMs));
+        const Reading reading = makeTestReading(payload, range, wavelength, 1.0,
+                                                kStartUtc + clock.now(), clock.now() - runStartMs);
+        log->addReading(reading);
+        energy.onReading(reading);
     }
     void addReadings(int count, const char* range = "3", int wavelength = 1064) {
         for (int i = 0; i < count; ++i) {
@@ -59,10 +66,11 @@ protected:
     ManualClock clock;
     QStringList told;
     RecordingHealth health{[this](const QString& text) { told << text; }};
+    EnergyMeter energy;
     std::unique_ptr<SessionLog> log;
 };
 
-TEST_F(SessionLogTest, ARunIsACsvFileWithCommentsAHeaderAndOneRowPerReading) {
+TEST_F(SessionLogTest, ARunIsACsvFileWithCommentsAHeaderOneRowPerReadingAndItsEnergy) {
     startRun({QStringLiteral("RZA-20H"), QStringLiteral("SN42"), QStringLiteral("H1"),
               QStringLiteral("F2")},
              1064);
@@ -82,7 +90,9 @@ TEST_F(SessionLogTest, ARunIsACsvFileWithCommentsAHeaderAndOneRowPerReading) {
                                 "# wavelength_nm: 1064\n"
                                 "time_utc,elapsed_s,power_mW,range,wavelength_nm\n"
                                 "2026-12-15T10:20:30.500Z,0.250,1.5,3,1064\n"
-                                "2026-12-15T10:20:30.600Z,0.350,2.5,3,1064\n";
+                                "2026-12-15T10:20:30.600Z,0.350,2.5,3,1064\n"
+                                // (1.5 mW + 2.5 mW) / 2 for 0.1 s, when the run ended.
+                                "# energy_J: 0.000200 (at 2026-12-15T10:20:30.700Z)\n";
     QFile file(dir.filePath("sessions/" + files().value(0)));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), expected);
@@ -195,7 +205,7 @@ TEST_F(SessionLogTest, FieldsThatNeedItAreQuoted) {
     log->endRun();
     QFile file(dir.filePath("sessions/" + files().value(0)));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().endsWith(",1.5,\"a,\"\"b\"\"\",1064\n"));
+    EXPECT_TRUE(file.readAll().contains(",1.5,\"a,\"\"b\"\"\",1064\n# energy_J: "));
 }
 
 TEST_F(SessionLogTest, AFailingFolderKeepsTheRowsSaysSoOnceAndSaysWhenItWorksAgain) {
@@ -306,11 +316,58 @@ TEST_F(DataSessions, EveryAcceptedReadingIsInTheRunItBelongsTo) {
     const QList<QByteArray> files = runs();
     ASSERT_EQ(files.size(), 2);
     EXPECT_TRUE(files[0].contains(",1.25,3,650\n"));
-    EXPECT_TRUE(files[0].endsWith(",2.50,3,650\n"));
+    EXPECT_TRUE(files[0].contains(",2.50,3,650\n# energy_J: "));
     EXPECT_FALSE(files[0].contains(",9.99,") || files[0].contains("xyz"));
-    EXPECT_TRUE(files[1].endsWith(",3.75,3,650\n"));
+    EXPECT_TRUE(files[1].contains(",3.75,3,650\n# energy_J: "));
     // The values the Clear took from pointData.txt's cache are in the first run's file.
     EXPECT_EQ(data->cacheCount, 1);
+}
+
+// Each run's file closes with the energy of that run alone: a Clear ends one run and starts the
+// next, and the energy of the run that ends is written before the new run's starts counting.
+TEST_F(DataSessions, EachRunsFileClosesWithItsOwnEnergy) {
+    feedLine("RA3");
+    for (int i = 0; i <= 20; ++i) { // 250 mW for 2 s
+        feedLine("PO250");
+        clock.advance(100);
+    }
+    data->clearChartData();
+    for (int i = 0; i <= 10; ++i) { // 100 mW for 1 s
+        feedLine("PO100");
+        clock.advance(100);
+    }
+    data->endMeasurementRun();
+    const QList<QByteArray> files = runs();
+    ASSERT_EQ(files.size(), 2);
+    const auto closing = [](const QByteArray& file) {
+        const QList<QByteArray> lines = file.trimmed().split('\n');
+        return lines.isEmpty() ? QByteArray() : lines.last();
+    };
+    EXPECT_TRUE(closing(files[0]).startsWith("# energy_J: 0.500000 (at 20"))
+        << files[0].toStdString();
+    EXPECT_TRUE(closing(files[1]).startsWith("# energy_J: 0.100000 (at 20"))
+        << files[1].toStdString();
+    EXPECT_EQ(files[1].count("# energy_J:"), 1);
+}
+
+// With a logging interval the rows are the intervals' means, but the energy is of every reading,
+// and it closes the file after the last interval's row.
+TEST_F(DataSessions, WithALoggingIntervalTheEnergyOfEveryReadingFollowsTheLastRow) {
+    ASSERT_TRUE(program.controls->setLoggingInterval(1.0));
+    storage->createPointDataFile(); // a run starts, as at a connection
+    feedLine("RA3");
+    for (int i = 0; i < 25; ++i) { // 20 and 10 mW by turns, 0.1 s apart
+        clock.advance(100);
+        feedLine(i % 2 ? "PO10.00" : "PO20.00");
+    }
+    data->endMeasurementRun();
+    const QList<QByteArray> files = runs();
+    ASSERT_FALSE(files.isEmpty());
+    const QList<QByteArray> lines = files.last().trimmed().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    // 24 steps of 0.1 s at 15 mW on average.
+    EXPECT_TRUE(lines.last().startsWith("# energy_J: 0.036000 (at ")) << files.last().constData();
+    EXPECT_TRUE(lines[lines.size() - 2].endsWith(",6")) << files.last().constData();
 }
 
 TEST_F(DataSessions, WhatTheMeterSaysAboutItselfReachesTheFile) {

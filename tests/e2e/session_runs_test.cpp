@@ -1,6 +1,6 @@
 // The whole program with the built-in meter at 100 readings/s: connect, a link loss, a
 // reconnection, Clear and the end of the program. Every reading the meter sent is in the session
-// logs, in order, exactly once, each run in a file of its own.
+// logs, in order, exactly once, each run in a file of its own that closes with its energy.
 #include "application.h"
 #include "controls.h"
 #include "data_process.h"
@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,6 +59,7 @@ struct SessionFile {
     QString name;
     QList<QByteArray> payloads;
     qsizetype headerRows = 0;
+    QByteArray lastLine;
 };
 
 QList<SessionFile> readRuns(const QString& folder) {
@@ -67,8 +69,10 @@ QList<SessionFile> readRuns(const QString& folder) {
         QFile file(dir.filePath(name));
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        SessionFile run{name, {}, 0};
+        SessionFile run{name, {}, 0, {}};
         for (const QByteArray& line : file.readAll().split('\n')) {
+            if (!line.isEmpty())
+                run.lastLine = line;
             if (line.startsWith("time_utc,"))
                 ++run.headerRows;
             else if (!line.isEmpty() && !line.startsWith('#'))
@@ -137,6 +141,14 @@ TEST_F(SessionRuns, EveryReadingIsInTheSessionLogsInOrderOnce) {
         EXPECT_EQ(run.headerRows, 1) << run.name.toStdString();
         EXPECT_FALSE(run.payloads.isEmpty()) << run.name.toStdString();
         recorded += run.payloads;
+        // Whether the link was lost, Clear was pressed or the program ended, the file closes
+        // with the energy of its run.
+        const QRegularExpressionMatch closing =
+            QRegularExpression(QStringLiteral("^# energy_J: (\\d+\\.\\d{6}) \\(at [-0-9T:.]+Z\\)$"))
+                .match(QString::fromLatin1(run.lastLine));
+        ASSERT_TRUE(closing.hasMatch())
+            << run.name.toStdString() << ": " << run.lastLine.toStdString();
+        EXPECT_GT(closing.captured(1).toDouble(), 0.0) << run.name.toStdString();
     }
     // Shutdown ends the last run with what had arrived by then; nothing arrives after it.
     EXPECT_EQ(recorded, sent->payloads);

@@ -38,6 +38,7 @@ struct OrderCase {
     bool unlocked; // the calibration screen's unlocked form
     QStringList body;
     bool rangeButtons = true;
+    bool energyShown = false; // the Device screen's "Show energy"
 };
 
 const OrderCase kOrders[] = {
@@ -72,15 +73,29 @@ const OrderCase kOrders[] = {
       "RoundedButton:Averaging Off", "RoundedButton:Averaging Readings",
       "RoundedButton:Averaging Seconds",
       // The averaging field is greyed out while averaging is off.
-      "QLineEdit:Low alarm (mW)", "QLineEdit:High alarm (mW)", "RoundedButton:Near full scale",
-      "RoundedButton:Reconnect automatically", "RoundedButton:Local API Listen",
-      "QLineEdit:Local API Port",
+      "RoundedButton:Show energy", "QLineEdit:Low alarm (mW)", "QLineEdit:High alarm (mW)",
+      "RoundedButton:Near full scale", "RoundedButton:Reconnect automatically",
+      "RoundedButton:Local API Listen", "QLineEdit:Local API Port",
       // Clear is greyed out until a token is set.
       "QLineEdit:Local API Token", "RoundedButton:MQTT Publish", "RoundedButton:MQTT TLS",
       "QLineEdit:MQTT Broker", "QLineEdit:MQTT port", "QLineEdit:MQTT User",
       "QLineEdit:MQTT Password file"},
      false},
     {"Tuning", TuningPageIndex, false, {"IconButton:Reset peak"}},
+    // The energy's reset comes first: it is in the reading's box, above the buttons.
+    {"HomeWithEnergy",
+     HomePageIndex,
+     false,
+     {"RoundedButton:Reset energy", "RoundedButton:Last 60 s", "IconButton:Medium",
+      "IconButton:Zero", "IconButton:Clear", "IconButton:Hold", "QPushButton:Wavelength"},
+     true,
+     true},
+    {"TuningWithEnergy",
+     TuningPageIndex,
+     false,
+     {"RoundedButton:Reset energy", "IconButton:Reset peak"},
+     true,
+     true},
 };
 
 class TabOrder : public KeyboardFixture, public ::testing::WithParamInterface<OrderCase> {
@@ -94,6 +109,7 @@ protected:
     }
     ScreenFrame& showCase() {
         calibrationUnlocked = GetParam().unlocked;
+        program.controls->showEnergy(GetParam().energyShown);
         ScreenFrame& shown = showPage(GetParam().page);
         EXPECT_TRUE(activate(shown));
         shown.connectButton()->setFocus();

@@ -9,9 +9,11 @@
 #include "ui_fixture.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/connect_button.h"
+#include "widgets/energy_line.h"
 #include "widgets/icon_button.h"
 #include "widgets/navigation_bar.h"
 #include "widgets/range_buttons.h"
+#include "widgets/rounded_button.h"
 #include "widgets/tuning_bar.h"
 #include "widgets/wavelength_selector.h"
 
@@ -114,10 +116,19 @@ struct LayoutCase {
     int page;
     QSize size;
     const char* language;
+    bool energy = false; // the Device screen's "Show energy"
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) {
-    *os << pageName(c.page) << " " << c.size.width() << "x" << c.size.height() << " " << c.language;
+    *os << pageName(c.page) << " " << c.size.width() << "x" << c.size.height() << " " << c.language
+        << (c.energy ? " energy" : "");
+}
+
+// The energy line's figures and its reset button.
+void addEnergyParts(EnergyLine* line, std::vector<Part>& parts) {
+    for (QLabel* label : line->findChildren<QLabel*>())
+        parts.push_back({QStringLiteral("energy ") + label->accessibleName(), label});
+    parts.push_back({QStringLiteral("reset energy"), line->resetButton()});
 }
 
 class ScreenLayoutTest : public UiFixture, public ::testing::WithParamInterface<LayoutCase> {
@@ -141,6 +152,13 @@ protected:
         data->powerMark2 = QStringLiteral("20.0");
         data->powerMark3 = QStringLiteral("30.0");
         data->powerMark4 = QStringLiteral("40.0 W");
+        if (GetParam().energy) {
+            program.controls->showEnergy(true);
+            // 40 W for 25 s: the widest figures in J.
+            data->update("PO40000\r\n");
+            clock.advance(24'999);
+            data->update("PO40000\r\n");
+        }
     }
 };
 
@@ -155,6 +173,8 @@ TEST_P(ScreenLayoutTest, EverythingIsVisibleInsideTheWindowApartAndUncut) {
         for (QLabel* label : {line->reading(), line->unit(), line->flash(), line->holdMarker()})
             parts.push_back({label->accessibleName(), label});
         addCommonParts(home, parts);
+        if (GetParam().energy)
+            addEnergyParts(home.energyLine(), parts);
         expectApart(&home, parts);
         expectTextsFit(parts);
         expectPanelHoldsItsParts(&home, home.panel(), parts);
@@ -171,6 +191,8 @@ TEST_P(ScreenLayoutTest, EverythingIsVisibleInsideTheWindowApartAndUncut) {
         parts.push_back({QStringLiteral("tuning bar"), tuning.bar()});
         parts.push_back({QStringLiteral("reset peak"), tuning.resetButton()});
         addFrameParts(tuning, parts);
+        if (GetParam().energy)
+            addEnergyParts(tuning.energyLine(), parts);
         expectApart(&tuning, parts);
         expectTextsFit(parts);
         expectPanelHoldsItsParts(&tuning, tuning.panel(), parts);
@@ -207,25 +229,33 @@ TEST_P(ScreenLayoutTest, EverythingIsVisibleInsideTheWindowApartAndUncut) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, ScreenLayoutTest,
-                         ::testing::Values(LayoutCase{HomePageIndex, QSize(1152, 864), "en"},
-                                           LayoutCase{HomePageIndex, QSize(1152, 864), "zh"},
-                                           LayoutCase{HomePageIndex, QSize(1920, 1080), "en"},
-                                           LayoutCase{HomePageIndex, QSize(1920, 1080), "zh"},
-                                           LayoutCase{ChartPageIndex, QSize(1152, 864), "en"},
-                                           LayoutCase{ChartPageIndex, QSize(1152, 864), "zh"},
-                                           LayoutCase{ChartPageIndex, QSize(1920, 1080), "en"},
-                                           LayoutCase{ChartPageIndex, QSize(1920, 1080), "zh"},
-                                           LayoutCase{TuningPageIndex, QSize(1152, 864), "en"},
-                                           LayoutCase{TuningPageIndex, QSize(1152, 864), "zh"},
-                                           LayoutCase{TuningPageIndex, QSize(1920, 1080), "en"},
-                                           LayoutCase{TuningPageIndex, QSize(1920, 1080), "zh"}),
-                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
-                             return pageName(info.param.page) + "_" +
-                                    std::to_string(info.param.size.width()) + "x" +
-                                    std::to_string(info.param.size.height()) + "_" +
-                                    info.param.language;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ScreenLayoutTest,
+    ::testing::Values(LayoutCase{HomePageIndex, QSize(1152, 864), "en"},
+                      LayoutCase{HomePageIndex, QSize(1152, 864), "zh"},
+                      LayoutCase{HomePageIndex, QSize(1920, 1080), "en"},
+                      LayoutCase{HomePageIndex, QSize(1920, 1080), "zh"},
+                      LayoutCase{ChartPageIndex, QSize(1152, 864), "en"},
+                      LayoutCase{ChartPageIndex, QSize(1152, 864), "zh"},
+                      LayoutCase{ChartPageIndex, QSize(1920, 1080), "en"},
+                      LayoutCase{ChartPageIndex, QSize(1920, 1080), "zh"},
+                      LayoutCase{TuningPageIndex, QSize(1152, 864), "en"},
+                      LayoutCase{TuningPageIndex, QSize(1152, 864), "zh"},
+                      LayoutCase{TuningPageIndex, QSize(1920, 1080), "en"},
+                      LayoutCase{TuningPageIndex, QSize(1920, 1080), "zh"},
+                      LayoutCase{HomePageIndex, QSize(800, 600), "en", true},
+                      LayoutCase{HomePageIndex, QSize(800, 600), "zh", true},
+                      LayoutCase{HomePageIndex, QSize(1152, 864), "en", true},
+                      LayoutCase{HomePageIndex, QSize(1152, 864), "zh", true},
+                      LayoutCase{TuningPageIndex, QSize(800, 600), "en", true},
+                      LayoutCase{TuningPageIndex, QSize(800, 600), "zh", true},
+                      LayoutCase{TuningPageIndex, QSize(1152, 864), "en", true},
+                      LayoutCase{TuningPageIndex, QSize(1152, 864), "zh", true}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) {
+        return pageName(info.param.page) + "_" + std::to_string(info.param.size.width()) + "x" +
+               std::to_string(info.param.size.height()) + "_" + info.param.language +
+               (info.param.energy ? "_energy" : "");
+    });
 
 // --- The large reading
 

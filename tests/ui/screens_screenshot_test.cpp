@@ -1,6 +1,6 @@
 // Renders the home, chart and tuning screens to PNG files for a visual check, in English and
-// Chinese, at the default window size and at full HD. Runs only when KORVA_SCREENSHOT_DIR names the
-// folder to write to.
+// Chinese, at the default window size, at full HD and at the smallest window, with the energy
+// off and on. Runs only when KORVA_SCREENSHOT_DIR names the folder to write to.
 #include "theme.h"
 #include "ui_fixture.h"
 
@@ -61,6 +61,21 @@ TEST_P(ScreensScreenshot, Renders) {
     Global::isShowProgress = false;
     save(showHome(QSize(1920, 1080)), QStringLiteral("home_1920"));
     save(showChart(QSize(1920, 1080)), QStringLiteral("chart_1920"));
+
+    // Five more seconds of readings, 0.1 s apart, for an energy to show; the smallest window, and
+    // the energy switched on at both sizes.
+    for (int i = 0; i < 50; ++i) {
+        clock.advance(100);
+        data->update(QStringLiteral("PO%1\r\n").arg(160.0 + (i % 5), 0, 'f', 2).toUtf8());
+    }
+    save(showHome(QSize(800, 600)), QStringLiteral("home_800"));
+    save(showPage(TuningPageIndex, QSize(800, 600)), QStringLiteral("tuning_800"));
+    program.controls->showEnergy(true);
+    for (const QSize size : {QSize(1152, 864), QSize(800, 600)}) {
+        const QString suffix = size.width() == 800 ? QStringLiteral("_800") : QString();
+        save(showHome(size), QStringLiteral("home_energy") + suffix);
+        save(showPage(TuningPageIndex, size), QStringLiteral("tuning_energy") + suffix);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScreensScreenshot, ::testing::Values("en", "zh"),

@@ -15,11 +15,12 @@ struct FitCase {
     QSize window;
     const char* language;
     bool calibrationOpen;
+    bool energy = false; // the Device screen's "Show energy"
 };
 
 void PrintTo(const FitCase& c, std::ostream* os) {
     *os << c.window.width() << "x" << c.window.height() << " " << c.language
-        << (c.calibrationOpen ? " unlocked" : "");
+        << (c.calibrationOpen ? " unlocked" : "") << (c.energy ? " energy" : "");
 }
 
 class WindowFitTest : public UiFixture, public ::testing::WithParamInterface<FitCase> {
@@ -42,6 +43,7 @@ protected:
         data->minPowerText = QStringLiteral("199.99mW");
         data->maxPowerText = QStringLiteral("19.99W");
         data->avgPowerText = QStringLiteral("12.345W");
+        program.controls->showEnergy(GetParam().energy);
     }
     void TearDown() override {
         window.reset();
@@ -100,12 +102,15 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowFitTest,
                                            FitCase{kMinimumWindowSize, "zh", true},
                                            FitCase{{1366, 700}, "en", true},
                                            FitCase{{1366, 700}, "zh", false},
-                                           FitCase{{1152, 864}, "zh", true}),
+                                           FitCase{{1152, 864}, "zh", true},
+                                           FitCase{kMinimumWindowSize, "en", false, true},
+                                           FitCase{kMinimumWindowSize, "zh", false, true}),
                          [](const ::testing::TestParamInfo<FitCase>& info) {
                              return std::to_string(info.param.window.width()) + "x" +
                                     std::to_string(info.param.window.height()) + "_" +
                                     info.param.language +
-                                    (info.param.calibrationOpen ? "_unlocked" : "");
+                                    (info.param.calibrationOpen ? "_unlocked" : "") +
+                                    (info.param.energy ? "_energy" : "");
                          });
 
 } // namespace

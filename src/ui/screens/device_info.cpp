@@ -8,6 +8,7 @@
 #include "screens/alarm_settings.h"
 #include "screens/averaging_setting.h"
 #include "screens/change_color.h"
+#include "screens/energy_setting.h"
 #include "screens/local_api_settings.h"
 #include "screens/logging_interval_row.h"
 #include "screens/mqtt_settings.h"
@@ -99,6 +100,7 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
       m_loggingInterval(new LoggingIntervalRow(services.data, services.controls, this)),
       m_alarmSettings(new AlarmSettingsPanel(services.figures, this)),
       m_readout(new ReadoutSettings(services.data, services.controls, this)),
+      m_energy(new EnergySetting(services.figures, services.controls, this)),
       m_reconnect(new ReconnectSetting(services.store, this)),
       m_apiSettings(new LocalApiSettingsPanel(services.apiSwitch, this)),
       m_mqttSettings(new MqttSettingsPanel(services.mqttSwitch, this)) {
@@ -148,7 +150,7 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
         order.append(m_readout->unitButton(unit));
     order << m_readout->setReferenceButton() << m_readout->factorEdit();
     order << m_readout->averaging()->focusOrder();
-    order << m_alarmSettings->lowField() << m_alarmSettings->highField()
+    order << m_energy->switchButton() << m_alarmSettings->lowField() << m_alarmSettings->highField()
           << m_alarmSettings->nearFullButton() << m_reconnect->switchButton()
           << m_apiSettings->listenButton() << m_apiSettings->portField()
           << m_apiSettings->tokenField() << m_apiSettings->clearTokenButton()
@@ -285,6 +287,9 @@ void DeviceInfo::addSideColumn(QWidget* content, QVBoxLayout* column) {
     column->addSpacing(20);
     m_readout->setParent(content);
     column->addWidget(m_readout);
+    // How the readings add up is shown with the readout rows.
+    m_energy->setParent(content);
+    column->addWidget(m_energy);
     column->addSpacing(12);
     m_alarmSettings->setParent(content);
     column->addWidget(m_alarmSettings);
@@ -348,6 +353,7 @@ void DeviceInfo::rebuild() {
     }
     m_alarmSettings->refresh();
     m_reconnect->refresh();
+    m_energy->refresh();
     m_apiSettings->refresh();
     m_mqttSettings->refresh();
 

@@ -5,6 +5,7 @@
 #include <array>
 
 class AlarmSettingsPanel;
+class EnergySetting;
 class LocalApiSettingsPanel;
 class MqttSettingsPanel;
 class QBoxLayout;
@@ -51,6 +52,7 @@ public:
     [[nodiscard]] RoundedButton* stabilityTestButton() const { return m_stabilityTest; }
     [[nodiscard]] AlarmSettingsPanel* alarmSettings() const { return m_alarmSettings; }
     [[nodiscard]] ReadoutSettings* readoutSettings() const { return m_readout; }
+    [[nodiscard]] EnergySetting* energySetting() const { return m_energy; }
     [[nodiscard]] ReconnectSetting* reconnectSetting() const { return m_reconnect; }
     [[nodiscard]] LoggingIntervalRow* loggingIntervalRow() const { return m_loggingInterval; }
     [[nodiscard]] LocalApiSettingsPanel* apiSettings() const { return m_apiSettings; }
@@ -95,6 +97,7 @@ private:
     RoundedButton* m_stabilityTest = nullptr;
     AlarmSettingsPanel* m_alarmSettings;
     ReadoutSettings* m_readout;
+    EnergySetting* m_energy;
     ReconnectSetting* m_reconnect;
     LocalApiSettingsPanel* m_apiSettings;
     MqttSettingsPanel* m_mqttSettings;

@@ -11,12 +11,15 @@
 #include "theme.h"
 #include "widgets/alarm_badge.h"
 #include "widgets/busy_spinner.h"
+#include "widgets/energy_line.h"
 #include "widgets/icon_button.h"
 #include "widgets/labels.h"
 #include "widgets/measurement_widgets.h"
+#include "widgets/rounded_button.h"
 #include "widgets/stability_panel.h"
 #include "widgets/wavelength_selector.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -58,6 +61,7 @@ HomePage::HomePage(const Services& services, QWidget* parent)
       m_logo(new QLabel(m_panel)), m_reading(new ReadingLine(m_panel)),
       m_progress(new PowerProgress(services.data, 14, Theme::white54, m_panel)),
       m_statistics(new StatisticsLine(services.data, 12, Theme::white54, 15, m_panel)),
+      m_energy(new EnergyLine(services.figures, services.controls, m_panel)),
       m_actions(new ActionButtons(kButtonsRightMargin, body())),
       m_stability(new StabilityPanel(services.figures, services.data, m_actions)),
       m_spinner(new BusySpinner(body())),
@@ -76,7 +80,8 @@ HomePage::HomePage(const Services& services, QWidget* parent)
     m_spinner->hide();
 
     connectActions();
-    setBodyFocusOrder(m_actions->focusOrder() << m_wavelength->button());
+    setBodyFocusOrder(QList<QWidget*>{m_energy->resetButton()} << m_actions->focusOrder()
+                                                               << m_wavelength->button());
     attach();
     startLink();
 }
@@ -104,6 +109,12 @@ void HomePage::buildPanel() {
     column->addSpacerItem(m_statisticsGap);
     column->addStretch(1);
     column->addWidget(m_statistics);
+    // Right under the statistics, and only there when shown: hidden, it takes no room. It ends
+    // level with the mean, which keeps two spaces off the box's edge.
+    m_energy->setContentsMargins(
+        0, 0, QFontMetrics(m_statistics->value(2)->font()).horizontalAdvance(QStringLiteral("  ")),
+        0);
+    column->addWidget(m_energy, 0, Qt::AlignRight);
     column->addStretch(1);
 }
 
@@ -150,6 +161,7 @@ void HomePage::rebuild() {
         m_panel->layout()->invalidate();
     }
     m_statistics->refresh();
+    m_energy->refresh();
     m_actions->refresh();
     m_stability->refresh();
     m_spinner->setVisible(Global::isShowProgress);

@@ -4,6 +4,7 @@
 class ActionButtons;
 class AlarmBadge;
 class BusySpinner;
+class EnergyLine;
 class PanelBox;
 class PowerProgress;
 class QLabel;
@@ -14,8 +15,8 @@ class StatisticsLine;
 class WavelengthSelector;
 
 // The first screen: the live reading in large digits, the progress bar with its scale marks,
-// the statistics, and the refresh-rate, Zero, Clear and Hold buttons. Creating it starts the
-// link manager.
+// the statistics (and the energy when switched on), and the refresh-rate, Zero, Clear and Hold
+// buttons. Creating it starts the link manager.
 class HomePage : public ScreenFrame {
     Q_OBJECT
 public:
@@ -36,6 +37,7 @@ public:
     [[nodiscard]] ReadingLine* readingLine() const { return m_reading; }
     [[nodiscard]] PowerProgress* progress() const { return m_progress; }
     [[nodiscard]] StatisticsLine* statistics() const { return m_statistics; }
+    [[nodiscard]] EnergyLine* energyLine() const { return m_energy; }
     [[nodiscard]] ActionButtons* actions() const { return m_actions; }
     [[nodiscard]] StabilityPanel* stabilityPanel() const { return m_stability; }
     [[nodiscard]] BusySpinner* spinner() const { return m_spinner; }
@@ -59,6 +61,7 @@ private:
     PowerProgress* m_progress;
     QSpacerItem* m_statisticsGap = nullptr;
     StatisticsLine* m_statistics;
+    EnergyLine* m_energy;
     ActionButtons* m_actions;
     StabilityPanel* m_stability;
     BusySpinner* m_spinner;

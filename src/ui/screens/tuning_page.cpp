@@ -7,10 +7,12 @@
 #include "screens/reading_line.h"
 #include "theme.h"
 #include "widgets/averaging_marker.h"
+#include "widgets/energy_line.h"
 #include "widgets/icon_button.h"
 #include "widgets/labels.h"
 #include "widgets/material_icons.h"
 #include "widgets/measurement_widgets.h"
+#include "widgets/rounded_button.h"
 #include "widgets/tuning_bar.h"
 
 #include <QFontMetrics>
@@ -81,6 +83,7 @@ TuningPage::TuningPage(const Services& services, QWidget* parent)
       m_peakCaption(plainLabel(Theme::font(kPeakCaptionSize), Theme::white70, m_panel)),
       m_peakValue(
           plainLabel(Theme::font(kPeakValueSize, QFont::Bold), TuningBar::kPeakColor, m_panel)),
+      m_energy(new EnergyLine(services.figures, services.controls, m_panel)),
       m_reset(makeResetButton(body())) {
     m_title->setAccessibleName(QStringLiteral("Title"));
     titleLayout()->addWidget(m_title, 0, Qt::AlignVCenter | Qt::AlignLeft);
@@ -100,7 +103,7 @@ TuningPage::TuningPage(const Services& services, QWidget* parent)
     column->addLayout(buttons);
     column->addStretch(1);
 
-    setBodyFocusOrder({m_reset});
+    setBodyFocusOrder({m_energy->resetButton(), m_reset});
     attach();
 }
 
@@ -144,6 +147,8 @@ void TuningPage::buildPanel() {
     column->addWidget(m_bar, 0, Qt::AlignHCenter);
     column->addStretch(1);
     column->addLayout(peakRow);
+    // Under the peak, and only there when shown: hidden, it takes no room.
+    column->addWidget(m_energy, 0, Qt::AlignHCenter);
     column->addStretch(1);
 }
 
@@ -210,6 +215,7 @@ void TuningPage::refreshReading() {
                                                  data.powerMark3, data.powerMark4});
     m_bar->setPeak(peak ? std::optional<double>(peak->fraction) : std::nullopt);
     setLabelText(m_peakValue, peakText(peak, data.readout()));
+    m_energy->refresh();
 }
 
 void TuningPage::resizeEvent(QResizeEvent* event) {

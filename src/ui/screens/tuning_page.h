@@ -2,6 +2,7 @@
 #include "screens/screen_frame.h"
 
 class AveragingMarker;
+class EnergyLine;
 class IconButton;
 class PanelBox;
 class QLabel;
@@ -9,8 +10,9 @@ class TuningBar;
 
 // The tuning screen for aligning a beam: the latest reading in large digits, a large bar that
 // follows every reading on the scale of its range, the peak since the last restart as a mark on
-// the bar and as text, and Reset peak. The peak lives in the measurement record, so it
-// survives the screen; it also restarts when the bar's scale changes and on Clear.
+// the bar and as text, and Reset peak; when switched on, the energy under the peak. The peak lives
+// in the measurement record, so it survives the screen; it also restarts when the bar's scale
+// changes and on Clear.
 class TuningPage : public ScreenFrame {
     Q_OBJECT
 public:
@@ -34,6 +36,7 @@ public:
     [[nodiscard]] QLabel* peakCaption() const { return m_peakCaption; }
     [[nodiscard]] QLabel* peakValue() const { return m_peakValue; }
     [[nodiscard]] IconButton* resetButton() const { return m_reset; }
+    [[nodiscard]] EnergyLine* energyLine() const { return m_energy; }
 
 protected:
     void rebuild() override;
@@ -56,6 +59,7 @@ private:
     TuningBar* m_bar;
     QLabel* m_peakCaption;
     QLabel* m_peakValue;
+    EnergyLine* m_energy;
     IconButton* m_reset;
     int m_readingSize = 0;
 };

@@ -4,6 +4,16 @@
 
 #include <QPainter>
 
+RoundedButton::Style RoundedButton::figureLineStyle(QSize size, int textSize) {
+    Style style;
+    style.size = size;
+    style.radius = 6;
+    style.background = Theme::card;
+    style.textColor = Theme::white70;
+    style.textSize = textSize;
+    return style;
+}
+
 RoundedButton::RoundedButton(const QString& text, const Style& style, QWidget* parent)
     : QAbstractButton(parent), m_style(style) {
     setFixedSize(style.size);

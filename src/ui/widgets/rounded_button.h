@@ -24,6 +24,10 @@ public:
         return style;
     }
 
+    // The small card-coloured button in a line of figures: the stability table's window, Reset
+    // energy.
+    [[nodiscard]] static Style figureLineStyle(QSize size, int textSize);
+
     RoundedButton(const QString& text, const Style& style, QWidget* parent = nullptr);
 
     void setBackground(std::uint32_t argb);

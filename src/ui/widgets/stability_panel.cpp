@@ -50,15 +50,9 @@ bool fitsWhole(const std::array<int, StabilityPanel::kFigures>& whole, int room)
 } // namespace
 
 StabilityPanel::StabilityPanel(ReadingFigures& figures, const Data& data, QWidget* parent)
-    : QWidget(parent), m_figures(figures), m_data(data), m_windowButton([this] {
-          RoundedButton::Style style;
-          style.size = kWindowButtonSize;
-          style.radius = 6;
-          style.background = Theme::card;
-          style.textColor = Theme::white70;
-          style.textSize = kCaptionSize;
-          return new RoundedButton(QString(), style, this);
-      }()) {
+    : QWidget(parent), m_figures(figures), m_data(data),
+      m_windowButton(new RoundedButton(
+          QString(), RoundedButton::figureLineStyle(kWindowButtonSize, kCaptionSize), this)) {
     setAccessibleName(QStringLiteral("Stability"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(m_windowButton, &QAbstractButton::clicked, this, &StabilityPanel::stepWindow);
