@@ -173,8 +173,8 @@ ChartLabels layout(const AxesRange& range, QSizeF area, TextPainter& text) {
     return labels;
 }
 
-void paint(QPainter& canvas, QSizeF area, const ChartLabels& labels, const QPen& axisPen,
-           const QPen& gridPen, TextPainter& text) {
+void paintAxesAndTexts(QPainter& canvas, QSizeF area, const ChartLabels& labels,
+                       const QPen& axisPen, TextPainter& text) {
     const double width = area.width();
     const double height = area.height();
 
@@ -209,20 +209,41 @@ void paint(QPainter& canvas, QSizeF area, const ChartLabels& labels, const QPen&
     for (const ChartLabel* label : {&labels.timeTitle, &labels.powerTitle})
         text.draw(canvas, label->text, label->rect.topLeft());
 
-    // The grid goes over the titles, as it always has: a title keeps its colour over it.
     text.begin(canvas, labelStyle());
     for (const ChartLabel& label : labels.timeLabels)
         text.draw(canvas, label.text, label.rect.topLeft());
     for (const ChartLabel& label : labels.powerLabels)
         text.draw(canvas, label.text, label.rect.topLeft());
-    QList<QLineF> lines;
-    for (const double x : labels.timeGrid)
-        lines.append(QLineF(x, 0.0, x, -height));
-    chartpaint::drawStraightLines(canvas, lines, gridPen);
-    lines.clear();
-    for (const double y : labels.powerGrid)
-        lines.append(QLineF(0.0, y, width, y));
-    chartpaint::drawStraightLines(canvas, lines, gridPen);
+}
+
+void paintGrid(QPainter& canvas, QSizeF area, const ChartLabels& labels, const QPen& gridPen) {
+    KeptGrid().paint(canvas, area, labels, gridPen);
+}
+
+void KeptGrid::paint(QPainter& canvas, QSizeF area, const ChartLabels& labels,
+                     const QPen& gridPen) {
+    if (!m_built || m_area != area || m_timeGrid != labels.timeGrid ||
+        m_powerGrid != labels.powerGrid) {
+        m_built = true;
+        m_area = area;
+        m_timeGrid = labels.timeGrid;
+        m_powerGrid = labels.powerGrid;
+        m_vertical.clear();
+        for (const double x : labels.timeGrid)
+            m_vertical.append(QLineF(x, 0.0, x, -area.height()));
+        m_horizontal.clear();
+        for (const double y : labels.powerGrid)
+            m_horizontal.append(QLineF(0.0, y, area.width(), y));
+    }
+    m_verticalLines.draw(canvas, m_vertical, gridPen);
+    m_horizontalLines.draw(canvas, m_horizontal, gridPen);
+}
+
+void paint(QPainter& canvas, QSizeF area, const ChartLabels& labels, const QPen& axisPen,
+           const QPen& gridPen, TextPainter& text) {
+    paintAxesAndTexts(canvas, area, labels, axisPen, text);
+    // The grid goes over the titles, as it always has: a title keeps its colour over it.
+    paintGrid(canvas, area, labels, gridPen);
 }
 
 QMarginsF roomAround(TextPainter& text) {

@@ -1,23 +1,18 @@
 #include "chart/chart_blending.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace chartpaint {
 namespace {
-
-// The pixels of a rectangle's first row, of its last and of every row between, which it covers
-// fully.
-struct Pixels {
-    QRect rect;
-    QVarLengthArray<QRgb, 4> first, middle, last;
-    const QRgb* row(int y) const {
-        return (y == rect.top() ? first : (y == rect.bottom() ? last : middle)).constData();
-    }
-};
-using PixelRects = QVarLengthArray<Pixels, 32>;
 
 // How much of pixel i the span from..to covers.
 double cover(double from, double to, int i) {
@@ -29,8 +24,10 @@ QRgb scaled(QRgb premultiplied, double coverage) {
                  qRound(qBlue(premultiplied) * coverage), qRound(qAlpha(premultiplied) * coverage));
 }
 
-PixelRects coveredPixels(const QList<QRectF>& rects, QRgb color) {
-    PixelRects all;
+using Pixels = DeviceRects::Pixels;
+
+QList<Pixels> coveredPixels(const QList<QRectF>& rects, QRgb color) {
+    QList<Pixels> all;
     for (const QRectF& rect : rects) {
         Pixels pixels{rect.toAlignedRect(), {}, {}, {}};
         if (pixels.rect.isEmpty())
@@ -47,19 +44,41 @@ PixelRects coveredPixels(const QList<QRectF>& rects, QRgb color) {
     return all;
 }
 
-// The image under canvas when its pixels can be blended into directly, else null.
-QImage* blendableTarget(const QPainter& canvas) {
-    QPaintDevice* device = canvas.device();
-    auto* target =
-        device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
-    if (!target || target->format() != QImage::Format_ARGB32_Premultiplied ||
-        !target->isDetached() || canvas.hasClipping() || canvas.opacity() != 1.0 ||
+// The image the canvas paints into, when its pixels can be blended into directly, and the part
+// of it that may be painted (in device pixels). On a widget the painter is redirected to the
+// window's backing store image and the device transform already leads there; the region being
+// repainted is the engine's system clip, which the painter itself does not report.
+struct Target {
+    QImage* image = nullptr;
+    QRect limit;
+};
+std::optional<Target> blendableTarget(const QPainter& canvas) {
+    if (canvas.hasClipping() || canvas.opacity() != 1.0 ||
         canvas.compositionMode() != QPainter::CompositionMode_SourceOver)
-        return nullptr;
+        return std::nullopt;
+    QPaintEngine* engine = canvas.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster)
+        return std::nullopt;
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return std::nullopt;
+    auto* image = static_cast<QImage*>(device);
+    // Opaque RGB32 pixels blend as premultiplied ones whose alpha is 255, and stay opaque.
+    const QImage::Format format = image->format();
+    if ((format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32) ||
+        !image->isDetached())
+        return std::nullopt;
+    Target target{image, image->rect()};
+    const QRegion clip = engine->systemClip();
+    if (!clip.isEmpty()) {
+        if (clip.rectCount() != 1)
+            return std::nullopt;
+        target.limit &= clip.boundingRect();
+    }
     return target;
 }
 
-void drawAsImages(QPainter& canvas, const PixelRects& all) {
+void drawAsImages(QPainter& canvas, const QList<Pixels>& all) {
     const QTransform transform = canvas.deviceTransform();
     for (const Pixels& pixels : all) {
         QImage image(pixels.rect.size(), QImage::Format_ARGB32_Premultiplied);
@@ -72,7 +91,7 @@ void drawAsImages(QPainter& canvas, const PixelRects& all) {
 }
 
 // Each channel times alpha / 255, two at a time, rounded as the engine rounds.
-QRgb multiply(QRgb pixel, uint alpha) {
+inline QRgb multiply(QRgb pixel, uint alpha) {
     uint redBlue = (pixel & 0xFF00FFu) * alpha;
     redBlue = ((redBlue + ((redBlue >> 8) & 0xFF00FFu) + 0x800080u) >> 8) & 0xFF00FFu;
     uint alphaGreen = ((pixel >> 8) & 0xFF00FFu) * alpha;
@@ -80,43 +99,127 @@ QRgb multiply(QRgb pixel, uint alpha) {
     return alphaGreen | redBlue;
 }
 
-// Source over, premultiplied.
-void blendOver(QRgb& to, QRgb source) {
+// Source over, premultiplied. A transparent source leaves the pixel as it is (times 255 / 255).
+inline void blendOver(QRgb& to, QRgb source) {
     if (qAlpha(source) == 255 || to == 0)
         to = source;
     else if (source != 0)
         to = source + multiply(to, 255u - qAlpha(source));
 }
 
-void blendInto(QImage& target, const PixelRects& all) {
-    QRect rows;
-    for (const Pixels& pixels : all)
-        rows |= pixels.rect;
-    rows &= target.rect();
-    const qsizetype stride = target.bytesPerLine() / qsizetype(sizeof(QRgb));
+#if defined(__SSE2__)
+// blendOver() for two neighbouring pixels at once, channel by channel in 16 bits.
+inline void blendTwo(QRgb* to, const QRgb source[2]) {
+    const __m128i from = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i from16 = _mm_unpacklo_epi8(from, zero);
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(from16, _MM_SHUFFLE(3, 3, 3, 3)),
+                                              _MM_SHUFFLE(3, 3, 3, 3));
+    __m128i product = _mm_mullo_epi16(
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(to)), zero),
+        _mm_sub_epi16(_mm_set1_epi16(255), alpha));
+    product =
+        _mm_add_epi16(product, _mm_add_epi16(_mm_srli_epi16(product, 8), _mm_set1_epi16(0x80)));
+    product = _mm_srli_epi16(product, 8);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to),
+                     _mm_add_epi8(_mm_packus_epi16(product, zero), from));
+}
+
+#else
+inline void blendTwo(QRgb* to, const QRgb source[2]) {
+    blendOver(to[0], source[0]);
+    blendOver(to[1], source[1]);
+}
+
+#endif
+
+} // namespace
+
+DeviceRects::DeviceRects(const QList<QRectF>& rects, QRgb color)
+    : m_pixels(coveredPixels(rects, color)) {}
+
+void DeviceRects::_pairUp(const QRect& limit) const {
+    // The pixels of every rectangle within the limit, in pairs, one rectangle after another, and
+    // for each run of rectangles over the same rows those rows (as Pixels::row() picks them) and
+    // the rows it is blended in.
+    m_limit = limit;
+    m_pairs.clear();
+    m_spans.clear();
+    m_rows = QRect();
+    for (const Pixels& pixels : m_pixels) {
+        const QRect rect = pixels.rect & limit;
+        if (rect.isEmpty())
+            continue;
+        const qsizetype begin = m_pairs.size();
+        const auto sourceAt = [&](int x, int kind) {
+            const int i = x - pixels.rect.left();
+            return (kind == 0 ? pixels.first : kind == 1 ? pixels.middle : pixels.last)[i];
+        };
+        for (int x = rect.left(); x <= rect.right(); x += 2) {
+            const bool both = x < rect.right();
+            // A pixel left alone is paired with its left neighbour when the right one lies
+            // outside the limit (with a limit one pixel wide the pixel is blended alone).
+            const int left = !both && x + 1 > limit.right() && x > limit.left() ? x - 1 : x;
+            Pair pair{left, {}};
+            for (int kind = 0; kind < 3; ++kind)
+                for (int k = 0; k < 2; ++k) {
+                    const int at = left + k;
+                    pair.source[kind][k] =
+                        at == x || (both && at == x + 1) ? sourceAt(at, kind) : QRgb(0);
+                }
+            m_pairs.append(pair);
+        }
+        // Rectangles one after another over the same rows (the grid's lines) make one span, so
+        // that a row is walked once for all of them.
+        const Span span{pixels.rect.top(), pixels.rect.bottom(), rect.top(), rect.bottom(), begin,
+                        m_pairs.size()};
+        if (!m_spans.isEmpty() && m_spans.back().top == span.top &&
+            m_spans.back().bottom == span.bottom && m_spans.back().from == span.from &&
+            m_spans.back().to == span.to)
+            m_spans.back().end = span.end;
+        else
+            m_spans.append(span);
+        m_rows |= rect;
+    }
+}
+
+void DeviceRects::fill(QPainter& canvas) const {
+    const std::optional<Target> target = blendableTarget(canvas);
+    if (!target) {
+        drawAsImages(canvas, m_pixels);
+        return;
+    }
+    if (!m_paired || m_limit != target->limit)
+        _pairUp(target->limit);
+    m_paired = true;
+    if (m_rows.isEmpty())
+        return;
+    QImage& image = *target->image;
+    const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    QRgb* const bits = reinterpret_cast<QRgb*>(image.bits());
+    const Pair* const pairs = m_pairs.constData();
+    const bool narrowLimit = m_limit.width() < 2;
     // Row by row, so that memory is walked forwards.
-    for (int y = rows.top(); y <= rows.bottom(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(target.bits()) + y * stride;
-        for (const Pixels& pixels : all) {
-            if (y < pixels.rect.top() || y > pixels.rect.bottom())
+    for (int y = m_rows.top(); y <= m_rows.bottom(); ++y) {
+        QRgb* const line = bits + y * stride;
+        for (const Span& span : m_spans) {
+            if (y < span.from || y > span.to)
                 continue;
-            const QRgb* from = pixels.row(y);
-            const int left = std::max(pixels.rect.left(), rows.left());
-            const int right = std::min(pixels.rect.right(), rows.right());
-            for (int x = left; x <= right; ++x)
-                blendOver(line[x], from[x - pixels.rect.left()]);
+            const int kind = y == span.top ? 0 : y == span.bottom ? 2 : 1;
+            const Pair* const end = pairs + span.end;
+            if (narrowLimit) {
+                for (const Pair* pair = pairs + span.begin; pair != end; ++pair)
+                    blendOver(line[pair->x], pair->source[kind][0]);
+                continue;
+            }
+            for (const Pair* pair = pairs + span.begin; pair != end; ++pair)
+                blendTwo(line + pair->x, pair->source[kind]);
         }
     }
 }
 
-} // namespace
-
 void fillDeviceRects(QPainter& canvas, const QList<QRectF>& rects, QRgb color) {
-    const PixelRects all = coveredPixels(rects, color);
-    if (QImage* target = blendableTarget(canvas))
-        blendInto(*target, all);
-    else
-        drawAsImages(canvas, all);
+    DeviceRects(rects, color).fill(canvas);
 }
 
 } // namespace chartpaint

@@ -64,7 +64,6 @@ private:
         QFont labelFont;
         QFont titleFont;
         QPen axisPen;
-        QPen gridPen;
         QColor imagePaint;
         qint64 imageKey = 0;
         QPointF origin; // the chart area's bottom-left corner, in the painter's own coordinates
@@ -75,16 +74,25 @@ private:
     void _drawStatic(QPainter& canvas, QSizeF size, const ChartLabels& labels);
     // What _drawStatic() may touch, in the painter's frame.
     [[nodiscard]] QRectF _staticBounds(QSizeF size, const ChartLabels& labels) const;
+    // The parts of the kept layer that hold something (axes, labels, titles, logo), which may
+    // overlap, in the painter's frame.
+    [[nodiscard]] QList<QRectF> _layerParts(QSizeF size, const ChartLabels& labels) const;
+    [[nodiscard]] static QList<QRect> _disjoint(const QList<QRect>& rects);
     // Draws the static layer through the cache; false when the canvas cannot take it as one
     // image (scaled, faded or composed differently) and it must be drawn directly.
     bool _drawCachedStatic(QPainter& canvas, QSizeF size);
 
     CoordinateModel& m_model;
     QString m_imagePath = kLogoPath;
-    // Axes, grid, labels and logo change only with the axis range, the time length, the size or
-    // the language, while the curve changes with every reading: they are kept as one image.
+    // Axes, labels and logo change only with the axis range, the time length, the size or the
+    // language, while the curve changes with every reading: they are kept as one image, of which
+    // only m_layerRects (disjoint, in its pixels) hold anything. The grid is drawn at every frame
+    // from the kept layout.
     QImage m_layer;
     QPoint m_layerTopLeft;
+    QList<QRect> m_layerRects;
+    ChartLabels m_layerLabels;
+    chartaxes::KeptGrid m_grid;
     std::optional<LayerKey> m_layerKey;
     // The logo scaled once for the device size it is drawn at; plain bilinear sampling of a
     // 4x larger image looks ragged.
