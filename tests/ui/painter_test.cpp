@@ -317,6 +317,40 @@ INSTANTIATE_TEST_SUITE_P(
         LayerChange{"Size", [](CoordinateSystem&) {}, QSizeF(300.0, 150.0)}),
     [](const auto& info) { return info.param.name; });
 
+// The time labels are kept apart from the rest of the layer, as the time axis grows during a run
+// while the rest stays: after any run of changes each frame is the one drawn afresh.
+TEST_F(ChartPainter, ChangesOneAfterAnotherEachLookAsIfDrawnAfresh) {
+    points.points = {{0.0, 20.0}, {200.0, 150.0}, {400.0, 60.0}};
+    const QSizeF between(333.3, 187.7);
+    const std::vector<std::pair<const char*, void (*)()>> changes{
+        {"time axis grows", [] { Global::singleMaxX = 20.2; }},
+        {"axis range", [] { Global::coordinate.axisData = Global::axisRange40W; }},
+        {"time axis grows again", [] { Global::singleMaxX = 25.0; }},
+        {"language", [] { S::load(QStringLiteral("zh")); }},
+        {"both", [] {
+             Global::singleMaxX = 80.0;
+             Global::coordinate.axisData = Global::axisRange2W;
+         }}};
+    for (const QSizeF area : {kArea, between}) {
+        Global::reset();
+        S::load(QStringLiteral("en"));
+        CoordinateSystem kept(Global::coordinate);
+        PainterBox keptBox(points, kept);
+        QImage before = render(keptBox, area);
+        for (const auto& [name, change] : changes) {
+            SCOPED_TRACE(name);
+            change();
+            const QImage changed = render(keptBox, area);
+            CoordinateSystem fresh(Global::coordinate);
+            PainterBox freshBox(points, fresh);
+            EXPECT_NE(changed, before);
+            EXPECT_EQ(changed, render(freshBox, area));
+            before = changed;
+        }
+    }
+    S::load(QStringLiteral("en"));
+}
+
 class CanvasFormats : public ChartPainter, public ::testing::WithParamInterface<QSizeF> {};
 
 // Into premultiplied pixels the chart blends its grid lines itself; into other images the raster

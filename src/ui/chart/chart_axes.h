@@ -90,10 +90,11 @@ struct AxesRange {
 // painter's origin is the bottom-left corner of the area.
 void paint(QPainter& canvas, QSizeF area, const ChartLabels& labels, const QPen& axisPen,
            const QPen& gridPen, TextPainter& text);
-// The two parts of paint(), in the order it draws them: the axes with their arrowheads, the
-// titles and the labels; then the grid over them.
-void paintAxesAndTexts(QPainter& canvas, QSizeF area, const ChartLabels& labels,
-                       const QPen& axisPen, TextPainter& text);
+// The parts of paint(), in the order it draws them: the axes with their arrowheads, the titles,
+// the tick labels of each axis (none of which overlap); then the grid over them.
+void paintAxes(QPainter& canvas, QSizeF area, const QPen& axisPen);
+void paintTitles(QPainter& canvas, const ChartLabels& labels, TextPainter& text);
+void paintTickLabels(QPainter& canvas, const QList<ChartLabel>& labels, TextPainter& text);
 void paintGrid(QPainter& canvas, QSizeF area, const ChartLabels& labels, const QPen& gridPen);
 
 // paintGrid() for a grid drawn again at every frame: its lines, and the pixels they fill, are

@@ -28,6 +28,7 @@ using Pixels = DeviceRects::Pixels;
 
 QList<Pixels> coveredPixels(const QList<QRectF>& rects, QRgb color) {
     QList<Pixels> all;
+    all.reserve(rects.size());
     for (const QRectF& rect : rects) {
         Pixels pixels{rect.toAlignedRect(), {}, {}, {}};
         if (pixels.rect.isEmpty())
@@ -146,6 +147,7 @@ void DeviceRects::_pairUp(const QRect& limit) const {
     m_pairs.clear();
     m_spans.clear();
     m_rows = QRect();
+    m_pairs.reserve(m_pixels.size() * 2);
     for (const Pixels& pixels : m_pixels) {
         const QRect rect = pixels.rect & limit;
         if (rect.isEmpty())

@@ -53,6 +53,7 @@ void StraightLines::_prepare(const QPainter& canvas, const QList<QLineF>& lines,
     const QTransform& transform = m_transform;
     const bool translated = transform.type() <= QTransform::TxTranslate;
     QList<QRectF> tall; // in device pixels, drawn after the others
+    tall.reserve(lines.size());
     QColor tallColor;
     for (const QLineF& line : lines) {
         const bool vertical = line.x1() == line.x2();
