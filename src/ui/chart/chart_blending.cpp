@@ -45,13 +45,13 @@ QList<Pixels> coveredPixels(const QList<QRectF>& rects, QRgb color) {
     return all;
 }
 
-// The image the canvas paints into, when its pixels can be blended into directly, and the part
-// of it that may be painted (in device pixels). On a widget the painter is redirected to the
-// window's backing store image and the device transform already leads there; the region being
-// repainted is the engine's system clip, which the painter itself does not report.
+// The image the canvas paints into, when its pixels can be blended into directly, and the parts
+// of it that may be painted (disjoint, in device pixels). On a widget the painter is redirected
+// to the window's backing store image and the device transform already leads there; the region
+// being repainted is the engine's system clip, which the painter itself does not report.
 struct Target {
     QImage* image = nullptr;
-    QRect limit;
+    QList<QRect> limits;
 };
 std::optional<Target> blendableTarget(const QPainter& canvas) {
     if (canvas.hasClipping() || canvas.opacity() != 1.0 ||
@@ -69,26 +69,18 @@ std::optional<Target> blendableTarget(const QPainter& canvas) {
     if ((format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32) ||
         !image->isDetached())
         return std::nullopt;
-    Target target{image, image->rect()};
+    Target target{image, {}};
     const QRegion clip = engine->systemClip();
-    if (!clip.isEmpty()) {
-        if (clip.rectCount() != 1)
-            return std::nullopt;
-        target.limit &= clip.boundingRect();
+    if (clip.isEmpty()) {
+        target.limits.append(image->rect());
+        return target;
+    }
+    for (const QRect& rect : clip) {
+        const QRect limit = rect & image->rect();
+        if (!limit.isEmpty())
+            target.limits.append(limit);
     }
     return target;
-}
-
-void drawAsImages(QPainter& canvas, const QList<Pixels>& all) {
-    const QTransform transform = canvas.deviceTransform();
-    for (const Pixels& pixels : all) {
-        QImage image(pixels.rect.size(), QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < image.height(); ++y)
-            std::copy_n(pixels.row(pixels.rect.top() + y), image.width(),
-                        reinterpret_cast<QRgb*>(image.scanLine(y)));
-        canvas.drawImage(QPointF(pixels.rect.topLeft()) - QPointF(transform.dx(), transform.dy()),
-                         image);
-    }
 }
 
 // Each channel times alpha / 255, two at a time, rounded as the engine rounds.
@@ -134,25 +126,42 @@ inline void blendTwo(QRgb* to, const QRgb source[2]) {
 
 #endif
 
+// All the rectangles' pixels as one image over their bounds, transparent between them, for a
+// canvas the engine blends into: one image costs it a setup per row, an image per rectangle a
+// setup per row of each.
+QImage asImage(const QList<Pixels>& all, QRect& bounds) {
+    bounds = QRect();
+    for (const Pixels& pixels : all)
+        bounds |= pixels.rect;
+    QImage image(bounds.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    for (const Pixels& pixels : all)
+        for (int y = pixels.rect.top(); y <= pixels.rect.bottom(); ++y) {
+            QRgb* const line = reinterpret_cast<QRgb*>(image.scanLine(y - bounds.top())) +
+                               (pixels.rect.left() - bounds.left());
+            const QRgb* const row = pixels.row(y);
+            for (int x = 0; x < pixels.rect.width(); ++x)
+                blendOver(line[x], row[x]);
+        }
+    return image;
+}
+
 } // namespace
 
 DeviceRects::DeviceRects(const QList<QRectF>& rects, QRgb color)
     : m_pixels(coveredPixels(rects, color)) {}
 
-void DeviceRects::_pairUp(const QRect& limit) const {
+DeviceRects::Paired DeviceRects::_pairUp(const QRect& limit) const {
     // The pixels of every rectangle within the limit, in pairs, one rectangle after another, and
     // for each run of rectangles over the same rows those rows (as Pixels::row() picks them) and
     // the rows it is blended in.
-    m_limit = limit;
-    m_pairs.clear();
-    m_spans.clear();
-    m_rows = QRect();
-    m_pairs.reserve(m_pixels.size() * 2);
+    Paired paired{limit, {}, {}, {}};
+    paired.pairs.reserve(m_pixels.size() * 2);
     for (const Pixels& pixels : m_pixels) {
         const QRect rect = pixels.rect & limit;
         if (rect.isEmpty())
             continue;
-        const qsizetype begin = m_pairs.size();
+        const qsizetype begin = paired.pairs.size();
         const auto sourceAt = [&](int x, int kind) {
             const int i = x - pixels.rect.left();
             return (kind == 0 ? pixels.first : kind == 1 ? pixels.middle : pixels.last)[i];
@@ -169,53 +178,65 @@ void DeviceRects::_pairUp(const QRect& limit) const {
                     pair.source[kind][k] =
                         at == x || (both && at == x + 1) ? sourceAt(at, kind) : QRgb(0);
                 }
-            m_pairs.append(pair);
+            paired.pairs.append(pair);
         }
         // Rectangles one after another over the same rows (the grid's lines) make one span, so
         // that a row is walked once for all of them.
-        const Span span{pixels.rect.top(), pixels.rect.bottom(), rect.top(), rect.bottom(), begin,
-                        m_pairs.size()};
-        if (!m_spans.isEmpty() && m_spans.back().top == span.top &&
-            m_spans.back().bottom == span.bottom && m_spans.back().from == span.from &&
-            m_spans.back().to == span.to)
-            m_spans.back().end = span.end;
+        const Span span{pixels.rect.top(),  pixels.rect.bottom(), rect.top(), rect.bottom(), begin,
+                        paired.pairs.size()};
+        QList<Span>& spans = paired.spans;
+        if (!spans.isEmpty() && spans.back().top == span.top &&
+            spans.back().bottom == span.bottom && spans.back().from == span.from &&
+            spans.back().to == span.to)
+            spans.back().end = span.end;
         else
-            m_spans.append(span);
-        m_rows |= rect;
+            spans.append(span);
+        paired.rows |= rect;
     }
+    return paired;
 }
 
 void DeviceRects::fill(QPainter& canvas) const {
     const std::optional<Target> target = blendableTarget(canvas);
     if (!target) {
-        drawAsImages(canvas, m_pixels);
+        if (m_pixels.isEmpty())
+            return;
+        if (m_image.isNull())
+            m_image = asImage(m_pixels, m_imageBounds);
+        const QTransform transform = canvas.deviceTransform();
+        canvas.drawImage(QPointF(m_imageBounds.topLeft()) - QPointF(transform.dx(), transform.dy()),
+                         m_image);
         return;
     }
-    if (!m_paired || m_limit != target->limit)
-        _pairUp(target->limit);
-    m_paired = true;
-    if (m_rows.isEmpty())
-        return;
+    if (!m_isPaired || m_limits != target->limits) {
+        m_isPaired = true;
+        m_limits = target->limits;
+        m_paired.clear();
+        for (const QRect& limit : m_limits)
+            m_paired.append(_pairUp(limit));
+    }
     QImage& image = *target->image;
     const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
     QRgb* const bits = reinterpret_cast<QRgb*>(image.bits());
-    const Pair* const pairs = m_pairs.constData();
-    const bool narrowLimit = m_limit.width() < 2;
-    // Row by row, so that memory is walked forwards.
-    for (int y = m_rows.top(); y <= m_rows.bottom(); ++y) {
-        QRgb* const line = bits + y * stride;
-        for (const Span& span : m_spans) {
-            if (y < span.from || y > span.to)
-                continue;
-            const int kind = y == span.top ? 0 : y == span.bottom ? 2 : 1;
-            const Pair* const end = pairs + span.end;
-            if (narrowLimit) {
+    for (const Paired& paired : m_paired) {
+        const Pair* const pairs = paired.pairs.constData();
+        const bool narrowLimit = paired.limit.width() < 2;
+        // Row by row, so that memory is walked forwards.
+        for (int y = paired.rows.top(); y <= paired.rows.bottom(); ++y) {
+            QRgb* const line = bits + y * stride;
+            for (const Span& span : paired.spans) {
+                if (y < span.from || y > span.to)
+                    continue;
+                const int kind = y == span.top ? 0 : y == span.bottom ? 2 : 1;
+                const Pair* const end = pairs + span.end;
+                if (narrowLimit) {
+                    for (const Pair* pair = pairs + span.begin; pair != end; ++pair)
+                        blendOver(line[pair->x], pair->source[kind][0]);
+                    continue;
+                }
                 for (const Pair* pair = pairs + span.begin; pair != end; ++pair)
-                    blendOver(line[pair->x], pair->source[kind][0]);
-                continue;
+                    blendTwo(line + pair->x, pair->source[kind]);
             }
-            for (const Pair* pair = pairs + span.begin; pair != end; ++pair)
-                blendTwo(line + pair->x, pair->source[kind]);
         }
     }
 }

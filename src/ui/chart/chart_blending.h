@@ -1,4 +1,5 @@
 #pragma once
+#include <QImage>
 #include <QList>
 #include <QRect>
 #include <QRectF>
@@ -18,7 +19,8 @@ namespace chartpaint {
 // nothing in the way (no clip, no fading, plain source over), those of an image or, on a widget,
 // of the window's backing store within the region being repainted, the pixels are blended here,
 // two at a time, row by row across all rectangles, with the engine's own source-over arithmetic;
-// elsewhere each rectangle is drawn as a small image, which gives the same pixels.
+// elsewhere (a clip of the painter's own, another pixel format) the rectangles are drawn as one
+// image over their bounds, which gives the same pixels.
 void fillDeviceRects(QPainter& canvas, const QList<QRectF>& rects, QRgb color);
 
 // What fillDeviceRects() works out from the rectangles, kept for filling them again and again.
@@ -52,15 +54,23 @@ private:
         int from, to;         // within the limit
         qsizetype begin, end; // of their pairs
     };
-    void _pairUp(const QRect& limit) const;
+    // The pixels within one part of the device, in pairs.
+    struct Paired {
+        QRect limit;
+        QList<Pair> pairs;
+        QList<Span> spans;
+        QRect rows;
+    };
+    [[nodiscard]] Paired _pairUp(const QRect& limit) const;
 
     QList<Pixels> m_pixels;
-    // The pixels in pairs for the part of the device last filled in.
-    mutable bool m_paired = false;
-    mutable QRect m_limit;
-    mutable QList<Pair> m_pairs;
-    mutable QList<Span> m_spans;
-    mutable QRect m_rows;
+    // The pixels in pairs for the parts of the device last filled in.
+    mutable bool m_isPaired = false;
+    mutable QList<QRect> m_limits;
+    mutable QList<Paired> m_paired;
+    // The pixels as one image, for a canvas they cannot be blended into here.
+    mutable QImage m_image;
+    mutable QRect m_imageBounds;
 };
 
 } // namespace chartpaint
