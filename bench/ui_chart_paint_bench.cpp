@@ -47,8 +47,14 @@ double secondsOf(int i) {
     return kSeconds / kPoints * i;
 }
 
-// coldLayer: every frame also rebuilds the axes layer, as after a change of the axis range.
-void chartRepaintKorva(benchmark::State& state, bool coldLayer) {
+enum class Layer {
+    Kept,    // the usual frame: a new curve over the kept axes layer
+    Range,   // the time axis alternates between 20 and 20.2 s, as it grows during a run
+    Resized, // the area alternates between two heights 0.001 px apart: all of it is drawn again,
+             // as after a change of the window's size or of the language
+};
+
+void chartRepaintKorva(benchmark::State& state, Layer layer) {
     Global::reset();
     Global::size = kChartSize;
     Global::coordinate.axisData = Global::axisRange10mW;
@@ -62,14 +68,15 @@ void chartRepaintKorva(benchmark::State& state, bool coldLayer) {
     QImage image = blankCanvas();
     bool odd = false;
     for (auto _ : state) {
-        if (coldLayer) {
-            odd = !odd;
+        odd = !odd;
+        if (layer == Layer::Range)
             Global::singleMaxX = odd ? 20.2 : 20.0;
-        }
+        const QSizeF size =
+            layer == Layer::Resized && odd ? kChartSize + QSizeF(0.0, 0.001) : kChartSize;
         image.fill(Qt::black);
         QPainter painter(&image);
         painter.translate(margins.left(), margins.top());
-        box.paint(painter, kChartSize);
+        box.paint(painter, size);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }
@@ -78,10 +85,13 @@ void chartRepaintKorva(benchmark::State& state, bool coldLayer) {
 }
 
 void BM_ChartRepaint_Korva(benchmark::State& state) {
-    chartRepaintKorva(state, false);
+    chartRepaintKorva(state, Layer::Kept);
 }
 void BM_ChartRepaint_KorvaColdLayer(benchmark::State& state) {
-    chartRepaintKorva(state, true);
+    chartRepaintKorva(state, Layer::Range);
+}
+void BM_ChartRepaint_KorvaResizedLayer(benchmark::State& state) {
+    chartRepaintKorva(state, Layer::Resized);
 }
 
 // QCustomPlot places major ticks only; one sub-tick between them gives the other ten grid lines.
@@ -204,6 +214,7 @@ void BM_ChartRepaint_QtCharts(benchmark::State& state) {
 
 BENCHMARK(BM_ChartRepaint_Korva)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChartRepaint_KorvaColdLayer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChartRepaint_KorvaResizedLayer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChartRepaint_QCustomPlot)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChartRepaint_QtCharts)->Unit(benchmark::kMicrosecond);
 

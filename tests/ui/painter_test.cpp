@@ -317,11 +317,45 @@ INSTANTIATE_TEST_SUITE_P(
         LayerChange{"Size", [](CoordinateSystem&) {}, QSizeF(300.0, 150.0)}),
     [](const auto& info) { return info.param.name; });
 
+// The time labels are kept apart from the rest of the layer, as the time axis grows during a run
+// while the rest stays: after any run of changes each frame is the one drawn afresh.
+TEST_F(ChartPainter, ChangesOneAfterAnotherEachLookAsIfDrawnAfresh) {
+    points.points = {{0.0, 20.0}, {200.0, 150.0}, {400.0, 60.0}};
+    const QSizeF between(333.3, 187.7);
+    const std::vector<std::pair<const char*, void (*)()>> changes{
+        {"time axis grows", [] { Global::singleMaxX = 20.2; }},
+        {"axis range", [] { Global::coordinate.axisData = Global::axisRange40W; }},
+        {"time axis grows again", [] { Global::singleMaxX = 25.0; }},
+        {"language", [] { S::load(QStringLiteral("zh")); }},
+        {"both", [] {
+             Global::singleMaxX = 80.0;
+             Global::coordinate.axisData = Global::axisRange2W;
+         }}};
+    for (const QSizeF area : {kArea, between}) {
+        Global::reset();
+        S::load(QStringLiteral("en"));
+        CoordinateSystem kept(Global::coordinate);
+        PainterBox keptBox(points, kept);
+        QImage before = render(keptBox, area);
+        for (const auto& [name, change] : changes) {
+            SCOPED_TRACE(name);
+            change();
+            const QImage changed = render(keptBox, area);
+            CoordinateSystem fresh(Global::coordinate);
+            PainterBox freshBox(points, fresh);
+            EXPECT_NE(changed, before);
+            EXPECT_EQ(changed, render(freshBox, area));
+            before = changed;
+        }
+    }
+    S::load(QStringLiteral("en"));
+}
+
 class CanvasFormats : public ChartPainter, public ::testing::WithParamInterface<QSizeF> {};
 
 // Into premultiplied pixels the chart blends its grid lines itself; into other images the raster
-// engine does. Both give the same pixels, on whole pixels (through the kept layer) and off them
-// (drawn directly). The logo is left out: the engine samples it a little differently for the two.
+// engine does. Both give the same pixels, on whole pixels and off them. The logo is left out: the
+// engine samples it a little differently for the two.
 TEST_P(CanvasFormats, PremultipliedAndPlainImagesShowTheSameChart) {
     QImage premultiplied = render(box, GetParam(), QImage::Format_ARGB32_Premultiplied)
                                .convertToFormat(QImage::Format_ARGB32);
@@ -354,9 +388,10 @@ TEST_F(ChartPainter, TheKeptLayerBetweenPixelsMatchesDrawingDirectly) {
     const QRect logo = logoPixels().adjusted(0, 0, 1, 1);
     QPainter(&kept).fillRect(logo, Qt::black);
     QPainter(&drawn).fillRect(logo, Qt::black);
-    // Within one level of a colour channel: the layer blends its grid lines with its own
-    // rounding.
-    EXPECT_LE(largestDifference(kept, drawn), 1);
+    // The same pixels: the grid is not kept but drawn over the layer at every frame, onto the
+    // canvas as when everything is drawn directly, and over the black the chart is shown on, the
+    // layer's axes and labels come out as if drawn there.
+    EXPECT_EQ(largestDifference(kept, drawn), 0);
 }
 
 // --- logo --------------------------------------------------------------------------------------
@@ -519,7 +554,44 @@ TEST_F(ChartPainter, ACanvasInsideAWindowDrawsItsChartInItsOwnPlace) {
     QImage shownWithoutLogo = shown;
     QPainter(&shownWithoutLogo).fillRect(logo, Qt::black);
     QPainter(&expected).fillRect(logo, Qt::black);
-    EXPECT_LE(largestDifference(shownWithoutLogo, expected), 1);
+    EXPECT_EQ(largestDifference(shownWithoutLogo, expected), 0);
+}
+
+// A frame that only changed the curve repaints only the chart area. The grid is blended straight
+// into the pixels the canvas paints into; it stays within the region being repainted, be it one
+// rectangle or several.
+TEST_F(ChartPainter, ARepaintOfPartOfTheCanvasChangesOnlyThatPart) {
+    ManualClock clock;
+    ChartCanvas canvas(points, coordinate, clock);
+    Global::size = QSizeF(470.0, 246.86);
+    points.points = {{0.0, 10.0}, {235.0, 150.0}, {470.0, 40.0}};
+    canvas.refresh();
+    const QRgb untouched = qRgb(255, 0, 255);
+    const auto rendered = [&](const QRegion& region) {
+        QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(untouched);
+        // The region's top-left corner goes to the target offset: the pixels keep their place.
+        canvas.render(&image, region.boundingRect().topLeft(), region, QWidget::DrawChildren);
+        return image;
+    };
+    const QImage whole = rendered(QRegion(canvas.rect()));
+
+    const QRect middle(120, 30, 200, 150);
+    for (const QRegion& region : {QRegion(middle), QRegion(middle) + QRect(380, 100, 60, 40)}) {
+        SCOPED_TRACE(region.rectCount());
+        const QImage part = rendered(region);
+        int outside = 0;
+        int different = 0;
+        for (int y = 0; y < part.height(); ++y)
+            for (int x = 0; x < part.width(); ++x) {
+                if (!region.contains(QPoint(x, y)))
+                    outside += part.pixel(x, y) != untouched ? 1 : 0;
+                else
+                    different += part.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(different, 0);
+    }
 }
 
 TEST_F(ChartPainter, CanvasMarginsHoldEverythingDrawnOutsideTheArea) {

@@ -42,6 +42,7 @@ QList<double> ticksOf(double low, double high, double step) {
     const double last = std::floor(high / step + 1e-9);
     if (!(last - first < kMostTicks))
         return values;
+    values.reserve(qsizetype(std::max(0.0, last - first + 1.0)));
     for (double i = first; i <= last; i += 1.0)
         values.append(std::abs(i) < 0.5 ? 0.0 : i * step);
     return values;
@@ -137,20 +138,38 @@ ChartLabels layout(const AxesRange& range, QSizeF area, TextPainter& text) {
     const TextPainter::Style label = labelStyle();
     const double timeSpan = range.toS - range.fromS;
     if (timeSpan > 0.0 && std::isfinite(timeSpan) && width > 0.0) {
-        // Labels need their widest text and a gap between them.
+        // Labels need their widest text and a gap between them. The texts measured for the step
+        // that is taken are those it is labelled with.
+        struct Tick {
+            double t;
+            QString text;
+            QSizeF size;
+        };
+        QList<Tick> ticks;
+        double measuredStep = 0.0;
+        const auto measure = [&](double s) {
+            measuredStep = s;
+            ticks.clear();
+            for (const double t : ticksOf(range.fromS, range.toS, s)) {
+                QString tick = tickText(t, s, 0);
+                const QSizeF size = text.layout(tick, label);
+                ticks.append({t, std::move(tick), size});
+            }
+        };
         const double step = chooseStep(range.fromS, range.toS, width, [&](double s) {
+            measure(s);
             double widest = 0.0;
-            for (const double t : ticksOf(range.fromS, range.toS, s))
-                widest = std::max(widest, text.layout(tickText(t, s, 0), label).width());
+            for (const Tick& tick : ticks)
+                widest = std::max(widest, tick.size.width());
             return widest + kTimeLabelGap;
         });
+        if (measuredStep != step)
+            measure(step);
         const auto xOf = [&](double t) { return (t - range.fromS) / timeSpan * width; };
-        for (const double t : ticksOf(range.fromS, range.toS, step)) {
-            const QString tick = tickText(t, step, 0);
-            const QSizeF size = text.layout(tick, label);
+        for (const Tick& tick : ticks)
             labels.timeLabels.append(
-                {tick, QRectF(QPointF(xOf(t) - size.width() / 2.0, 5.0), size)});
-        }
+                {tick.text,
+                 QRectF(QPointF(xOf(tick.t) - tick.size.width() / 2.0, 5.0), tick.size)});
         // A grid line halfway between labelled ticks as well.
         for (const double t : ticksOf(range.fromS, range.toS, step / 2.0))
             labels.timeGrid.append(xOf(t));
@@ -173,8 +192,7 @@ ChartLabels layout(const AxesRange& range, QSizeF area, TextPainter& text) {
     return labels;
 }
 
-void paint(QPainter& canvas, QSizeF area, const ChartLabels& labels, const QPen& axisPen,
-           const QPen& gridPen, TextPainter& text) {
+void paintAxes(QPainter& canvas, QSizeF area, const QPen& axisPen) {
     const double width = area.width();
     const double height = area.height();
 
@@ -204,25 +222,53 @@ void paint(QPainter& canvas, QSizeF area, const ChartLabels& labels, const QPen&
     addAxis(timeEnd, QPointF(-10.0, -4.0), QPointF(-10.0, 4.0));
     addAxis(powerEnd, QPointF(-4.0, 10.0), QPointF(4.0, 10.0));
     canvas.strokePath(path, axisPen);
+}
 
+void paintTitles(QPainter& canvas, const ChartLabels& labels, TextPainter& text) {
     text.begin(canvas, titleStyle());
     for (const ChartLabel* label : {&labels.timeTitle, &labels.powerTitle})
         text.draw(canvas, label->text, label->rect.topLeft());
+}
 
-    // The grid goes over the titles, as it always has: a title keeps its colour over it.
+void paintTickLabels(QPainter& canvas, const QList<ChartLabel>& labels, TextPainter& text) {
     text.begin(canvas, labelStyle());
-    for (const ChartLabel& label : labels.timeLabels)
+    for (const ChartLabel& label : labels)
         text.draw(canvas, label.text, label.rect.topLeft());
-    for (const ChartLabel& label : labels.powerLabels)
-        text.draw(canvas, label.text, label.rect.topLeft());
-    QList<QLineF> lines;
-    for (const double x : labels.timeGrid)
-        lines.append(QLineF(x, 0.0, x, -height));
-    chartpaint::drawStraightLines(canvas, lines, gridPen);
-    lines.clear();
-    for (const double y : labels.powerGrid)
-        lines.append(QLineF(0.0, y, width, y));
-    chartpaint::drawStraightLines(canvas, lines, gridPen);
+}
+
+void paintGrid(QPainter& canvas, QSizeF area, const ChartLabels& labels, const QPen& gridPen) {
+    KeptGrid().paint(canvas, area, labels, gridPen);
+}
+
+void KeptGrid::paint(QPainter& canvas, QSizeF area, const ChartLabels& labels,
+                     const QPen& gridPen) {
+    if (!m_built || m_area != area || m_timeGrid != labels.timeGrid ||
+        m_powerGrid != labels.powerGrid) {
+        m_built = true;
+        m_area = area;
+        m_timeGrid = labels.timeGrid;
+        m_powerGrid = labels.powerGrid;
+        m_vertical.clear();
+        m_vertical.reserve(labels.timeGrid.size());
+        for (const double x : labels.timeGrid)
+            m_vertical.append(QLineF(x, 0.0, x, -area.height()));
+        m_horizontal.clear();
+        m_horizontal.reserve(labels.powerGrid.size());
+        for (const double y : labels.powerGrid)
+            m_horizontal.append(QLineF(0.0, y, area.width(), y));
+    }
+    m_verticalLines.draw(canvas, m_vertical, gridPen);
+    m_horizontalLines.draw(canvas, m_horizontal, gridPen);
+}
+
+void paint(QPainter& canvas, QSizeF area, const ChartLabels& labels, const QPen& axisPen,
+           const QPen& gridPen, TextPainter& text) {
+    paintAxes(canvas, area, axisPen);
+    paintTitles(canvas, labels, text);
+    paintTickLabels(canvas, labels.timeLabels, text);
+    paintTickLabels(canvas, labels.powerLabels, text);
+    // The grid goes over the titles, as it always has: a title keeps its colour over it.
+    paintGrid(canvas, area, labels, gridPen);
 }
 
 QMarginsF roomAround(TextPainter& text) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "axis_range.h"
+#include "chart/chart_lines.h"
 #include "chart/text_painter.h"
 #include "power_scale.h"
 
@@ -89,6 +90,29 @@ struct AxesRange {
 // painter's origin is the bottom-left corner of the area.
 void paint(QPainter& canvas, QSizeF area, const ChartLabels& labels, const QPen& axisPen,
            const QPen& gridPen, TextPainter& text);
+// The parts of paint(), in the order it draws them: the axes with their arrowheads, the titles,
+// the tick labels of each axis (none of which overlap); then the grid over them.
+void paintAxes(QPainter& canvas, QSizeF area, const QPen& axisPen);
+void paintTitles(QPainter& canvas, const ChartLabels& labels, TextPainter& text);
+void paintTickLabels(QPainter& canvas, const QList<ChartLabel>& labels, TextPainter& text);
+void paintGrid(QPainter& canvas, QSizeF area, const ChartLabels& labels, const QPen& gridPen);
+
+// paintGrid() for a grid drawn again at every frame: its lines, and the pixels they fill, are
+// worked out again only when the grid, the area, the pen or the canvas's transform changes.
+class KeptGrid {
+public:
+    void paint(QPainter& canvas, QSizeF area, const ChartLabels& labels, const QPen& gridPen);
+
+private:
+    bool m_built = false;
+    QSizeF m_area;
+    QList<double> m_timeGrid;
+    QList<double> m_powerGrid;
+    QList<QLineF> m_vertical;
+    QList<QLineF> m_horizontal;
+    chartpaint::StraightLines m_verticalLines;
+    chartpaint::StraightLines m_horizontalLines;
+};
 
 // The room the axes take around a chart area in the current language: labels, titles and
 // arrowheads (left, top, right, bottom).

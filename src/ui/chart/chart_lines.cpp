@@ -1,9 +1,6 @@
 #include "chart/chart_lines.h"
 
-#include "chart/chart_blending.h"
-
 #include <QPainter>
-#include <QPen>
 #include <algorithm>
 #include <cmath>
 
@@ -23,14 +20,40 @@ bool fillable(const QPainter& canvas, const QList<QLineF>& lines, const QPen& pe
 } // namespace
 
 void drawStraightLines(QPainter& canvas, const QList<QLineF>& lines, const QPen& pen) {
-    if (!fillable(canvas, lines, pen)) {
+    StraightLines().draw(canvas, lines, pen);
+}
+
+void StraightLines::draw(QPainter& canvas, const QList<QLineF>& lines, const QPen& pen) {
+    const QTransform transform = canvas.deviceTransform();
+    const bool antialiased = canvas.testRenderHint(QPainter::Antialiasing);
+    if (!m_prepared || m_antialiased != antialiased || m_transform != transform || m_pen != pen ||
+        m_lines != lines)
+        _prepare(canvas, lines, pen);
+    if (!m_fillable) {
         canvas.setPen(pen);
         canvas.drawLines(lines);
         return;
     }
-    const QTransform transform = canvas.deviceTransform();
+    for (const auto& [rect, color] : m_wide)
+        canvas.fillRect(rect, color);
+    m_tall.fill(canvas);
+}
+
+void StraightLines::_prepare(const QPainter& canvas, const QList<QLineF>& lines, const QPen& pen) {
+    m_prepared = true;
+    m_antialiased = canvas.testRenderHint(QPainter::Antialiasing);
+    m_transform = canvas.deviceTransform();
+    m_pen = pen;
+    m_lines = lines;
+    m_wide.clear();
+    m_tall = DeviceRects();
+    m_fillable = fillable(canvas, lines, pen);
+    if (!m_fillable)
+        return;
+    const QTransform& transform = m_transform;
     const bool translated = transform.type() <= QTransform::TxTranslate;
     QList<QRectF> tall; // in device pixels, drawn after the others
+    tall.reserve(lines.size());
     QColor tallColor;
     for (const QLineF& line : lines) {
         const bool vertical = line.x1() == line.x2();
@@ -54,11 +77,11 @@ void drawStraightLines(QPainter& canvas, const QList<QLineF>& lines, const QPen&
             tall.append(rect.translated(transform.dx(), transform.dy()));
             tallColor = color;
         } else {
-            canvas.fillRect(rect, color);
+            m_wide.append({rect, color});
         }
     }
     if (!tall.isEmpty())
-        fillDeviceRects(canvas, tall, tallColor.rgba());
+        m_tall = DeviceRects(tall, tallColor.rgba());
 }
 
 } // namespace chartpaint
