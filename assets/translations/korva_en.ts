@@ -609,6 +609,26 @@
         <translation>Freeze the chart to zoom and export (Space); readings go on</translation>
     </message>
     <message>
+        <source>Histogram</source>
+        <comment>chartHistogram</comment>
+        <translation>Histogram</translation>
+    </message>
+    <message>
+        <source>mean</source>
+        <comment>chartHistogramMean</comment>
+        <translation>mean</translation>
+    </message>
+    <message>
+        <source>−σ</source>
+        <comment>chartHistogramMinusSd</comment>
+        <translation>−σ</translation>
+    </message>
+    <message>
+        <source>+σ</source>
+        <comment>chartHistogramPlusSd</comment>
+        <translation>+σ</translation>
+    </message>
+    <message>
         <source>Back to the live chart (Space or double-click)</source>
         <comment>chartLive</comment>
         <translation>Back to the live chart (Space or double-click)</translation>

@@ -609,6 +609,26 @@
         <translation>冻结图表以便缩放和导出（空格键）；测量继续进行</translation>
     </message>
     <message>
+        <source>Histogram</source>
+        <comment>chartHistogram</comment>
+        <translation>直方图</translation>
+    </message>
+    <message>
+        <source>mean</source>
+        <comment>chartHistogramMean</comment>
+        <translation>均值</translation>
+    </message>
+    <message>
+        <source>−σ</source>
+        <comment>chartHistogramMinusSd</comment>
+        <translation>−σ</translation>
+    </message>
+    <message>
+        <source>+σ</source>
+        <comment>chartHistogramPlusSd</comment>
+        <translation>+σ</translation>
+    </message>
+    <message>
         <source>Back to the live chart (Space or double-click)</source>
         <comment>chartLive</comment>
         <translation>返回实时图表（空格键或双击）</translation>

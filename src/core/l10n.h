@@ -60,6 +60,10 @@
     X(chartExportPng, "Save the chart as PNG")                                                     \
     X(chartExportPng2x, "Save the chart as PNG at double size")                                    \
     X(chartFreeze, "Freeze the chart to zoom and export (Space); readings go on")                  \
+    X(chartHistogram, "Histogram")                                                                 \
+    X(chartHistogramMean, "mean")                                                                  \
+    X(chartHistogramMinusSd, "−σ")                                                                 \
+    X(chartHistogramPlusSd, "+σ")                                                                  \
     X(chartLive, "Back to the live chart (Space or double-click)")                                 \
     X(chartOpenLog, "Open a session log in a replay window")                                       \
     X(chartPaused, "Paused %1")                                                                    \
