@@ -118,6 +118,7 @@ ChartExplorer::~ChartExplorer() = default;
 void ChartExplorer::setSeries(const PowerSeries* series) {
     m->series = series;
     m->curve = {};
+    m->histogramValid = false;
     refreshLimits();
     m->span.showAll();
     update();

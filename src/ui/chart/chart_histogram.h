@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QRectF>
 #include <QSizeF>
+#include <cstdint>
 
 class QPainter;
 class TextPainter;

@@ -1,6 +1,7 @@
 #include "widgets/chart_export_bar.h"
 
 #include "chart/chart_explorer.h"
+#include "chart/chart_marks.h"
 #include "l10n.h"
 #include "user_files.h"
 #include "widgets/icon_button.h"
@@ -17,8 +18,6 @@ namespace {
 constexpr int kCornerSize = 24;
 constexpr int kCornerIconSize = 20;
 constexpr std::uint32_t kCornerColor = 0xFFBDBDBD;
-// The histogram button while the histogram shows: the marks' amber.
-constexpr std::uint32_t kOnColor = 0xFFFFD54F;
 } // namespace
 
 IconButton* ChartExportBar::cornerButton(char16_t icon, QWidget* parent) {
@@ -72,7 +71,8 @@ ChartExportBar::ChartExportBar(ChartExplorer& explorer, std::function<QString()>
 void ChartExportBar::showHistogramState() {
     const bool on = m_explorer.histogramShown();
     m_histogram->setChecked(on);
-    m_histogram->setColor(on ? kOnColor : kCornerColor);
+    // Lit in the marks' amber while the histogram shows.
+    m_histogram->setColor(on ? chartmarks::kLabelColor : kCornerColor);
 }
 
 QList<QWidget*> ChartExportBar::focusOrder() const {
