@@ -584,9 +584,9 @@
         <translation>Copy the chart image</translation>
     </message>
     <message>
-        <source>Wheel zoom, drag pan, Shift+drag box zoom, double-click back; + − ← → Home</source>
+        <source>Wheel zoom, drag pan, Shift+drag box zoom, double-click back; + − ← → Home; H histogram</source>
         <comment>chartExplorerHint</comment>
-        <translation>Wheel zoom, drag pan, Shift+drag box zoom, double-click back; + − ← → Home</translation>
+        <translation>Wheel zoom, drag pan, Shift+drag box zoom, double-click back; + − ← → Home; H histogram</translation>
     </message>
     <message>
         <source>Save the visible points as CSV</source>

@@ -584,9 +584,9 @@
         <translation>复制图表图像</translation>
     </message>
     <message>
-        <source>Wheel zoom, drag pan, Shift+drag box zoom, double-click back; + − ← → Home</source>
+        <source>Wheel zoom, drag pan, Shift+drag box zoom, double-click back; + − ← → Home; H histogram</source>
         <comment>chartExplorerHint</comment>
-        <translation>滚轮缩放，拖动平移，Shift+拖动框选缩放，双击返回；按键 + − ← → Home</translation>
+        <translation>滚轮缩放，拖动平移，Shift+拖动框选缩放，双击返回；按键 + − ← → Home；H 直方图</translation>
     </message>
     <message>
         <source>Save the visible points as CSV</source>

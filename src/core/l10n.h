@@ -55,7 +55,7 @@
     X(chart, "Chart")                                                                              \
     X(chartCopyImage, "Copy the chart image")                                                      \
     X(chartExplorerHint,                                                                           \
-      "Wheel zoom, drag pan, Shift+drag box zoom, double-click back; + − ← → Home")                \
+      "Wheel zoom, drag pan, Shift+drag box zoom, double-click back; + − ← → Home; H histogram")   \
     X(chartExportCsv, "Save the visible points as CSV")                                            \
     X(chartExportPng, "Save the chart as PNG")                                                     \
     X(chartExportPng2x, "Save the chart as PNG at double size")                                    \
