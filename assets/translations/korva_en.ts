@@ -604,9 +604,9 @@
         <translation>Copy the chart image</translation>
     </message>
     <message>
-        <source>Wheel zoom, drag pan, Shift+drag box zoom, double-click back; + − ← → Home</source>
+        <source>Wheel zoom, drag pan, Shift+drag box zoom, double-click back; + − ← → Home; H histogram</source>
         <comment>chartExplorerHint</comment>
-        <translation>Wheel zoom, drag pan, Shift+drag box zoom, double-click back; + − ← → Home</translation>
+        <translation>Wheel zoom, drag pan, Shift+drag box zoom, double-click back; + − ← → Home; H histogram</translation>
     </message>
     <message>
         <source>Save the visible points as CSV</source>
@@ -627,6 +627,26 @@
         <source>Freeze the chart to zoom and export (Space); readings go on</source>
         <comment>chartFreeze</comment>
         <translation>Freeze the chart to zoom and export (Space); readings go on</translation>
+    </message>
+    <message>
+        <source>Histogram</source>
+        <comment>chartHistogram</comment>
+        <translation>Histogram</translation>
+    </message>
+    <message>
+        <source>mean</source>
+        <comment>chartHistogramMean</comment>
+        <translation>mean</translation>
+    </message>
+    <message>
+        <source>−σ</source>
+        <comment>chartHistogramMinusSd</comment>
+        <translation>−σ</translation>
+    </message>
+    <message>
+        <source>+σ</source>
+        <comment>chartHistogramPlusSd</comment>
+        <translation>+σ</translation>
     </message>
     <message>
         <source>Back to the live chart (Space or double-click)</source>

@@ -604,9 +604,9 @@
         <translation>复制图表图像</translation>
     </message>
     <message>
-        <source>Wheel zoom, drag pan, Shift+drag box zoom, double-click back; + − ← → Home</source>
+        <source>Wheel zoom, drag pan, Shift+drag box zoom, double-click back; + − ← → Home; H histogram</source>
         <comment>chartExplorerHint</comment>
-        <translation>滚轮缩放，拖动平移，Shift+拖动框选缩放，双击返回；按键 + − ← → Home</translation>
+        <translation>滚轮缩放，拖动平移，Shift+拖动框选缩放，双击返回；按键 + − ← → Home；H 直方图</translation>
     </message>
     <message>
         <source>Save the visible points as CSV</source>
@@ -627,6 +627,26 @@
         <source>Freeze the chart to zoom and export (Space); readings go on</source>
         <comment>chartFreeze</comment>
         <translation>冻结图表以便缩放和导出（空格键）；测量继续进行</translation>
+    </message>
+    <message>
+        <source>Histogram</source>
+        <comment>chartHistogram</comment>
+        <translation>直方图</translation>
+    </message>
+    <message>
+        <source>mean</source>
+        <comment>chartHistogramMean</comment>
+        <translation>均值</translation>
+    </message>
+    <message>
+        <source>−σ</source>
+        <comment>chartHistogramMinusSd</comment>
+        <translation>−σ</translation>
+    </message>
+    <message>
+        <source>+σ</source>
+        <comment>chartHistogramPlusSd</comment>
+        <translation>+σ</translation>
     </message>
     <message>
         <source>Back to the live chart (Space or double-click)</source>

@@ -55,11 +55,15 @@
     X(chart, "Chart")                                                                              \
     X(chartCopyImage, "Copy the chart image")                                                      \
     X(chartExplorerHint,                                                                           \
-      "Wheel zoom, drag pan, Shift+drag box zoom, double-click back; + − ← → Home")                \
+      "Wheel zoom, drag pan, Shift+drag box zoom, double-click back; + − ← → Home; H histogram")   \
     X(chartExportCsv, "Save the visible points as CSV")                                            \
     X(chartExportPng, "Save the chart as PNG")                                                     \
     X(chartExportPng2x, "Save the chart as PNG at double size")                                    \
     X(chartFreeze, "Freeze the chart to zoom and export (Space); readings go on")                  \
+    X(chartHistogram, "Histogram")                                                                 \
+    X(chartHistogramMean, "mean")                                                                  \
+    X(chartHistogramMinusSd, "−σ")                                                                 \
+    X(chartHistogramPlusSd, "+σ")                                                                  \
     X(chartLive, "Back to the live chart (Space or double-click)")                                 \
     X(chartOpenLog, "Open a session log in a replay window")                                       \
     X(chartPaused, "Paused %1")                                                                    \

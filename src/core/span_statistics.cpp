@@ -13,16 +13,19 @@ namespace {
 constexpr double kEndSlack = 1e-12;
 } // namespace
 
+SpanRows spanRows(const PowerSeries& series, double fromS, double toS) {
+    const double slack = kEndSlack * std::max({std::abs(fromS), std::abs(toS), toS - fromS});
+    const qsizetype first = series.lowerBound(fromS - slack);
+    return {first, std::max(first, series.upperBound(toS + slack))};
+}
+
 SpanStatistics spanStatistics(const PowerSeries& series, double fromS, double toS) {
     SpanStatistics figures;
-    const double slack = kEndSlack * std::max({std::abs(fromS), std::abs(toS), toS - fromS});
-    fromS -= slack;
-    toS += slack;
-    const qsizetype first = series.lowerBound(fromS);
+    const SpanRows rows = spanRows(series, fromS, toS);
     // Welford's running mean and squared deviations: stable over millions of rows.
     double mean = 0.0;
     double squares = 0.0;
-    for (qsizetype row = first; row < series.size() && series.elapsedAt(row) <= toS; ++row) {
+    for (qsizetype row = rows.first; row < rows.end; ++row) {
         const double power = series.powerAt(row);
         if (figures.count == 0) {
             figures.minMw = power;

@@ -12,6 +12,13 @@ struct SpanStatistics {
     double sdMw = 0.0; // sample standard deviation; 0 for fewer than two rows
 };
 
-// The statistics of the rows whose time lies in [fromS, toS], the ends included: a row at an
-// end rounded an ulp away from it (as a view's ends are) counts too.
+// The rows whose time lies in [fromS, toS], the ends included: a row at an end rounded an ulp
+// away from it (as a view's ends are) counts too. Rows first .. end - 1.
+struct SpanRows {
+    qsizetype first = 0;
+    qsizetype end = 0;
+};
+[[nodiscard]] SpanRows spanRows(const PowerSeries& series, double fromS, double toS);
+
+// The statistics of the rows of spanRows().
 [[nodiscard]] SpanStatistics spanStatistics(const PowerSeries& series, double fromS, double toS);

@@ -5,6 +5,8 @@
 #include "chart/chart_explorer.h"
 #include "chart/coordinate_system.h"
 #include "chart_screen_fixture.h"
+#include "global.h"
+#include "histogram_pixels.h"
 #include "live_series.h"
 #include "screens/chart_freeze.h"
 #include "widgets/chart_export_bar.h"
@@ -61,6 +63,33 @@ TEST_F(ChartFreezing, TheViewStaysWhileReadingsGoOnToTheLogAndTheLiveSeries) {
     EXPECT_DOUBLE_EQ(freeze.explorer()->visibleFromS(), from);
     EXPECT_DOUBLE_EQ(freeze.explorer()->visibleToS(), to);
     EXPECT_LT(to, live().elapsedAt(live().size() - 1));
+}
+
+// The histogram button beside the export buttons shows the frozen readings' bars on the power
+// axis of the curve (all at 12.30 mW: one bin); a new freeze starts without it.
+TEST_F(ChartFreezing, TheHistogramButtonShowsTheBarsOfTheFrozenReadings) {
+    Chart& chart = showChart();
+    feedReadings(20);
+    ChartFreeze& freeze = *chart.freeze();
+    freeze.freezeButton()->click();
+    ChartExplorer& explorer = *freeze.explorer();
+    IconButton& button = *freeze.exportBar()->histogramButton();
+    EXPECT_TRUE(freeze.focusOrder().contains(&button));
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Histogram"));
+    EXPECT_FALSE(explorer.histogramShown());
+    button.click();
+    ASSERT_TRUE(explorer.histogramShown());
+    EXPECT_TRUE(button.isChecked());
+    const QImage image = explorer.renderImage(1.0);
+    const QColor curve = QColor::fromRgba(Global::powerChartColor);
+    const double x = explorer.histogramArea().left() + 4.0;
+    EXPECT_TRUE(barNear(image, {x, rowOf(explorer, 12.3)}, curve));
+    EXPECT_FALSE(isBar(image, {x, rowOf(explorer, 12.3) - 10.0}, curve));
+    EXPECT_FALSE(isBar(image, {x, rowOf(explorer, 12.3) + 10.0}, curve));
+
+    button.click();
+    EXPECT_FALSE(explorer.histogramShown());
+    EXPECT_FALSE(button.isChecked());
 }
 
 enum class Gesture { Button, Space, DoubleClick };

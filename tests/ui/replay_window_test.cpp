@@ -2,6 +2,8 @@
 // the run, its meter and the statistics in view are shown, or a message naming the first bad
 // line. The chart screen's Open button and a file dropped on the main window open one.
 #include "chart/chart_explorer.h"
+#include "global.h"
+#include "histogram_pixels.h"
 #include "replay_window.h"
 #include "screens/chart_freeze.h"
 #include "screens/device_info.h"
@@ -157,6 +159,27 @@ TEST_F(ReplayFixture, TheStatisticsCoverEveryRowInView) {
         EXPECT_TRUE(span.contains(QLatin1String("Min 1.00mW"))) << span.toStdString();
         EXPECT_TRUE(span.contains(QLatin1String("Max 99.00mW"))) << span.toStdString();
     }
+}
+
+// The histogram button in the window's button row: rows of 10, 11, 12 and 13 mW make five bins
+// of 0.6 mW with none over 11.2 .. 11.8 mW.
+TEST_F(ReplayFixture, TheHistogramButtonShowsTheBarsOfTheRowsInView) {
+    loadAs(Outcome::Good);
+    ReplayWindow window(QStringLiteral("/logs/run.csv"), files);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.session() != nullptr; }, 5000));
+    ChartExplorer& explorer = *window.explorer();
+    const QImage off = explorer.renderImage(1.0);
+    window.exportBar()->histogramButton()->click();
+    ASSERT_TRUE(explorer.histogramShown());
+    const QImage image = explorer.renderImage(1.0);
+    const QColor curve = QColor::fromRgba(Global::powerChartColor);
+    const double x = explorer.histogramArea().left() + 4.0;
+    for (const double mw : {10.3, 10.9, 12.1, 12.7})
+        EXPECT_TRUE(barNear(image, {x, rowOf(explorer, mw)}, curve)) << mw;
+    EXPECT_FALSE(isBar(image, {x, rowOf(explorer, 11.5)}, curve));
+    window.exportBar()->histogramButton()->click();
+    EXPECT_EQ(explorer.renderImage(1.0), off);
 }
 
 // One power line, one unit: a run from 130 mW to 320 mW is written in W throughout, as the

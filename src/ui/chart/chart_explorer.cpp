@@ -6,6 +6,7 @@
 #include "data_process.h"
 #include "global.h"
 #include "l10n.h"
+#include "power_histogram.h"
 #include "power_series.h"
 #include "timers.h"
 
@@ -24,10 +25,28 @@ QString defaultPowerText(double powerMw) {
     return Data::statisticsText(powerMw).value_or(QStringLiteral("-"));
 }
 
-int columnsFor(QSizeF widgetSize, qreal scale) {
-    return std::max(1, int(std::lround(ExplorerPainter::chartArea(widgetSize).width() * scale)));
-}
 } // namespace
+
+QRectF ChartExplorer::State::area(QSizeF widgetSize) const {
+    return ExplorerPainter::chartArea(widgetSize, histogramShown);
+}
+
+int ChartExplorer::State::columnsFor(QSizeF widgetSize, qreal scale) const {
+    return std::max(1, int(std::lround(area(widgetSize).width() * scale)));
+}
+
+const SpanHistogram& ChartExplorer::State::histogramInView() const {
+    const qsizetype rows = series ? series->size() : 0;
+    if (!histogramValid || histogramFromS != span.fromS() || histogramToS != span.toS() ||
+        histogramRows != rows) {
+        histogram = series ? spanHistogram(*series, span.fromS(), span.toS()) : SpanHistogram{};
+        histogramFromS = span.fromS();
+        histogramToS = span.toS();
+        histogramRows = rows;
+        histogramValid = true;
+    }
+    return histogram;
+}
 
 const ExplorerCurve& ChartExplorer::State::curveFor(int columns) const {
     const qsizetype rows = series ? series->size() : 0;
@@ -62,7 +81,7 @@ std::optional<ExplorerCrosshair> ChartExplorer::State::crosshair(QSizeF widgetSi
                                                                  int columns) const {
     if (!hover || !series || drag != Drag::None)
         return std::nullopt;
-    const QRectF area = ExplorerPainter::chartArea(widgetSize);
+    const QRectF area = this->area(widgetSize);
     if (!area.contains(*hover))
         return std::nullopt;
     const qsizetype row =
@@ -99,6 +118,7 @@ ChartExplorer::~ChartExplorer() = default;
 void ChartExplorer::setSeries(const PowerSeries* series) {
     m->series = series;
     m->curve = {};
+    m->histogramValid = false;
     refreshLimits();
     m->span.showAll();
     update();
@@ -203,23 +223,39 @@ bool ChartExplorer::powerZoomed() const {
 double ChartExplorer::powerLowMw() const {
     double low = 0.0;
     double high = 1.0;
-    m->powerAxis(m->curveFor(columnsFor(size(), devicePixelRatioF())), low, high);
+    m->powerAxis(m->curveFor(m->columnsFor(size(), devicePixelRatioF())), low, high);
     return low;
 }
 
 double ChartExplorer::powerHighMw() const {
     double low = 0.0;
     double high = 1.0;
-    m->powerAxis(m->curveFor(columnsFor(size(), devicePixelRatioF())), low, high);
+    m->powerAxis(m->curveFor(m->columnsFor(size(), devicePixelRatioF())), low, high);
     return high;
 }
 
 QRectF ChartExplorer::chartArea() const {
-    return ExplorerPainter::chartArea(size());
+    return m->area(size());
+}
+
+void ChartExplorer::setHistogramShown(bool shown) {
+    if (shown == m->histogramShown)
+        return;
+    m->histogramShown = shown;
+    update();
+    emit histogramShownChanged(shown);
+}
+
+bool ChartExplorer::histogramShown() const {
+    return m->histogramShown;
+}
+
+QRectF ChartExplorer::histogramArea() const {
+    return m->histogramShown ? ExplorerPainter::histogramPanel(size()) : QRectF();
 }
 
 QString ChartExplorer::crosshairText() const {
-    const auto crosshair = m->crosshair(size(), columnsFor(size(), devicePixelRatioF()));
+    const auto crosshair = m->crosshair(size(), m->columnsFor(size(), devicePixelRatioF()));
     return crosshair ? crosshair->text : QString();
 }
 
@@ -249,7 +285,7 @@ void ChartExplorer::frameEnded() {
 }
 
 ExplorerScene ChartExplorer::scene(QSizeF size, qreal scale) const {
-    const ExplorerCurve& curve = m->curveFor(columnsFor(size, scale));
+    const ExplorerCurve& curve = m->curveFor(m->columnsFor(size, scale));
     ExplorerScene scene;
     scene.series = m->series;
     scene.fromS = m->span.fromS();
@@ -260,6 +296,7 @@ ExplorerScene ChartExplorer::scene(QSizeF size, qreal scale) const {
     scene.timeOriginS = m->timeOrigin;
     scene.scale = m->scale;
     scene.marks = m->marks;
+    scene.histogram = m->histogramShown ? &m->histogramInView() : nullptr;
     scene.axis =
         m->axis
             ? *m->axis
@@ -268,7 +305,7 @@ ExplorerScene ChartExplorer::scene(QSizeF size, qreal scale) const {
 }
 
 void ChartExplorer::paintChart(QPainter& painter, QSizeF size, qreal scale) const {
-    m->painter.paint(painter, size, scene(size, scale), m->curveFor(columnsFor(size, scale)));
+    m->painter.paint(painter, size, scene(size, scale), m->curveFor(m->columnsFor(size, scale)));
 }
 
 ChartLabels ChartExplorer::axesLabels() const {
@@ -279,8 +316,8 @@ void ChartExplorer::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     const qreal scale = devicePixelRatioF();
     paintChart(painter, size(), scale);
-    if (const auto crosshair = m->crosshair(size(), columnsFor(size(), scale)))
-        m->painter.paintCrosshair(painter, size(), *crosshair);
+    if (const auto crosshair = m->crosshair(size(), m->columnsFor(size(), scale)))
+        m->painter.paintCrosshair(painter, chartArea(), *crosshair);
     if (m->drag == State::Drag::Box && !m->box.isEmpty())
         m->painter.paintBand(painter, m->box);
 }

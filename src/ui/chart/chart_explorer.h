@@ -21,8 +21,8 @@ struct ExplorerScene;
 // wheel zooms the time axis around the pointer, a drag pans, Shift + drag zooms into a box, a
 // double-click asks to return (to the live view or to the whole series), and a crosshair shows
 // the nearest point's time and value. From the keyboard + and - zoom around the middle, Left and
-// Right pan and Home shows everything; the tooltip names the gestures. The series is not owned
-// and may grow while shown (live recording): call seriesGrew().
+// Right pan, Home shows everything and H shows the histogram; the tooltip names the gestures. The
+// series is not owned and may grow while shown (live recording): call seriesGrew().
 class ChartExplorer : public QWidget {
     Q_OBJECT
 public:
@@ -57,6 +57,13 @@ public:
     void setMarks(const QList<RunMark>& marks);
     [[nodiscard]] const QList<RunMark>& marks() const;
 
+    // The distribution of the readings in view as a histogram right of the curve, on its power
+    // axis; the chart area narrows to make room. Off by default; the H key toggles it.
+    void setHistogramShown(bool shown);
+    [[nodiscard]] bool histogramShown() const;
+    // Where the histogram is drawn inside the widget; empty while it is off.
+    [[nodiscard]] QRectF histogramArea() const;
+
     // The whole series in view, the power axis following it.
     void showAll();
     void setTimeSpan(double fromS, double toS);
@@ -86,6 +93,8 @@ signals:
     void visibleSpanChanged(double fromS, double toS);
     // A double-click: back to the live view (or the whole series).
     void returnRequested();
+    // The histogram was shown or hidden (by the H key or setHistogramShown).
+    void histogramShownChanged(bool shown);
 
 protected:
     bool event(QEvent* event) override;

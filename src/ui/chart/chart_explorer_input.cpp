@@ -1,5 +1,6 @@
 // The pointer and the keys on the explorable chart: wheel zoom, drag pan, Shift + drag box zoom,
-// double-click and the hover crosshair; + and - zoom, Left and Right pan, Home shows all.
+// double-click and the hover crosshair; + and - zoom, Left and Right pan, Home shows all, H the
+// histogram.
 #include "chart/chart_explorer.h"
 
 #include "chart/chart_explorer_state.h"
@@ -48,6 +49,14 @@ void ChartExplorer::keyPressEvent(QKeyEvent* event) {
         refreshLimits();
         m->span.showAll();
         break;
+    case Qt::Key_H:
+        if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        setHistogramShown(!m->histogramShown);
+        event->accept();
+        return;
     default:
         // Space and the rest go on to the screen.
         QWidget::keyPressEvent(event);

@@ -1,5 +1,6 @@
 #include "chart/explorer_painter.h"
 
+#include "chart/chart_histogram.h"
 #include "chart/chart_marks.h"
 #include "chart/coordinate_system.h"
 #include "power_series.h"
@@ -26,11 +27,20 @@ QMargins ExplorerPainter::margins() {
     return chartaxes::roomAround(text).toMargins();
 }
 
-QRectF ExplorerPainter::chartArea(QSizeF widgetSize) {
+QRectF ExplorerPainter::chartArea(QSizeF widgetSize, bool withHistogram) {
     const QMargins m = margins();
+    const double panel =
+        withHistogram ? histogramPanel(widgetSize).width() + charthistogram::kPanelGap * 2.0 : 0.0;
     return {QPointF(m.left(), m.top()),
-            QSizeF(std::max(1.0, widgetSize.width() - m.left() - m.right()),
+            QSizeF(std::max(1.0, widgetSize.width() - m.left() - m.right() - panel),
                    std::max(1.0, widgetSize.height() - m.top() - m.bottom()))};
+}
+
+QRectF ExplorerPainter::histogramPanel(QSizeF widgetSize) {
+    const QMargins m = margins();
+    const double width = charthistogram::panelWidth(widgetSize.width());
+    return {QPointF(widgetSize.width() - charthistogram::kPanelGap - width, m.top()),
+            QSizeF(width, std::max(1.0, widgetSize.height() - m.top() - m.bottom()))};
 }
 
 ChartLabels ExplorerPainter::labels(const ExplorerScene& scene, QSizeF area) {
@@ -42,7 +52,7 @@ ChartLabels ExplorerPainter::labels(const ExplorerScene& scene, QSizeF area) {
 
 void ExplorerPainter::paint(QPainter& canvas, QSizeF widgetSize, const ExplorerScene& scene,
                             const ExplorerCurve& curve) {
-    const QRectF area = chartArea(widgetSize);
+    const QRectF area = chartArea(widgetSize, scene.histogram != nullptr);
     canvas.save();
     if (scene.background.alpha() > 0)
         canvas.fillRect(QRectF(QPointF(0, 0), widgetSize), scene.background);
@@ -59,6 +69,11 @@ void ExplorerPainter::paint(QPainter& canvas, QSizeF widgetSize, const ExplorerS
     chartmarks::paint(canvas, area.size(),
                       chartmarks::placesInSpan(scene.marks, scene.fromS, scene.toS, area.width()));
     canvas.restore();
+    if (scene.histogram)
+        charthistogram::paint(
+            canvas, histogramPanel(widgetSize),
+            {scene.histogram, scene.powerLowMw, scene.powerHighMw, scene.scale, scene.curveColor},
+            m_text);
 }
 
 void ExplorerPainter::drawCurve(QPainter& canvas, QSizeF area, const ExplorerScene& scene,
@@ -108,9 +123,8 @@ void ExplorerPainter::drawLogo(QPainter& canvas, const QRectF& target) {
     canvas.drawImage(target, m_scaledLogo);
     canvas.setOpacity(opacity);
 }
-void ExplorerPainter::paintCrosshair(QPainter& canvas, QSizeF widgetSize,
+void ExplorerPainter::paintCrosshair(QPainter& canvas, const QRectF& area,
                                      const ExplorerCrosshair& crosshair) {
-    const QRectF area = chartArea(widgetSize);
     canvas.save();
     canvas.translate(area.topLeft());
     const QPointF p = crosshair.point;

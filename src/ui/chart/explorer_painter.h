@@ -3,6 +3,7 @@
 #include "chart/chart_axes.h"
 #include "chart/explorer_curve.h"
 #include "chart/text_painter.h"
+#include "power_histogram.h"
 #include "run_marks.h"
 
 #include <QColor>
@@ -34,6 +35,8 @@ struct ExplorerScene {
     PowerScale scale;
     // The run's marks, drawn where they fall in the span.
     QList<RunMark> marks;
+    // The readings in view as a histogram beside the curve; none when null.
+    const SpanHistogram* histogram = nullptr;
 };
 
 // A crosshair at one row: where it is in the chart area and its label.
@@ -50,12 +53,16 @@ public:
 
     // Room around the chart area for the labels, titles and arrowheads in the current language.
     [[nodiscard]] static QMargins margins();
-    [[nodiscard]] static QRectF chartArea(QSizeF widgetSize);
+    // With a histogram the area is narrower: the panel stands right of its right margin.
+    [[nodiscard]] static QRectF chartArea(QSizeF widgetSize, bool withHistogram = false);
+    // Where the histogram goes (beside chartArea(widgetSize, true), as high as it).
+    [[nodiscard]] static QRectF histogramPanel(QSizeF widgetSize);
 
     // The whole widget: the painter's origin is its top-left corner.
     void paint(QPainter& canvas, QSizeF widgetSize, const ExplorerScene& scene,
                const ExplorerCurve& curve);
-    void paintCrosshair(QPainter& canvas, QSizeF widgetSize, const ExplorerCrosshair& crosshair);
+    // `area` is the chart area the curve was drawn in (chartArea()).
+    void paintCrosshair(QPainter& canvas, const QRectF& area, const ExplorerCrosshair& crosshair);
     void paintBand(QPainter& canvas, const QRectF& band);
     // The axes' texts of `scene` over a chart area of `area`, as paint() draws them.
     [[nodiscard]] ChartLabels labels(const ExplorerScene& scene, QSizeF area);

@@ -6,8 +6,9 @@ class ChartExplorer;
 class IconButton;
 class UserFiles;
 
-// The small icon buttons that save what a ChartExplorer shows: PNG at the screen's size and at
-// double size, the visible points as CSV, and the image to the clipboard. The file name is asked
+// The small icon buttons beside a ChartExplorer: the histogram on or off, then the ones that
+// save what it shows: PNG at the screen's size and at double size, the visible points as CSV,
+// and the image to the clipboard. The file name is asked
 // for with the save dialog of `files`, proposing `defaultName()` (without extension).
 class ChartExportBar : public QWidget {
     Q_OBJECT
@@ -16,6 +17,7 @@ public:
                    QWidget* parent = nullptr);
 
     [[nodiscard]] QList<QWidget*> focusOrder() const;
+    [[nodiscard]] IconButton* histogramButton() const { return m_histogram; }
     [[nodiscard]] IconButton* pngButton() const { return m_png; }
     [[nodiscard]] IconButton* png2xButton() const { return m_png2x; }
     [[nodiscard]] IconButton* csvButton() const { return m_csv; }
@@ -31,11 +33,14 @@ signals:
     void failed(const QString& text);
 
 private:
+    // The histogram button lit while the explorer shows one.
+    void showHistogramState();
     void save(const QString& extension, const std::function<bool(const QString&, QString*)>& write);
 
     ChartExplorer& m_explorer;
     std::function<QString()> m_defaultName;
     UserFiles& m_files;
+    IconButton* m_histogram;
     IconButton* m_png;
     IconButton* m_png2x;
     IconButton* m_csv;

@@ -7,6 +7,7 @@ inline constexpr char16_t abc = 0xeb94;
 inline constexpr char16_t addTask = 0xf23a;
 inline constexpr char16_t arrowBack = 0xe5c4;
 inline constexpr char16_t autorenew = 0xe863;
+inline constexpr char16_t barChart = 0xe26b;
 inline constexpr char16_t bluetooth = 0xe1a7;
 inline constexpr char16_t centerFocusStrong = 0xe3b4;
 inline constexpr char16_t check = 0xe5ca;
