@@ -88,12 +88,11 @@ void TriggeredRows::endTriggered(qint64 utcMs, bool held) {
     m_triggered = false;
     m_belowSinceMs.reset();
     if (held)
-        m_rows.publishRunNote(RunNote{
-            QByteArrayLiteral("trigger_end"),
-            QStringLiteral("below %1 for %2 s")
-                .arg(milliwattsText(m_runSettings.rearmMw()))
-                .arg(m_runSettings.holdS, 0, 'g', 10),
-            utcMs});
+        m_rows.publishRunNote(RunNote{QByteArrayLiteral("trigger_end"),
+                                      QStringLiteral("below %1 for %2 s")
+                                          .arg(milliwattsText(m_runSettings.rearmMw()))
+                                          .arg(m_runSettings.holdS, 0, 'g', 10),
+                                      utcMs});
     m_rows.publishRunEnded();
 }
 

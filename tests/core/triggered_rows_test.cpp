@@ -113,29 +113,29 @@ INSTANTIATE_TEST_SUITE_P(
                     {"start", kAbove, "row 0", "row 100", "row 5000", "row 5100", "row 6000",
                      "row 6100", kHeld, "end"}},
         // A spike above starts a run; it falls back at once, yet the run lasts the hold.
-        TriggerCase{"a_spike_shorter_than_the_hold",
-                    {at(0, 1), at(100, 50), at(200, 1), at(1199, 1), at(1200, 1), at(1300, 1),
-                     kEnd},
-                    {"start", kAbove, "row 0", "row 100", "row 1099", "row 1100", kHeld, "end"}},
+        TriggerCase{
+            "a_spike_shorter_than_the_hold",
+            {at(0, 1), at(100, 50), at(200, 1), at(1199, 1), at(1200, 1), at(1300, 1), kEnd},
+            {"start", kAbove, "row 0", "row 100", "row 1099", "row 1100", kHeld, "end"}},
         // A dip below the re-arm level that is shorter than the hold does not end the run, and
         // the hold counts again from the next time the power falls.
         TriggerCase{"a_dip_shorter_than_the_hold",
-                    {at(0, 20), at(100, 1), at(1099, 1), at(1150, 9.5), at(1200, 1),
-                     at(2199, 1), at(2200, 1), kEnd},
+                    {at(0, 20), at(100, 1), at(1099, 1), at(1150, 9.5), at(1200, 1), at(2199, 1),
+                     at(2200, 1), kEnd},
                     {"start", kAbove, "row 0", "row 100", "row 1099", "row 1150", "row 1200",
                      "row 2199", "row 2200", kHeld, "end"}},
         // Exactly the hold time below ends it; then it is armed again for the next run.
         TriggerCase{"exactly_the_hold_then_a_second_run",
-                    {at(0, 20), at(1000, 1), at(2000, 1), at(2500, 1), at(3000, 30),
-                     at(3100, 2), at(4100, 2), kEnd},
+                    {at(0, 20), at(1000, 1), at(2000, 1), at(2500, 1), at(3000, 30), at(3100, 2),
+                     at(4100, 2), kEnd},
                     {"start", kAbove, "row 0", "row 1000", "row 2000", kHeld, "end", "start",
                      kAbove, "row 0", "row 100", "row 1100", kHeld, "end"}},
         // The meter stops sending: the lost link ends the run (its line first); the power
         // that comes back after it must rise above the threshold again.
-        TriggerCase{"a_lost_link_while_triggered",
-                    {at(0, 20), at(100, 20), kLost, at(5000, 9.5), at(6000, 11), kEnd},
-                    {"start", kAbove, "row 0", "row 100", "lost", "end", "start", kAbove,
-                     "row 0", "end"}},
+        TriggerCase{
+            "a_lost_link_while_triggered",
+            {at(0, 20), at(100, 20), kLost, at(5000, 9.5), at(6000, 11), kEnd},
+            {"start", kAbove, "row 0", "row 100", "lost", "end", "start", kAbove, "row 0", "end"}},
         TriggerCase{"the_record_run_ends_while_triggered",
                     {at(0, 20), at(100, 1), kEnd},
                     {"start", kAbove, "row 0", "row 100", "end"}},
@@ -222,13 +222,13 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"just_above_plus_x", 10, {at(0, 10), at(1, 11.001)}, {10, 11.001}},
         ChangeCase{"just_below_minus_x", 10, {at(0, 10), at(1, 8.999)}, {10, 8.999}},
         // A slow drift is measured from the last row that went out, not the one before.
-        ChangeCase{"drift_from_the_last_passed", 10, {at(0, 10), at(1, 10.6), at(2, 11.2)},
-                   {10, 11.2}},
-        ChangeCase{"a_note_lets_the_next_pass", 10, {at(0, 10), kNote, at(1, 10), at(2, 10)},
-                   {10, 10}},
+        ChangeCase{
+            "drift_from_the_last_passed", 10, {at(0, 10), at(1, 10.6), at(2, 11.2)}, {10, 11.2}},
+        ChangeCase{
+            "a_note_lets_the_next_pass", 10, {at(0, 10), kNote, at(1, 10), at(2, 10)}, {10, 10}},
         ChangeCase{"a_lost_link_lets_the_next_pass", 10, {at(0, 10), kLost, at(1, 10)}, {10, 10}},
-        ChangeCase{"from_zero_any_power_is_a_change", 50, {at(0, 0), at(1, 0), at(2, 0.001)},
-                   {0, 0.001}}),
+        ChangeCase{
+            "from_zero_any_power_is_a_change", 50, {at(0, 0), at(1, 0), at(2, 0.001)}, {0, 0.001}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Through the program: the session log files and the saved settings ----------------------
@@ -256,12 +256,12 @@ TEST_F(TriggeredLogging, EachTriggeredRunIsAFileOfItsOwnAndTheRecordKeepsEveryRe
     ASSERT_TRUE(controls().setTrigger({10.0, 10.0, 1.0}));
     storage->createPointDataFile(); // a run starts, as at a connection
     feedLine("RA3");
-    send("PO5.00", 1000);  // waiting: nothing logged
-    send("PO20.00", 500);  // the first triggered run
-    send("PO9.50", 2000);  // in the band: it goes on
-    send("PO1.00", 1500);  // below for the hold: it ends at 1 s
-    send("PO3.00", 1000);  // waiting again
-    send("PO30.00", 300);  // the second
+    send("PO5.00", 1000); // waiting: nothing logged
+    send("PO20.00", 500); // the first triggered run
+    send("PO9.50", 2000); // in the band: it goes on
+    send("PO1.00", 1500); // below for the hold: it ends at 1 s
+    send("PO3.00", 1000); // waiting again
+    send("PO30.00", 300); // the second
     send("PO1.00", 1200);
     data->endMeasurementRun();
 

@@ -5,6 +5,7 @@
 #include <array>
 
 class AlarmSettingsPanel;
+class TriggerSettingsPanel;
 class LocalApiSettingsPanel;
 class MqttSettingsPanel;
 class QBoxLayout;
@@ -50,6 +51,7 @@ public:
     // Opens the stability test's dialog; null where the program has no such test.
     [[nodiscard]] RoundedButton* stabilityTestButton() const { return m_stabilityTest; }
     [[nodiscard]] AlarmSettingsPanel* alarmSettings() const { return m_alarmSettings; }
+    [[nodiscard]] TriggerSettingsPanel* triggerSettings() const { return m_triggerSettings; }
     [[nodiscard]] ReadoutSettings* readoutSettings() const { return m_readout; }
     [[nodiscard]] ReconnectSetting* reconnectSetting() const { return m_reconnect; }
     [[nodiscard]] LoggingIntervalRow* loggingIntervalRow() const { return m_loggingInterval; }
@@ -94,6 +96,7 @@ private:
     LoggingIntervalRow* m_loggingInterval;
     RoundedButton* m_stabilityTest = nullptr;
     AlarmSettingsPanel* m_alarmSettings;
+    TriggerSettingsPanel* m_triggerSettings;
     ReadoutSettings* m_readout;
     ReconnectSetting* m_reconnect;
     LocalApiSettingsPanel* m_apiSettings;

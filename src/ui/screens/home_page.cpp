@@ -15,6 +15,7 @@
 #include "widgets/labels.h"
 #include "widgets/measurement_widgets.h"
 #include "widgets/stability_panel.h"
+#include "widgets/trigger_badge.h"
 #include "widgets/wavelength_selector.h"
 
 #include <QLabel>
@@ -64,6 +65,7 @@ HomePage::HomePage(const Services& services, QWidget* parent)
       m_wavelength(new WavelengthSelector(services.controls, body())) {
     m_title->setAccessibleName(QStringLiteral("Title"));
     titleLayout()->addWidget(m_title, 0, Qt::AlignVCenter | Qt::AlignLeft);
+    m_triggerBadge = new TriggerBadge(services.data, titleLayout()->parentWidget());
     m_alarmBadge =
         new AlarmBadge(services.figures.alarms(), titleLayout()->parentWidget(), m_title);
     connect(m_alarmBadge, &AlarmBadge::acknowledgeRequested, this,
@@ -136,6 +138,7 @@ void HomePage::rebuild() {
 
     setLabelText(m_title, S::current().appTitle());
     m_alarmBadge->refresh();
+    m_triggerBadge->refresh();
     // Half the window's height, less where a low window would bring the buttons over it.
     const int room = roomForBox(*body(), kButtonsGap, *m_actions, *m_spinner, *m_wavelength);
     m_panel->setFixedSize(pixels(width - 30), std::min(pixels(height / 2), room));
