@@ -3,6 +3,7 @@
 #include "controls.h"
 #include "data_fixture.h"
 #include "interval_rows.h"
+#include "run_steps.h"
 #include "settings.h"
 #include "triggered_rows.h"
 
@@ -12,18 +13,7 @@
 
 namespace {
 
-// One step: a reading at `ms` of `mw`, or news of the record's run.
-struct Step {
-    enum Kind { Read, Note, Lost, End } kind = Read;
-    qint64 ms = 0;
-    double mw = 0.0;
-};
-Step at(qint64 ms, double mw) {
-    return {Step::Read, ms, mw};
-}
-constexpr Step kNote{Step::Note};
-constexpr Step kLost{Step::Lost};
-constexpr Step kEnd{Step::End};
+using namespace run_steps;
 
 Reading readingAt(qint64 ms, double mw) {
     Reading r;

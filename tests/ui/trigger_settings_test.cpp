@@ -11,8 +11,8 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QScrollArea>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 
 namespace uitest {
