@@ -1153,5 +1153,50 @@
         <comment>loggingNextRun</comment>
         <translation>From the next run on</translation>
     </message>
+    <message>
+        <source>Trigger armed: &gt; %1</source>
+        <comment>triggerArmed</comment>
+        <translation>Trigger armed: &gt; %1</translation>
+    </message>
+    <message>
+        <source>Changes only: &gt; %1 %</source>
+        <comment>triggerChangesArmed</comment>
+        <translation>Changes only: &gt; %1 %</translation>
+    </message>
+    <message>
+        <source>Changes only</source>
+        <comment>triggerChangesOnly</comment>
+        <translation>Changes only</translation>
+    </message>
+    <message>
+        <source>Triggered logging</source>
+        <comment>triggerHeading</comment>
+        <translation>Triggered logging</translation>
+    </message>
+    <message>
+        <source>Hold time</source>
+        <comment>triggerHold</comment>
+        <translation>Hold time</translation>
+    </message>
+    <message>
+        <source>Hysteresis</source>
+        <comment>triggerHysteresis</comment>
+        <translation>Hysteresis</translation>
+    </message>
+    <message>
+        <source>Not applied: threshold up to 100000 mW, hysteresis 0 to 90 %, hold 0 to 3600 s, changes up to 1000 %</source>
+        <comment>triggerLimits</comment>
+        <translation>Not applied: threshold up to 100000 mW, hysteresis 0 to 90 %, hold 0 to 3600 s, changes up to 1000 %</translation>
+    </message>
+    <message>
+        <source>Recording (triggered)</source>
+        <comment>triggerRecording</comment>
+        <translation>Recording (triggered)</translation>
+    </message>
+    <message>
+        <source>Start above</source>
+        <comment>triggerThreshold</comment>
+        <translation>Start above</translation>
+    </message>
 </context>
 </TS>

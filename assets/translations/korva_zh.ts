@@ -1153,5 +1153,50 @@
         <comment>loggingNextRun</comment>
         <translation>下次记录起生效</translation>
     </message>
+    <message>
+        <source>Trigger armed: &gt; %1</source>
+        <comment>triggerArmed</comment>
+        <translation>触发已待命：&gt; %1</translation>
+    </message>
+    <message>
+        <source>Changes only: &gt; %1 %</source>
+        <comment>triggerChangesArmed</comment>
+        <translation>仅记录变化：&gt; %1 %</translation>
+    </message>
+    <message>
+        <source>Changes only</source>
+        <comment>triggerChangesOnly</comment>
+        <translation>仅记录变化</translation>
+    </message>
+    <message>
+        <source>Triggered logging</source>
+        <comment>triggerHeading</comment>
+        <translation>触发记录</translation>
+    </message>
+    <message>
+        <source>Hold time</source>
+        <comment>triggerHold</comment>
+        <translation>保持时间</translation>
+    </message>
+    <message>
+        <source>Hysteresis</source>
+        <comment>triggerHysteresis</comment>
+        <translation>回差</translation>
+    </message>
+    <message>
+        <source>Not applied: threshold up to 100000 mW, hysteresis 0 to 90 %, hold 0 to 3600 s, changes up to 1000 %</source>
+        <comment>triggerLimits</comment>
+        <translation>未应用：阈值最大 100000 mW，回差 0 至 90 %，保持时间 0 至 3600 s，变化最大 1000 %</translation>
+    </message>
+    <message>
+        <source>Recording (triggered)</source>
+        <comment>triggerRecording</comment>
+        <translation>正在记录（已触发）</translation>
+    </message>
+    <message>
+        <source>Start above</source>
+        <comment>triggerThreshold</comment>
+        <translation>高于此值开始</translation>
+    </message>
 </context>
 </TS>

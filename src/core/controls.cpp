@@ -128,6 +128,20 @@ bool Controls::setLoggingInterval(double seconds, Keep keep) {
     return m_data.setLoggingInterval(seconds, keep == Keep::Saved);
 }
 
+bool Controls::setTrigger(const TriggerSettings& trigger, Keep keep) {
+    const bool done = m_data.setTrigger(trigger, keep == Keep::Saved);
+    if (done)
+        selectOuterSetState(); // the window shows the trigger's state
+    return done;
+}
+
+bool Controls::setChangesOnly(double percent, Keep keep) {
+    const bool done = m_data.setChangesOnly(percent, keep == Keep::Saved);
+    if (done)
+        selectOuterSetState();
+    return done;
+}
+
 Data::ReferenceResult Controls::setReference() {
     return m_data.setReferenceFromReading();
 }

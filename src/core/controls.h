@@ -63,6 +63,13 @@ public:
     // 1 h) with the interval's mean, extremes, deviation and count, from the next run on. False
     // when `seconds` is neither (nothing changes then).
     bool setLoggingInterval(double seconds, Keep keep = Keep::Saved);
+    // Triggered logging (triggered_rows.h): armed with a threshold above 0, the session log and
+    // the outputs get only the runs that rise above it, each in a file of its own; 0 is off.
+    // Applies at once. False when a value is out of its limits (nothing changes then).
+    bool setTrigger(const TriggerSettings& trigger, Keep keep = Keep::Saved);
+    // "Changes only": the session log and the outputs get a row only when the power changed by
+    // more than `percent` (0: off, every row). False when out of its limits.
+    bool setChangesOnly(double percent, Keep keep = Keep::Saved);
     // A mark at this moment of the run: the window's Mark, the API's mark and the command line's
     // --note. `text` is made fit for the session log's line (run_marks::cleanText; a caller
     // that can refuse a text checks run_marks::textProblem first); empty makes an untitled mark,

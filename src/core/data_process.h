@@ -6,6 +6,7 @@
 #include "reading_feed.h"
 #include "readout_units.h"
 #include "run_marks.h"
+#include "triggered_rows.h"
 
 #include <QByteArray>
 #include <QList>
@@ -53,6 +54,15 @@ public:
     [[nodiscard]] double runLoggingInterval() const {
         return double(m_intervalRows.runIntervalMs()) / 1000.0;
     }
+    // Triggered logging (triggered_rows.h): a threshold of 0 is off; it applies at once. False,
+    // with a console line, when a value is out of its limits (nothing changes then).
+    bool setTrigger(const TriggerSettings& trigger, bool save);
+    [[nodiscard]] const TriggerSettings& trigger() const { return m_triggeredRows.settings(); }
+    [[nodiscard]] TriggeredRows::State triggerState() const { return m_triggeredRows.state(); }
+    // "Changes only" (interval_rows.h): 0 is off; it applies from the next row on. False, with a
+    // console line, when `percent` is out of its limits (nothing changes then).
+    bool setChangesOnly(double percent, bool save);
+    [[nodiscard]] double changesOnly() const { return m_intervalRows.changePercent(); }
     // Milliseconds since the epoch (UTC) for Reading::utcMs; the system clock unless a test
     // sets another.
     void setWallClock(std::function<qint64()> clock) { m_wallClock = std::move(clock); }
@@ -278,8 +288,11 @@ private:
     qint64 m_recordedInRun = 0;
     ReadingFeed m_feed;
     qint64 m_loggingIntervalMs = 0;
-    // Hears the readings first, so the session log (subscribed to its rows) records each reading
-    // before anything else uses it.
+    // Hear the readings first, so the session log (subscribed to their rows) records each
+    // reading before anything else uses it: the trigger decides which readings are logged, the
+    // logging interval and "changes only" which rows they make.
+    TriggeredRows m_triggeredRows;
+    ReadingFeed::Subscription m_triggeredRowsFeed;
     IntervalRows m_intervalRows{[this] { return m_loggingIntervalMs; }};
     ReadingFeed::Subscription m_intervalRowsFeed;
     std::function<qint64()> m_wallClock;

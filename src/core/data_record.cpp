@@ -16,7 +16,13 @@ Data::Data(DataStorage& storage, KeyValueStore& store, Timers& timers)
     : m_storage(storage), m_store(store), m_timers(timers) {
     m_loggingIntervalMs =
         std::llround(Settings(std::as_const(store)).value(settings::loggingInterval) * 1000.0);
-    m_intervalRowsFeed = m_feed.subscribe(m_intervalRows);
+    const Settings saved(std::as_const(store));
+    m_triggeredRows.setSettings({saved.value(settings::triggerThreshold),
+                                 saved.value(settings::triggerHysteresis),
+                                 saved.value(settings::triggerHold)});
+    m_intervalRows.setChangePercent(saved.value(settings::changesOnly));
+    m_triggeredRowsFeed = m_feed.subscribe(m_triggeredRows);
+    m_intervalRowsFeed = m_triggeredRows.rows().subscribe(m_intervalRows);
     // Values cached before a restart belong to the discarded run.
     // A restart of the recording file (start, connection, Clear) begins a new measurement run.
     m_storage.setRestartListener([this] {
@@ -40,6 +46,38 @@ bool Data::setLoggingInterval(double seconds, bool save) {
     m_loggingIntervalMs = std::llround(seconds * 1000.0);
     if (save && !Settings(m_store).set(settings::loggingInterval, seconds))
         qCWarning(lcSettings) << "could not save the logging interval";
+    return true;
+}
+
+bool Data::setTrigger(const TriggerSettings& trigger, bool save) {
+    if (!TriggeredRows::isValid(trigger)) {
+        qCWarning(lcSettings) << "trigger threshold" << trigger.thresholdMw << "mW, hysteresis"
+                              << trigger.hysteresisPercent << "%, hold" << trigger.holdS
+                              << "s: the threshold must be 0 (off) or above 0 up to 100 W, the "
+                                 "hysteresis 0 to 90 %, the hold 0 to 3600 s; nothing changes";
+        return false;
+    }
+    m_triggeredRows.setSettings(trigger);
+    if (save) {
+        Settings settings(m_store);
+        if (!settings.set(settings::triggerThreshold, trigger.thresholdMw) ||
+            !settings.set(settings::triggerHysteresis, trigger.hysteresisPercent) ||
+            !settings.set(settings::triggerHold, trigger.holdS))
+            qCWarning(lcSettings) << "could not save the trigger";
+    }
+    return true;
+}
+
+bool Data::setChangesOnly(double percent, bool save) {
+    if (!IntervalRows::isChangePercent(percent)) {
+        qCWarning(lcSettings) << "\"changes only\"" << percent
+                              << "% is neither 0 (off) nor above 0 up to 1000 %; keeping"
+                              << changesOnly() << "%";
+        return false;
+    }
+    m_intervalRows.setChangePercent(percent);
+    if (save && !Settings(m_store).set(settings::changesOnly, percent))
+        qCWarning(lcSettings) << "could not save \"changes only\"";
     return true;
 }
 

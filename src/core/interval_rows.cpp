@@ -8,12 +8,16 @@ bool IntervalRows::isInterval(double seconds) {
            (seconds * 1000.0 >= double(kShortestMs) && seconds * 1000.0 <= double(kLongestMs));
 }
 
+bool IntervalRows::isChangePercent(double percent) {
+    return percent == 0.0 || (percent > 0.0 && percent <= kMaxChangePercent);
+}
+
 IntervalRows::IntervalRows(std::function<qint64()> intervalMs)
     : m_intervalMs(std::move(intervalMs)) {}
 
 void IntervalRows::onReading(const Reading& reading) {
     if (m_runIntervalMs <= 0) {
-        m_rows.publish(reading);
+        pass(reading);
         return;
     }
     const qint64 index = reading.elapsedMs >= 0 ? reading.elapsedMs / m_runIntervalMs : 0;
@@ -52,11 +56,30 @@ void IntervalRows::closeOpen() {
                                    open.count > 1 ? std::sqrt(open.squares / double(open.count - 1))
                                                   : std::numeric_limits<double>::quiet_NaN(),
                                    open.count, m_runIntervalMs};
+    pass(row);
+}
+
+bool IntervalRows::changed(const Reading& row) const {
+    const Reading& last = *m_lastPassed;
+    if (row.rangeCode != last.rangeCode || row.wavelengthNm != last.wavelengthNm ||
+        row.correctionFactor != last.correctionFactor || row.overRange != last.overRange)
+        return true;
+    // |p − last| > x % of |last|, multiplied out so that 10 → 11 mW at 10 % is exactly equal.
+    return std::abs(row.powerMw - last.powerMw) * 100.0 > m_changePercent * std::abs(last.powerMw);
+}
+
+void IntervalRows::pass(const Reading& row) {
+    if (m_changePercent > 0.0) {
+        if (m_lastPassed && !changed(row))
+            return;
+        m_lastPassed = row;
+    }
     m_rows.publish(row);
 }
 
 void IntervalRows::onRunStarted(quint64 run, const MeterIdentity& identity, int wavelengthNm) {
     closeOpen();
+    m_lastPassed.reset();
     const qint64 interval = m_intervalMs ? m_intervalMs() : 0;
     m_runIntervalMs = interval >= kShortestMs && interval <= kLongestMs ? interval : 0;
     m_rows.publishRunStarted(run, identity, wavelengthNm);
@@ -64,6 +87,7 @@ void IntervalRows::onRunStarted(quint64 run, const MeterIdentity& identity, int 
 
 void IntervalRows::onRunEnded() {
     closeOpen();
+    m_lastPassed.reset();
     m_rows.publishRunEnded();
 }
 
@@ -73,10 +97,12 @@ void IntervalRows::onIdentity(const MeterIdentity& identity) {
 
 void IntervalRows::onLinkNews(const LinkNews& news) {
     closeOpen();
+    m_lastPassed.reset();
     m_rows.publishLinkNews(news);
 }
 
 void IntervalRows::onRunNote(const RunNote& note) {
     closeOpen();
+    m_lastPassed.reset(); // the next row shows what the command or note changed
     m_rows.publishRunNote(note);
 }

@@ -12,12 +12,19 @@
 // at a command or note (a new wavelength, range, factor, Zero, Hold), a lost link and the run's
 // end. An interval without readings gives no row: nothing is invented. Everything else (the
 // statistics, the chart, the alarms) hears every reading from the measurement record itself.
+// With "changes only" a row goes out only when its power differs from the last row that went
+// out by more than the given percentage (or its range, wavelength, factor or over-range flag
+// differ); the first row of a run, and the first after a command, a note or link news, always
+// goes out, so the log shows where a change was made.
 class IntervalRows final : public ReadingSubscriber {
 public:
     static constexpr qint64 kShortestMs = 1000;
     static constexpr qint64 kLongestMs = 3600 * 1000;
     // A logging interval in seconds that can be used: 0 (every reading) or 1 s to 1 h.
     [[nodiscard]] static bool isInterval(double seconds);
+    static constexpr double kMaxChangePercent = 1000.0;
+    // A "changes only" percentage that can be used: 0 (off, every row) or above 0 up to 1000.
+    [[nodiscard]] static bool isChangePercent(double percent);
 
     // `intervalMs` gives the interval for a run that starts (0: every reading).
     explicit IntervalRows(std::function<qint64()> intervalMs);
@@ -25,6 +32,10 @@ public:
     [[nodiscard]] ReadingFeed& rows() { return m_rows; }
     // The interval of the current run; 0: every reading.
     [[nodiscard]] qint64 runIntervalMs() const { return m_runIntervalMs; }
+
+    // Applies from the next row on; 0 is off.
+    void setChangePercent(double percent) { m_changePercent = percent; }
+    [[nodiscard]] double changePercent() const { return m_changePercent; }
 
     // The open interval's row goes out now (the program is ending): its readings are recorded.
     void closeOpen();
@@ -37,6 +48,9 @@ public:
     void onRunNote(const RunNote& note) override;
 
 private:
+    // The row goes out unless "changes only" holds it back.
+    void pass(const Reading& row);
+    [[nodiscard]] bool changed(const Reading& row) const;
     // The readings of the interval that is open: Welford's running mean and squared deviations
     // of the corrected power, stable over a long interval of a fast meter.
     struct Open {
@@ -54,5 +68,8 @@ private:
     std::function<qint64()> m_intervalMs;
     qint64 m_runIntervalMs = 0;
     std::optional<Open> m_open;
+    double m_changePercent = 0.0;
+    // The last row that went out, while "changes only" compares with it.
+    std::optional<Reading> m_lastPassed;
     ReadingFeed m_rows;
 };

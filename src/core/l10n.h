@@ -224,6 +224,16 @@
     X(stabilityWindowFilling, "Still filling: %1 s of %2 so far")                                  \
     X(temperature, "Temperature:")                                                                 \
     X(time, "Time")                                                                                \
+    X(triggerArmed, "Trigger armed: > %1")                                                         \
+    X(triggerChangesArmed, "Changes only: > %1 %")                                                 \
+    X(triggerChangesOnly, "Changes only")                                                          \
+    X(triggerHeading, "Triggered logging")                                                         \
+    X(triggerHold, "Hold time")                                                                    \
+    X(triggerHysteresis, "Hysteresis")                                                             \
+    X(triggerLimits, "Not applied: threshold up to 100000 mW, hysteresis 0 to 90 %, hold 0 to "    \
+                     "3600 s, changes up to 1000 %")                                               \
+    X(triggerRecording, "Recording (triggered)")                                                   \
+    X(triggerThreshold, "Start above")                                                             \
     X(tuning, "Tuning")                                                                            \
     X(wavelengthOutOfRange, "%1 nm is outside %2 to %3 nm")                                        \
     X(writeData, "Write data")                                                                     \

@@ -5,6 +5,7 @@
 #include "key_value_store.h"
 #include "logging.h"
 #include "power_alarm_settings.h"
+#include "triggered_rows.h"
 
 #include <QLocale>
 #include <cmath>
@@ -127,6 +128,22 @@ bool isReference(const double& milliwatts) {
 
 bool isLoggingInterval(const double& seconds) {
     return IntervalRows::isInterval(seconds);
+}
+
+bool isTriggerThreshold(const double& milliwatts) {
+    return TriggeredRows::isThreshold(milliwatts);
+}
+
+bool isTriggerHysteresis(const double& percent) {
+    return TriggeredRows::isHysteresis(percent);
+}
+
+bool isTriggerHold(const double& seconds) {
+    return TriggeredRows::isHold(seconds);
+}
+
+bool isChangesOnly(const double& percent) {
+    return IntervalRows::isChangePercent(percent);
 }
 
 } // namespace settings

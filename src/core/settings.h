@@ -94,6 +94,10 @@ inline constexpr int kDefaultApiPort = 8765;
 [[nodiscard]] bool isCorrectionFactor(const double& factor);
 [[nodiscard]] bool isReference(const double& milliwatts);
 [[nodiscard]] bool isLoggingInterval(const double& seconds);
+[[nodiscard]] bool isTriggerThreshold(const double& milliwatts);
+[[nodiscard]] bool isTriggerHysteresis(const double& percent);
+[[nodiscard]] bool isTriggerHold(const double& seconds);
+[[nodiscard]] bool isChangesOnly(const double& percent);
 
 inline const Setting<QString> language{kLanguage, QString(), codec::text, codec::anyText, "a text"};
 inline const Setting<std::uint32_t> digitalColor{kDigitalColor, kDefaultDigitalColor, codec::colour,
@@ -133,6 +137,17 @@ inline const Setting<double> loggingInterval{
     isLoggingInterval};
 inline const Setting<bool> showEnergy{kShowEnergy, false, codec::flag, codec::flag,
                                       "true or false"};
+inline const Setting<double> triggerThreshold{
+    kTriggerThreshold, 0.0, codec::number, codec::number, "0, or a power above 0 up to 100000 mW",
+    isTriggerThreshold};
+inline const Setting<double> triggerHysteresis{
+    kTriggerHysteresis, 10.0, codec::number, codec::number, "a percentage from 0 to 90",
+    isTriggerHysteresis};
+inline const Setting<double> triggerHold{
+    kTriggerHold, 5.0, codec::number, codec::number, "seconds from 0 to 3600", isTriggerHold};
+inline const Setting<double> changesOnly{
+    kChangesOnly, 0.0, codec::number, codec::number, "0, or a percentage above 0 up to 1000",
+    isChangesOnly};
 inline const Setting<bool> reconnect{kReconnect, false, codec::flag, codec::flag, "true or false"};
 inline const Setting<bool> apiEnabled{kApiEnabled, false, codec::flag, codec::flag,
                                       "true or false"};

@@ -52,6 +52,15 @@ inline const QString kLastExportFolder = QStringLiteral("lastExportFolder");
 inline const QString kLoggingInterval = QStringLiteral("loggingIntervalS");
 // "true": the home and tuning screens show the delivered energy with its reset; absent: off.
 inline const QString kShowEnergy = QStringLiteral("showEnergy");
+// Triggered logging (triggered_rows.h): the threshold in mW of the corrected power, 0 (absent)
+// for off; the hysteresis in percent below it (absent: 10) and the hold time in seconds
+// (absent: 5) that end a triggered run.
+inline const QString kTriggerThreshold = QStringLiteral("triggerThresholdMw");
+inline const QString kTriggerHysteresis = QStringLiteral("triggerHysteresisPercent");
+inline const QString kTriggerHold = QStringLiteral("triggerHoldS");
+// "Changes only" (interval_rows.h): a row is written when its power changed by more than this
+// many percent; 0 (absent) for every row.
+inline const QString kChangesOnly = QStringLiteral("changesOnlyPercent");
 // The calibration password's salted hash.
 inline const QString kCalibrationPassword = QStringLiteral("calibrationPassword");
 

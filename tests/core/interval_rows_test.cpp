@@ -4,6 +4,7 @@
 #include "data_fixture.h"
 #include "interval_rows.h"
 #include "reading_schema.h"
+#include "run_steps.h"
 #include "session_log_reader.h"
 #include "settings.h"
 
@@ -17,18 +18,8 @@ namespace {
 
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
-// One step of a run: a reading at `ms` of `mw` (raw = corrected / 2, a factor of 2), or news.
-struct Step {
-    enum Kind { Read, Note, Lost, End } kind = Read;
-    qint64 ms = 0;
-    double mw = 0.0;
-};
-Step at(qint64 ms, double mw) {
-    return {Step::Read, ms, mw};
-}
-constexpr Step kNote{Step::Note};
-constexpr Step kLost{Step::Lost};
-constexpr Step kEnd{Step::End};
+// The readings of the table are made with raw = corrected / 2, a factor of 2.
+using namespace run_steps;
 
 struct Row {
     qint64 lastMs; // the time of the row: its last reading's

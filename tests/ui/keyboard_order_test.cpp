@@ -74,8 +74,10 @@ const OrderCase kOrders[] = {
       "RoundedButton:Averaging Seconds",
       // The averaging field is greyed out while averaging is off.
       "RoundedButton:Show energy", "QLineEdit:Low alarm (mW)", "QLineEdit:High alarm (mW)",
-      "RoundedButton:Near full scale", "RoundedButton:Reconnect automatically",
-      "RoundedButton:Local API Listen", "QLineEdit:Local API Port",
+      "RoundedButton:Near full scale", "QLineEdit:Start above (mW)", "QLineEdit:Hysteresis (%)",
+      "QLineEdit:Hold time (s)", "QLineEdit:Changes only (%)",
+      "RoundedButton:Reconnect automatically", "RoundedButton:Local API Listen",
+      "QLineEdit:Local API Port",
       // Clear is greyed out until a token is set.
       "QLineEdit:Local API Token", "RoundedButton:MQTT Publish", "RoundedButton:MQTT TLS",
       "QLineEdit:MQTT Broker", "QLineEdit:MQTT port", "QLineEdit:MQTT User",

@@ -16,6 +16,7 @@
 #include "screens/reconnect_setting.h"
 #include "screens/session_folder_row.h"
 #include "screens/stability_test_dialog.h"
+#include "screens/trigger_settings.h"
 #include "settings_keys.h"
 #include "theme.h"
 #include "widgets/labels.h"
@@ -99,6 +100,7 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
       m_sessionFolder(new SessionFolderRow(services.sessionLog, services.store, this)),
       m_loggingInterval(new LoggingIntervalRow(services.data, services.controls, this)),
       m_alarmSettings(new AlarmSettingsPanel(services.figures, this)),
+      m_triggerSettings(new TriggerSettingsPanel(services.data, services.controls, this)),
       m_readout(new ReadoutSettings(services.data, services.controls, this)),
       m_energy(new EnergySetting(services.figures, services.controls, this)),
       m_reconnect(new ReconnectSetting(services.store, this)),
@@ -151,10 +153,13 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
     order << m_readout->setReferenceButton() << m_readout->factorEdit();
     order << m_readout->averaging()->focusOrder();
     order << m_energy->switchButton() << m_alarmSettings->lowField() << m_alarmSettings->highField()
-          << m_alarmSettings->nearFullButton() << m_reconnect->switchButton()
-          << m_apiSettings->listenButton() << m_apiSettings->portField()
-          << m_apiSettings->tokenField() << m_apiSettings->clearTokenButton()
-          << m_mqttSettings->publishButton() << m_mqttSettings->tlsButton();
+          << m_alarmSettings->nearFullButton();
+    for (int field = 0; field < TriggerSettingsPanel::kFieldCount; ++field)
+        order << m_triggerSettings->field(TriggerSettingsPanel::Field(field));
+    order << m_reconnect->switchButton() << m_apiSettings->listenButton()
+          << m_apiSettings->portField() << m_apiSettings->tokenField()
+          << m_apiSettings->clearTokenButton() << m_mqttSettings->publishButton()
+          << m_mqttSettings->tlsButton();
     for (int field = MqttSettingsPanel::HostField; field <= MqttSettingsPanel::PasswordFileField;
          ++field)
         order << m_mqttSettings->field(MqttSettingsPanel::Field(field));
@@ -293,6 +298,8 @@ void DeviceInfo::addSideColumn(QWidget* content, QVBoxLayout* column) {
     column->addSpacing(12);
     m_alarmSettings->setParent(content);
     column->addWidget(m_alarmSettings);
+    m_triggerSettings->setParent(content);
+    column->addWidget(m_triggerSettings);
     m_reconnect->setParent(content);
     column->addWidget(m_reconnect);
     m_apiSettings->setParent(content);
@@ -352,6 +359,7 @@ void DeviceInfo::rebuild() {
                                            s.stabilityTestOpenDialog());
     }
     m_alarmSettings->refresh();
+    m_triggerSettings->refresh();
     m_reconnect->refresh();
     m_energy->refresh();
     m_apiSettings->refresh();

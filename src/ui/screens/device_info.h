@@ -6,6 +6,7 @@
 
 class AlarmSettingsPanel;
 class EnergySetting;
+class TriggerSettingsPanel;
 class LocalApiSettingsPanel;
 class MqttSettingsPanel;
 class QBoxLayout;
@@ -51,6 +52,7 @@ public:
     // Opens the stability test's dialog; null where the program has no such test.
     [[nodiscard]] RoundedButton* stabilityTestButton() const { return m_stabilityTest; }
     [[nodiscard]] AlarmSettingsPanel* alarmSettings() const { return m_alarmSettings; }
+    [[nodiscard]] TriggerSettingsPanel* triggerSettings() const { return m_triggerSettings; }
     [[nodiscard]] ReadoutSettings* readoutSettings() const { return m_readout; }
     [[nodiscard]] EnergySetting* energySetting() const { return m_energy; }
     [[nodiscard]] ReconnectSetting* reconnectSetting() const { return m_reconnect; }
@@ -96,6 +98,7 @@ private:
     LoggingIntervalRow* m_loggingInterval;
     RoundedButton* m_stabilityTest = nullptr;
     AlarmSettingsPanel* m_alarmSettings;
+    TriggerSettingsPanel* m_triggerSettings;
     ReadoutSettings* m_readout;
     EnergySetting* m_energy;
     ReconnectSetting* m_reconnect;

@@ -17,6 +17,7 @@
 #include "widgets/measurement_widgets.h"
 #include "widgets/rounded_button.h"
 #include "widgets/stability_panel.h"
+#include "widgets/trigger_badge.h"
 #include "widgets/wavelength_selector.h"
 
 #include <QFontMetrics>
@@ -68,6 +69,7 @@ HomePage::HomePage(const Services& services, QWidget* parent)
       m_wavelength(new WavelengthSelector(services.controls, body())) {
     m_title->setAccessibleName(QStringLiteral("Title"));
     titleLayout()->addWidget(m_title, 0, Qt::AlignVCenter | Qt::AlignLeft);
+    m_triggerBadge = new TriggerBadge(services.data, titleLayout()->parentWidget());
     m_alarmBadge =
         new AlarmBadge(services.figures.alarms(), titleLayout()->parentWidget(), m_title);
     connect(m_alarmBadge, &AlarmBadge::acknowledgeRequested, this,
@@ -147,6 +149,7 @@ void HomePage::rebuild() {
 
     setLabelText(m_title, S::current().appTitle());
     m_alarmBadge->refresh();
+    m_triggerBadge->refresh();
     // Half the window's height, less where a low window would bring the buttons over it.
     const int room = roomForBox(*body(), kButtonsGap, *m_actions, *m_spinner, *m_wavelength);
     m_panel->setFixedSize(pixels(width - 30), std::min(pixels(height / 2), room));

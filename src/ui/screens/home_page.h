@@ -3,6 +3,7 @@
 
 class ActionButtons;
 class AlarmBadge;
+class TriggerBadge;
 class BusySpinner;
 class EnergyLine;
 class PanelBox;
@@ -32,6 +33,7 @@ public:
 
     [[nodiscard]] QLabel* titleLabel() const { return m_title; }
     [[nodiscard]] AlarmBadge* alarmBadge() const { return m_alarmBadge; }
+    [[nodiscard]] TriggerBadge* triggerBadge() const { return m_triggerBadge; }
     [[nodiscard]] PanelBox* panel() const { return m_panel; }
     [[nodiscard]] QLabel* logo() const { return m_logo; }
     [[nodiscard]] ReadingLine* readingLine() const { return m_reading; }
@@ -55,6 +57,7 @@ private:
 
     QLabel* m_title;
     AlarmBadge* m_alarmBadge = nullptr;
+    TriggerBadge* m_triggerBadge = nullptr;
     PanelBox* m_panel;
     QLabel* m_logo;
     ReadingLine* m_reading;
