@@ -34,7 +34,12 @@ public:
     [[nodiscard]] qint64 runIntervalMs() const { return m_runIntervalMs; }
 
     // Applies from the next row on; 0 is off.
-    void setChangePercent(double percent) { m_changePercent = percent; }
+    // A change of the setting compares afresh: the first row after it passes.
+    void setChangePercent(double percent) {
+        if (percent != m_changePercent)
+            m_lastPassed.reset();
+        m_changePercent = percent;
+    }
     [[nodiscard]] double changePercent() const { return m_changePercent; }
 
     // The open interval's row goes out now (the program is ending): its readings are recorded.

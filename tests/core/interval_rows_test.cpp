@@ -255,4 +255,30 @@ TEST(IntervalSchema, AnIntervalRowCarriesItsFiguresAndAReadingDoesNot) {
     EXPECT_EQ(csv, "2.5,1,4,,1\n") << csv.constData();
 }
 
+// Changes only, switched off and on again, compares with the first row after the switch, not
+// with a row from before it was off.
+TEST(IntervalRows, ChangesOnlyStartsAfreshWhenItIsSwitchedAgain) {
+    IntervalRows intervals([] { return qint64(0); });
+    std::vector<double> heard;
+    ReadingFeed::Subscription subscription =
+        intervals.rows().subscribe([&](const Reading& r) { heard.push_back(r.powerMw); });
+    intervals.onRunStarted(1, MeterIdentity{}, 532);
+    Reading r;
+    r.run = 1;
+    intervals.setChangePercent(10.0);
+    for (const double mw : {100.0, 105.0}) {
+        r.powerMw = mw;
+        intervals.onReading(r);
+    }
+    intervals.setChangePercent(0.0);
+    r.powerMw = 200.0;
+    intervals.onReading(r);
+    intervals.setChangePercent(10.0);
+    for (const double mw : {101.0, 104.0, 120.0}) {
+        r.powerMw = mw;
+        intervals.onReading(r);
+    }
+    EXPECT_EQ(heard, (std::vector<double>{100.0, 200.0, 101.0, 120.0}));
+}
+
 } // namespace
