@@ -60,6 +60,13 @@ protected:
         feedLine("RA3");
         feedLine("WA0650");
     }
+    void TearDown() override {
+        // The program stamps the session log's last line as it goes, after this fixture: its
+        // clock must not call back into the fixture then.
+        data->setWallClock([] { return kStartUtc; });
+        sessions->setWallClock([] { return kStartUtc; });
+        SessionDataFixture::TearDown();
+    }
     // The session log's reading rows, split into fields.
     [[nodiscard]] QList<QList<QByteArray>> rows() const {
         QList<QList<QByteArray>> result;

@@ -90,6 +90,13 @@ protected:
         feedLine("RA3");
         showScreen(ChartPageIndex);
     }
+    void TearDown() override {
+        // The program stamps the session log's last line as it goes, after this fixture: its
+        // clock must not call back into the fixture then.
+        data->setWallClock([] { return kStartUtc; });
+        sessions->setWallClock([] { return kStartUtc; });
+        SessionDataFixture::TearDown();
+    }
     // `count` readings 100 ms apart.
     void readings(int count) {
         for (int i = 0; i < count; ++i) {
