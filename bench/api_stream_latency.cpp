@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     qputenv("QT_LOGGING_RULES", "korva.*.info=false;korva.*.debug=false");
     ProgramOnFakes program;
     LocalApi api(*program.data, *program.figures, *program.bleManager, *program.controls,
-                 *program.sessionLog);
+                 *program.sessionLog, program.clock);
     if (!api.start(LocalApiOptions()))
         return 1;
     QThread clientThread;

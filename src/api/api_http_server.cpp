@@ -1,5 +1,6 @@
 #include "api_http_server.h"
 #include "api_json.h"
+#include "guarded_tcp_server.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -21,6 +22,14 @@ QString hostName(const QHttpServerRequest& request) {
     return host.left(colon);
 }
 
+// "Connection: close" (or "keep-alive, close": the header is a list of tokens).
+bool wantsClose(const QHttpServerRequest& request) {
+    const QList<QByteArray> tokens = request.value(QByteArrayLiteral("Connection")).split(',');
+    return std::any_of(tokens.begin(), tokens.end(), [](const QByteArray& token) {
+        return token.trimmed().compare("close", Qt::CaseInsensitive) == 0;
+    });
+}
+
 bool isWebSocketUpgrade(const QHttpServerRequest& request) {
     return request.value(QByteArrayLiteral("Upgrade")).compare("websocket", Qt::CaseInsensitive) ==
            0;
@@ -33,23 +42,38 @@ ApiHttpServer::ApiHttpServer(Handler handler, QObject* parent)
 bool ApiHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     // Qt HTTP Server 6.4 upgrades a WebSocket request after a handler took it, whatever that
     // handler wrote: nothing is written here, and the clients are sorted by path once upgraded.
-    if (isWebSocketUpgrade(request))
+    if (isWebSocketUpgrade(request)) {
+        if (m_guard)
+            m_guard->setStreaming(socket);
         return true;
-    const ApiRequest apiRequest{methodName(request.method()), hostName(request),
+    }
+    const ApiRequest apiRequest{methodName(request.method()),
+                                hostName(request),
                                 request.url().path(),
-                                request.value(QByteArrayLiteral("Authorization")), request.body()};
+                                request.value(QByteArrayLiteral("Authorization")),
+                                request.body(),
+                                request.value(QByteArrayLiteral("Origin"))};
     const ApiReply reply = m_handler(apiRequest);
     const auto status = QHttpServerResponder::StatusCode(reply.status);
     const QByteArray body = api_json::compact(reply.body);
-    const QByteArray json = QByteArrayLiteral("application/json");
-    QHttpServerResponder responder = makeResponder(request, socket);
-    if (reply.allow.isEmpty())
-        responder.write(body, {{QByteArrayLiteral("Content-Type"), json}}, status);
-    else
-        responder.write(
-            body,
-            {{QByteArrayLiteral("Content-Type"), json}, {QByteArrayLiteral("Allow"), reply.allow}},
-            status);
+    const bool close = wantsClose(request);
+    {
+        QHttpServerResponder responder = makeResponder(request, socket);
+        responder.writeStatusLine(status);
+        responder.writeHeader(QByteArrayLiteral("Content-Type"),
+                              QByteArrayLiteral("application/json"));
+        if (!reply.allow.isEmpty())
+            responder.writeHeader(QByteArrayLiteral("Allow"), reply.allow);
+        if (close)
+            responder.writeHeader(QByteArrayLiteral("Connection"), QByteArrayLiteral("close"));
+        responder.writeHeader(QByteArrayLiteral("Content-Length"), QByteArray::number(body.size()));
+        responder.writeBody(body);
+    }
+    if (m_guard)
+        m_guard->requestDone(socket);
+    // The answer is in the socket's buffer; it goes out before the connection closes.
+    if (close)
+        socket->disconnectFromHost();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QUrl>
 #include <cmath>
 
 namespace {
@@ -50,6 +51,14 @@ bool isAddressOrLocalhost(const QString& host) {
            !QHostAddress(name).isNull();
 }
 
+bool isOwnOrigin(const QByteArray& origin) {
+    const QString host = QUrl(QString::fromLatin1(origin)).host();
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
 ApiRoutes::ApiRoutes(Data& data, ReadingFigures& figures, BleManager& link, Controls& controls,
                      SessionLog& log)
     : m_data(data), m_figures(figures), m_link(link), m_controls(controls), m_log(log) {}
@@ -69,6 +78,8 @@ ApiReply ApiRoutes::handle(const ApiRequest& request) {
     };
     if (!isAddressOrLocalhost(request.host))
         return failure(403, QStringLiteral("the Host header must name an address or localhost"));
+    if (!request.origin.isEmpty() && !isOwnOrigin(request.origin))
+        return failure(403, QStringLiteral("only pages of this computer may use the API"));
     for (const Route& route : routes) {
         if (route.path != request.path)
             continue;
@@ -103,8 +114,10 @@ ApiReply ApiRoutes::command(const Route& route, const ApiRequest& request) {
 }
 
 bool ApiRoutes::authorised(const QByteArray& authorization) const {
-    static const QByteArray kScheme = QByteArrayLiteral("Bearer ");
-    if (!authorization.startsWith(kScheme))
+    // The scheme's name is case-insensitive (RFC 7235): "Bearer", "bearer" and "BEARER" alike.
+    static const QByteArray kScheme = QByteArrayLiteral("bearer ");
+    if (authorization.size() <= kScheme.size() ||
+        authorization.left(kScheme.size()).toLower() != kScheme)
         return false;
     const QString token = QString::fromUtf8(authorization.mid(kScheme.size()).trimmed());
     return api_token::equalInConstantTime(api_token::hash(token), m_tokenHash);

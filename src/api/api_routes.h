@@ -20,6 +20,7 @@ struct ApiRequest {
     QString path;
     QByteArray authorization; // the Authorization header, empty when absent
     QByteArray body;
+    QByteArray origin{}; // the Origin header a browser sends, empty when absent
 };
 
 struct ApiReply {
@@ -32,6 +33,10 @@ struct ApiReply {
 // own name was made to point at this computer, or that runs on another site, names neither and
 // is turned away (403), so a browser cannot be used to read or command the meter.
 [[nodiscard]] bool isAddressOrLocalhost(const QString& host);
+// True for an Origin header of a page of this computer: its host is "localhost" or a loopback
+// address (127.0.0.0/8, ::1). A page served from any other address, a raw IP such as
+// http://203.0.113.5 included, may not read the stream or send commands through a browser.
+[[nodiscard]] bool isOwnOrigin(const QByteArray& origin);
 
 // The endpoints of /api/v1. Reads answer from the measurement record; commands are the screens'
 // own actions (Controls) and need the bearer token.

@@ -1,30 +1,65 @@
 #pragma once
+#include "connection_policy.h"
+
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <vector>
 
-// The listening socket of the API. It bounds what one client can make the program hold: at most
-// `maxConnections` open connections (more are closed at once), and at most kMaxPendingBytes of
-// a request not yet handled (a larger one is answered 413 and closed; what else it sends is
-// read and dropped).
+class Timers;
+
+// The listening socket of the API and of SCPI: keeps the connection policy (connection_policy.h)
+// over every connection it accepts. The server on top tells it when a request was handled
+// (requestDone) and when a connection became a stream (setStreaming).
 class GuardedTcpServer : public QTcpServer {
     Q_OBJECT
 public:
-    explicit GuardedTcpServer(int maxConnections, QObject* parent = nullptr);
+    GuardedTcpServer(ConnectionPolicy policy, Timers& timers, QObject* parent = nullptr);
 
-    static constexpr qint64 kMaxPendingBytes = 16 * 1024;
+    // A whole request of `socket` was handled: it counts as active now.
+    void requestDone(QTcpSocket* socket);
+    // `socket` carries a stream from now on: no timeouts, not closed to make room.
+    void setStreaming(QTcpSocket* socket);
 
+    // Open connections, streams included.
     [[nodiscard]] int openConnections();
+    // Connections closed so far to make room, for being idle and for a request not finished.
+    struct Closed {
+        quint64 forRoom = 0;
+        quint64 idle = 0;
+        quint64 slow = 0;
+    };
+    [[nodiscard]] const Closed& closed() const { return m_closed; }
+    [[nodiscard]] const ConnectionPolicy& policy() const { return m_policy; }
 
 protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
-    void guard(QTcpSocket* socket);
+    struct Connection {
+        // Watched by pointer, not by signal: the HTTP server cuts every signal of a socket it
+        // hands on to the WebSocket server.
+        QPointer<QTcpSocket> socket;
+        qint64 lastActiveMs = 0;
+        // Orders the connections by their last activity, also where the clock stands still.
+        quint64 activeStamp = 0;
+        qint64 requestSinceMs = -1; // when the unfinished request began; -1: none
+        bool streaming = false;
+    };
 
-    int m_maxConnections;
-    // Watched by pointer, not by signal: the HTTP server cuts every signal of a socket it hands
-    // on to the WebSocket server.
-    std::vector<QPointer<QTcpSocket>> m_sockets;
+    Connection* find(QTcpSocket* socket);
+    void forgetClosed();
+    void makeRoom();
+    void guard(QTcpSocket* socket);
+    void scheduleSweep();
+    void sweep();
+    void reportClosed();
+
+    ConnectionPolicy m_policy;
+    Timers& m_timers;
+    std::vector<Connection> m_connections;
+    bool m_sweepPending = false;
+    quint64 m_nextStamp = 0;
+    Closed m_closed;
+    Closed m_reported;
 };

@@ -16,8 +16,9 @@ const QString kStreamPath = QStringLiteral("/api/v1/stream");
 } // namespace
 
 LocalApi::LocalApi(Data& data, ReadingFigures& figures, BleManager& link, Controls& controls,
-                   SessionLog& log, QObject* parent)
-    : QObject(parent), m_routes(std::make_unique<ApiRoutes>(data, figures, link, controls, log)) {
+                   SessionLog& log, Timers& timers, QObject* parent)
+    : QObject(parent), m_timers(timers),
+      m_routes(std::make_unique<ApiRoutes>(data, figures, link, controls, log)) {
     m_readings = data.readings().subscribe(
         [this](const Reading& event) { m_routes->setLastReading(event); });
     // The stream carries what the session log records: every reading, or one row per logging
@@ -38,8 +39,7 @@ bool LocalApi::start(const LocalApiOptions& options) {
     m_stream = std::make_unique<StreamHub>(options.maxStreamClients);
     m_server = std::make_unique<ApiHttpServer>(
         [routes = m_routes.get()](const ApiRequest& request) { return routes->handle(request); });
-    auto* listener =
-        new GuardedTcpServer(options.maxStreamClients + kExtraConnections, m_server.get());
+    auto* listener = new GuardedTcpServer(connectionPolicy(), m_timers, m_server.get());
     if (!listener->listen(options.address, options.port)) {
         qCWarning(lcApi).noquote() << QStringLiteral("the API cannot listen on %1 port %2: %3")
                                           .arg(options.address.toString())
@@ -50,6 +50,7 @@ bool LocalApi::start(const LocalApiOptions& options) {
     }
     m_listener = listener;
     m_server->bind(listener);
+    m_server->setGuard(listener);
     connect(m_server.get(), &ApiHttpServer::newWebSocketConnection, this,
             &LocalApi::acceptStreamClients);
     if (!options.address.isLoopback())
@@ -61,6 +62,23 @@ bool LocalApi::start(const LocalApiOptions& options) {
                                    .arg(options.address.toString())
                                    .arg(port());
     return true;
+}
+
+ConnectionPolicy LocalApi::connectionPolicy() {
+    ConnectionPolicy policy;
+    policy.maxConnections = kMaxRequestConnections;
+    policy.requestTimeoutMs = kRequestTimeoutMs;
+    policy.idleTimeoutMs = kIdleTimeoutMs;
+    policy.timeFirstRequest = true;
+    policy.maxPendingBytes = kMaxPendingBytes;
+    const QByteArray body = api_json::compact(
+        api_json::error(QStringLiteral("the request is over %1 bytes").arg(kMaxPendingBytes)));
+    policy.oversizeReply = QByteArrayLiteral("HTTP/1.1 413 Payload Too Large\r\n"
+                                             "Content-Type: application/json\r\n"
+                                             "Connection: close\r\n"
+                                             "Content-Length: ") +
+                           QByteArray::number(body.size()) + QByteArrayLiteral("\r\n\r\n") + body;
+    return policy;
 }
 
 void LocalApi::stop() {
@@ -103,9 +121,8 @@ void LocalApi::acceptStreamClients() {
         std::unique_ptr<QWebSocket> socket = m_server->nextPendingWebSocketConnection();
         if (!socket)
             break;
-        const QUrl origin(socket->origin());
         if (!isAddressOrLocalhost(socket->requestUrl().host()) ||
-            (!socket->origin().isEmpty() && !isAddressOrLocalhost(origin.host()))) {
+            (!socket->origin().isEmpty() && !isOwnOrigin(socket->origin().toLatin1()))) {
             qCWarning(lcApi).noquote() << "turned away a stream client from" << socket->origin();
             closeAndDelete(socket.release(), QWebSocketProtocol::CloseCodePolicyViolated,
                            QStringLiteral("only from this computer's own pages or programs"));

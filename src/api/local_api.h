@@ -1,4 +1,5 @@
 #pragma once
+#include "connection_policy.h"
 #include "reading_feed.h"
 
 #include <QByteArray>
@@ -16,6 +17,7 @@ class Data;
 class GuardedTcpServer;
 class SessionLog;
 class StreamHub;
+class Timers;
 
 struct LocalApiOptions {
     // 0: any free port (tests read port()).
@@ -33,8 +35,9 @@ struct LocalApiOptions {
 class LocalApi : public QObject {
     Q_OBJECT
 public:
+    // `timers` keeps the connections' timeouts.
     LocalApi(Data& data, ReadingFigures& figures, BleManager& link, Controls& controls,
-             SessionLog& log, QObject* parent = nullptr);
+             SessionLog& log, Timers& timers, QObject* parent = nullptr);
     ~LocalApi() override;
 
     // Listens as `options` say; false, with a console line, when the address or port cannot be
@@ -53,13 +56,22 @@ public:
     // Open connections of HTTP and stream clients (the guard's count).
     [[nodiscard]] int openConnections() const;
 
-    // Beyond this many stream clients a new one is turned away; other connections are bounded
-    // a little above it.
-    static constexpr int kExtraConnections = 16;
+    // Connections that are not streams (HTTP requests, a stream's handshake): one more closes
+    // the least recently active (connection_policy.h).
+    static constexpr int kMaxRequestConnections = 80;
+    // The head and body of a request must be whole this soon (also a new connection's first);
+    // a kept-alive connection without a request closes after the idle time.
+    static constexpr int kRequestTimeoutMs = 10'000;
+    static constexpr int kIdleTimeoutMs = 60'000;
+    // A request not yet handled beyond this is answered 413 and its connection closed.
+    static constexpr qint64 kMaxPendingBytes = 16 * 1024;
+    // The listener's policy for these options (the API's own limits).
+    [[nodiscard]] static ConnectionPolicy connectionPolicy();
 
 private:
     void acceptStreamClients();
 
+    Timers& m_timers;
     std::unique_ptr<ApiRoutes> m_routes;
     std::unique_ptr<StreamHub> m_stream;
     std::unique_ptr<ApiHttpServer> m_server;

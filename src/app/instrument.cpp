@@ -29,8 +29,8 @@ Instrument::Instrument(const Ports& ports, const Options& options)
     home::data = &data();
     home::dataStorage = &dataStorage();
     home::bleManager = &bleManager();
-    m_localApi =
-        std::make_unique<LocalApi>(data(), figures(), bleManager(), controls(), sessionLog());
+    m_localApi = std::make_unique<LocalApi>(data(), figures(), bleManager(), controls(),
+                                            sessionLog(), timers());
     LocalApiSwitch::CommandLine apiCommandLine;
     apiCommandLine.port = options.apiPort;
     if (!options.apiBind.isEmpty())

@@ -203,6 +203,9 @@ TEST_P(ApiTokens, CommandsNeedTheRightBearerToken) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ApiTokens,
     ::testing::Values(TokenCase{"Right", true, "Bearer lab-bench-7 token", 202},
+                      TokenCase{"SchemeInLowerCase", true, "bearer lab-bench-7 token", 202},
+                      TokenCase{"SchemeInUpperCase", true, "BEARER lab-bench-7 token", 202},
+                      TokenCase{"SchemeAlone", true, "Bearer ", 401},
                       TokenCase{"Missing", true, "", 401},
                       TokenCase{"Wrong", true, "Bearer lab-bench-7 tokem", 401},
                       TokenCase{"Prefix", true, "Bearer lab-bench-7", 401},

@@ -95,7 +95,7 @@ protected:
     }
 
     ProgramOnFakes program;
-    LocalApi api{*program.data, *program.figures, *program.bleManager, *program.controls,
-                 *program.sessionLog};
+    LocalApi api{*program.data,     *program.figures,    *program.bleManager,
+                 *program.controls, *program.sessionLog, program.clock};
     QNetworkAccessManager network;
 };
