@@ -73,6 +73,15 @@ void GuardedTcpServer::setStreaming(QTcpSocket* socket) {
         connection->streaming = true;
 }
 
+QTcpSocket* GuardedTcpServer::streamConnection(const QHostAddress& peer, quint16 port) {
+    forgetClosed();
+    for (const Connection& c : m_connections) {
+        if (c.streaming && c.socket->peerPort() == port && c.socket->peerAddress() == peer)
+            return c.socket;
+    }
+    return nullptr;
+}
+
 int GuardedTcpServer::openConnections() {
     forgetClosed();
     return int(m_connections.size());

@@ -21,6 +21,9 @@ public:
     // `socket` carries a stream from now on: no timeouts, not closed to make room.
     void setStreaming(QTcpSocket* socket);
 
+    // The connection that became a stream for the client at `peer`:`port` (a QWebSocket names
+    // its peer, not its connection); null when there is none.
+    [[nodiscard]] QTcpSocket* streamConnection(const QHostAddress& peer, quint16 port);
     // Open connections, streams included.
     [[nodiscard]] int openConnections();
     // Connections closed so far to make room, for being idle and for a request not finished.

@@ -133,6 +133,9 @@ void LocalApi::acceptStreamClients() {
                            QStringLiteral("the stream is at %1").arg(kStreamPath));
             continue;
         }
-        m_stream->add(std::move(socket));
+        QTcpSocket* connection =
+            m_listener ? m_listener->streamConnection(socket->peerAddress(), socket->peerPort())
+                       : nullptr;
+        m_stream->add(std::move(socket), connection);
     }
 }

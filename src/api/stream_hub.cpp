@@ -1,16 +1,12 @@
 #include "stream_hub.h"
 #include "api_json.h"
+#include "stream_client_frames.h"
 
 #include <QLoggingCategory>
 #include <QWebSocket>
 #include <algorithm>
 
 Q_LOGGING_CATEGORY(lcStream, "korva.api.stream")
-
-namespace {
-// The stream takes no messages from clients; a large one closes the client.
-constexpr qint64 kMaxIncomingBytes = 1024;
-} // namespace
 
 void closeAndDelete(QWebSocket* socket, QWebSocketProtocol::CloseCode code, const QString& why) {
     // Deleted once the close frame went out and the client let go; until then the connection
@@ -31,7 +27,7 @@ StreamHub::~StreamHub() {
     closeAll();
 }
 
-void StreamHub::add(std::unique_ptr<QWebSocket> socket) {
+void StreamHub::add(std::unique_ptr<QWebSocket> socket, QTcpSocket* tcp) {
     QWebSocket* raw = socket.release();
     if (clientCount() >= m_maxClients) {
         qCWarning(lcStream) << "refused a stream client: already" << m_maxClients << "clients";
@@ -46,8 +42,11 @@ void StreamHub::add(std::unique_ptr<QWebSocket> socket) {
                           s->disconnect();
                           s->deleteLater();
                       }};
-    raw->setMaxAllowedIncomingFrameSize(kMaxIncomingBytes);
-    raw->setMaxAllowedIncomingMessageSize(kMaxIncomingBytes);
+    // What the client sends is read there; Qt's own bounds stay for a client without one.
+    if (tcp)
+        new StreamClientFrames(*raw, *tcp);
+    raw->setMaxAllowedIncomingFrameSize(StreamClientFrames::kMaxFrameBytes);
+    raw->setMaxAllowedIncomingMessageSize(StreamClientFrames::kMaxFrameBytes);
     Client* kept = client.get();
     connect(raw, &QWebSocket::bytesWritten, this, [this, kept] { drain(*kept); });
     connect(raw, &QWebSocket::disconnected, this, [this, raw] { remove(raw); });

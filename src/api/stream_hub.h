@@ -7,6 +7,7 @@
 
 #include <QWebSocketProtocol>
 
+class QTcpSocket;
 class QWebSocket;
 
 // Closes `socket` with `code` and deletes it once the client has gone.
@@ -27,8 +28,9 @@ public:
     static constexpr std::size_t kMaxQueuedMessages = 1000;
 
     // Takes the client; beyond the client limit it is closed with 1008 and the reason
-    // "too many clients".
-    void add(std::unique_ptr<QWebSocket> socket);
+    // "too many clients". `tcp`, the connection it was upgraded from, has its frames read by
+    // StreamClientFrames.
+    void add(std::unique_ptr<QWebSocket> socket, QTcpSocket* tcp = nullptr);
     void publish(const QByteArray& message);
     // Closes every client (the API stops).
     void closeAll();

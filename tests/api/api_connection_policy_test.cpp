@@ -9,8 +9,7 @@
 namespace {
 
 // Spins the event loop until `done` or `limitMs` passed; the caller asserts the result.
-template <typename Done>
-bool waitFor(Done done, int limitMs = 5000) {
+template <typename Done> bool waitFor(Done done, int limitMs = 5000) {
     return QTest::qWaitFor(done, limitMs);
 }
 
@@ -123,8 +122,8 @@ TEST_F(ApiConnections, AStreamClientIsNotClosedToMakeRoom) {
 // program's clock.
 struct TimeoutCase {
     const char* name;
-    QByteArray sent;    // what the client sends after connecting
-    qint64 waitMs;      // how far the program's clock moves
+    QByteArray sent; // what the client sends after connecting
+    qint64 waitMs;   // how far the program's clock moves
     bool closed;
 };
 
@@ -165,10 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TimeoutCase{"SilentWithinTheRequestTime", {}, kRequestMs - 2000, false},
         TimeoutCase{"SilentPastTheRequestTime", {}, kRequestMs + 1000, true},
-        TimeoutCase{"HalfARequestWithinItsTime", "GET /api/v1/status HTTP/1.1\r\nHo", kRequestMs - 2000,
-                    false},
-        TimeoutCase{"HalfARequestPastItsTime", "GET /api/v1/status HTTP/1.1\r\nHo", kRequestMs + 1000,
-                    true},
+        TimeoutCase{"HalfARequestWithinItsTime", "GET /api/v1/status HTTP/1.1\r\nHo",
+                    kRequestMs - 2000, false},
+        TimeoutCase{"HalfARequestPastItsTime", "GET /api/v1/status HTTP/1.1\r\nHo",
+                    kRequestMs + 1000, true},
         TimeoutCase{"KeptAliveWithinTheIdleTime", statusRequest(), kIdleMs - 2000, false},
         TimeoutCase{"KeptAlivePastTheIdleTime", statusRequest(), kIdleMs + 1000, true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -224,17 +223,113 @@ TEST_P(ApiOrigins, OnlyThisComputersOwnPagesMaySendRequests) {
         << answer.left(40).constData();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ApiOrigins,
-                         ::testing::Values(OriginCase{"Loopback", "http://127.0.0.1:8080", true},
-                                           OriginCase{"OtherLoopback", "http://127.1.2.3", true},
-                                           OriginCase{"Localhost", "http://localhost:3000", true},
-                                           OriginCase{"LoopbackV6", "http://[::1]:8000", true},
-                                           OriginCase{"RawIp", "http://203.0.113.5", false},
-                                           OriginCase{"PrivateIp", "http://192.168.1.20:8080", false},
-                                           OriginCase{"RawIpV6", "http://[2001:db8::1]", false},
-                                           OriginCase{"OtherSite", "https://example.org", false},
-                                           OriginCase{"LocalhostLookalike", "http://localhost.example.org", false},
-                                           OriginCase{"NullOrigin", "null", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ApiOrigins,
+    ::testing::Values(OriginCase{"Loopback", "http://127.0.0.1:8080", true},
+                      OriginCase{"OtherLoopback", "http://127.1.2.3", true},
+                      OriginCase{"Localhost", "http://localhost:3000", true},
+                      OriginCase{"LoopbackV6", "http://[::1]:8000", true},
+                      OriginCase{"RawIp", "http://203.0.113.5", false},
+                      OriginCase{"PrivateIp", "http://192.168.1.20:8080", false},
+                      OriginCase{"RawIpV6", "http://[2001:db8::1]", false},
+                      OriginCase{"OtherSite", "https://example.org", false},
+                      OriginCase{"LocalhostLookalike", "http://localhost.example.org", false},
+                      OriginCase{"NullOrigin", "null", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- What a stream client sends -----------------------------------------------------------
+
+// A frame as a client sends it: masked unless `masked` is false.
+QByteArray clientFrame(quint8 firstByte, const QByteArray& payload, bool masked = true) {
+    QByteArray frame;
+    frame.append(char(firstByte));
+    const quint8 maskBit = masked ? 0x80 : 0x00;
+    if (payload.size() < 126) {
+        frame.append(char(maskBit | payload.size()));
+    } else {
+        frame.append(char(maskBit | 126));
+        frame.append(char(payload.size() >> 8));
+        frame.append(char(payload.size() & 0xFF));
+    }
+    const QByteArray mask = QByteArray::fromHex("37fa213d");
+    if (masked)
+        frame.append(mask);
+    for (qsizetype i = 0; i < payload.size(); ++i)
+        frame.append(masked ? char(payload[i] ^ mask[i % 4]) : payload[i]);
+    return frame;
+}
+
+struct FrameCase {
+    const char* name;
+    QByteArray frame;
+    bool staysOpen;
+    QByteArray answerStart; // the server's first frame's first two bytes ("" when none)
+    int closeCode = 0;      // the code of the server's close frame
+};
+
+class ApiClientFrames : public ApiFixture, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(ApiClientFrames, AreFollowedAndRefusedWhenTheyBreakTheRules) {
+    const FrameCase& c = GetParam();
+    auto client = connectTo(api.port());
+    client->write("GET /api/v1/stream HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                  "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                  "Sec-WebSocket-Version: 13\r\n\r\n");
+    QByteArray received;
+    ASSERT_TRUE(waitFor([&] {
+        received += client->readAll();
+        return received.contains("\r\n\r\n");
+    }));
+    ASSERT_TRUE(received.startsWith("HTTP/1.1 101")) << received.left(40).constData();
+    received.remove(0, received.indexOf("\r\n\r\n") + 4);
+    ASSERT_TRUE(waitFor([&] { return api.streamClients() == 1; }));
+
+    client->write(c.frame);
+    if (c.staysOpen) {
+        if (!c.answerStart.isEmpty()) {
+            ASSERT_TRUE(waitFor([&] {
+                received += client->readAll();
+                return received.size() >= c.answerStart.size();
+            }));
+        }
+        // Still a stream client: the next reading reaches it.
+        reading(QStringLiteral("12.50"));
+        ASSERT_TRUE(waitFor([&] {
+            received += client->readAll();
+            return received.contains("12.5");
+        }));
+        EXPECT_EQ(api.streamClients(), 1);
+    } else {
+        ASSERT_TRUE(waitFor([&] {
+            received += client->readAll();
+            return client->state() == QAbstractSocket::UnconnectedState;
+        }));
+        received += client->readAll();
+        EXPECT_EQ(api.streamClients(), 0);
+    }
+    if (!c.answerStart.isEmpty()) {
+        EXPECT_EQ(received.left(c.answerStart.size()).toHex(), c.answerStart.toHex());
+    }
+    if (c.closeCode != 0) {
+        ASSERT_GE(received.size(), 4);
+        EXPECT_EQ((quint8(received[2]) << 8) | quint8(received[3]), c.closeCode);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ApiClientFrames,
+    ::testing::Values(
+        FrameCase{"UnmaskedText", clientFrame(0x81, "hi", false), false, "\x88", 1002},
+        FrameCase{"UnmaskedPing", clientFrame(0x89, "p", false), false, "\x88", 1002},
+        FrameCase{"ReservedBit", clientFrame(0xC1, "hi"), false, "\x88", 1002},
+        FrameCase{"ReservedOpcode", clientFrame(0x83, "hi"), false, "\x88", 1002},
+        FrameCase{"TooLarge", clientFrame(0x82, QByteArray(2000, 'x')), false, "\x88", 1009},
+        FrameCase{"Close", clientFrame(0x88, QByteArray::fromHex("03e8")), false, "\x88", 1000},
+        FrameCase{"PingIsAnswered", clientFrame(0x89, "beat"), true,
+                  "\x8a\x04"
+                  "beat"},
+        FrameCase{"TextIsDropped", clientFrame(0x81, "hello"), true, ""},
+        FrameCase{"PongIsDropped", clientFrame(0x8A, "x"), true, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
