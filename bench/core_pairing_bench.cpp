@@ -1,6 +1,7 @@
 // Cost of one reading through the pairing of two meters for a derived channel: both at 100
-// readings/s (B 3 ms after A), and at different rates (A 100/s with B 30/s, and the reverse).
-// Each reading carries its payload text, as the record makes it.
+// readings/s (B 3 ms after A; with the automatic tolerance and with a set one), and at different
+// rates (A 100/s with B 30/s, and the reverse). Each reading carries its payload text, as the
+// record makes it.
 #include "noisy_readings.h"
 #include "reading.h"
 #include "reading_pairer.h"
@@ -30,11 +31,13 @@ std::vector<Arrival> period(qint64 aStepMs, const std::vector<qint64>& bTimes) {
     return out;
 }
 
-void runPairing(benchmark::State& state, const std::vector<Arrival>& arrivals) {
+// The automatic tolerance (half the slower meter's usual interval) unless one is given.
+void runPairing(benchmark::State& state, const std::vector<Arrival>& arrivals,
+                ReadingPairer::Options options = {}) {
     const std::vector<double> powers = noisyReadings();
     const std::size_t mask = powers.size() - 1;
     quint64 pairs = 0;
-    ReadingPairer pairer(ReadingPairer::Options{}, [&pairs](const ReadingPair&) { ++pairs; });
+    ReadingPairer pairer(options, [&pairs](const ReadingPair&) { ++pairs; });
     Reading reading;
     reading.run = 1;
     reading.payload = QStringLiteral("1000.123");
@@ -65,6 +68,11 @@ void runPairing(benchmark::State& state, const std::vector<Arrival>& arrivals) {
 void BM_PairingBoth100PerS(benchmark::State& state) {
     runPairing(state, period(10, {3, 13, 23, 33, 43, 53, 63, 73, 83, 93}));
 }
+void BM_PairingBoth100PerSSetTolerance(benchmark::State& state) {
+    ReadingPairer::Options options;
+    options.toleranceMs = 5;
+    runPairing(state, period(10, {3, 13, 23, 33, 43, 53, 63, 73, 83, 93}), options);
+}
 void BM_PairingA100B30PerS(benchmark::State& state) {
     runPairing(state, period(10, {0, 33, 67}));
 }
@@ -78,5 +86,6 @@ void BM_PairingA30B100PerS(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_PairingBoth100PerS);
+BENCHMARK(BM_PairingBoth100PerSSetTolerance);
 BENCHMARK(BM_PairingA100B30PerS);
 BENCHMARK(BM_PairingA30B100PerS);

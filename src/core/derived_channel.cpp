@@ -8,7 +8,9 @@
 
 namespace {
 
-DerivedValue none(NoValue why) { return {std::nullopt, why}; }
+DerivedValue none(NoValue why) {
+    return {std::nullopt, why};
+}
 
 DerivedValue ifFinite(double value) {
     if (!std::isfinite(value))

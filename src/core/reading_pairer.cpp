@@ -23,7 +23,9 @@ std::optional<qint64> ReadingPairer::accept(Side& side, const Reading& reading) 
     if (side.newestMs && ms < *side.newestMs)
         return std::nullopt;
     side.newestMs = ms;
-    (void)side.pauses.pauseBefore(double(ms) / 1000.0);
+    // The usual interval is judged only for the automatic tolerance, which needs it.
+    if (!m_options.toleranceMs)
+        (void)side.pauses.pauseBefore(double(ms) / 1000.0);
     return ms;
 }
 
