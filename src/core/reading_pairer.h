@@ -79,7 +79,7 @@ public:
     // which are decided now; the next pair starts a new stretch, never bridging the loss.
     void endOfB();
     // A's link was lost or its run ended: the next pair starts a new stretch. Held readings of A
-    // still wait for B.
+    // still wait for B's next reading (or endOfB(), finish()): A's own clock has stopped.
     void endOfA();
     // Both are done: everything held is decided and every B kept is counted.
     void finish();
