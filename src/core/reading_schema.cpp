@@ -19,6 +19,13 @@ std::string_view name(Field field) {
     return {};
 }
 
+std::string_view unit(Field field) {
+    for (const FieldInfo& info : kFields)
+        if (info.field == field)
+            return info.unit;
+    return {};
+}
+
 double loggedPowerMw(const Reading& reading) {
     if (reading.correctionFactor == 1.0)
         return reading.powerMw;

@@ -70,6 +70,8 @@ inline constexpr Field kIntervalColumns[] = {Field::PowerMinMw, Field::PowerMaxM
 inline constexpr int kCorrectedDigits = 10;
 
 [[nodiscard]] std::string_view name(Field field);
+// "mW", "s", ...; empty for a field without a unit.
+[[nodiscard]] std::string_view unit(Field field);
 // The corrected power as its power_mW field reads back: the meter's value when the factor is 1,
 // else the power to kCorrectedDigits digits. Figures that must equal the session log's use it.
 [[nodiscard]] double loggedPowerMw(const Reading& reading);
