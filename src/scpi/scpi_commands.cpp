@@ -265,8 +265,8 @@ struct ScpiHandlers {
         const std::optional<Reading>& latest = instrument().latest();
         if (!latest)
             return noValue(scpi_error::DataStale, QStringLiteral("no reading yet"));
-        return {s.power(latest->overRange ? std::numeric_limits<double>::infinity()
-                                          : latest->powerMw)};
+        return {
+            s.power(latest->overRange ? std::numeric_limits<double>::infinity() : latest->powerMw)};
     }
     Outcome fetchArray() const {
         if (!noParameters())
@@ -346,7 +346,8 @@ struct ScpiHandlers {
         if (waitsForConfirmation())
             return waiting();
         if (data().rangeCode.isEmpty())
-            return noValue(scpi_error::DataStale, QStringLiteral("the meter has not said its range"));
+            return noValue(scpi_error::DataStale,
+                           QStringLiteral("the meter has not said its range"));
         return std::nullopt;
     }
     Outcome range() const {

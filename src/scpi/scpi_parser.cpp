@@ -126,8 +126,8 @@ std::vector<Command> parseMessage(const QByteArray& line) {
     std::vector<Command> commands;
     QList<QByteArray> parts;
     if (!splitOutsideQuotes(line, ';', &parts)) {
-        commands.push_back(failed(line.left(40), scpi_error::SyntaxError,
-                                  QStringLiteral("open string")));
+        commands.push_back(
+            failed(line.left(40), scpi_error::SyntaxError, QStringLiteral("open string")));
         return commands;
     }
     QList<Node> path;
@@ -154,8 +154,8 @@ std::optional<Numeric> numeric(const Parameter& parameter) {
         if (upper == word)
             return Numeric{kind, 0.0, {}};
     }
-    static const QRegularExpression kNumber(QStringLiteral(
-        "^([+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:E[+-]?[0-9]+)?)[ \\t]*([A-Z]*)$"));
+    static const QRegularExpression kNumber(
+        QStringLiteral("^([+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:E[+-]?[0-9]+)?)[ \\t]*([A-Z]*)$"));
     const QRegularExpressionMatch match = kNumber.match(QString::fromLatin1(upper));
     if (!match.hasMatch())
         return std::nullopt;

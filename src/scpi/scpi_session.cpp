@@ -74,29 +74,28 @@ void ScpiSession::run(const scpi::Command& command) {
 
 void ScpiSession::startWait(WaitFor what, const scpi::Command& command) {
     m_waiting = Waiting{what, command, ++m_generation};
-    m_instrument.timers().singleShot(
-        kWaitLimitMs, [self = QPointer<ScpiSession>(this), generation = m_generation] {
-            if (!self || !self->m_waiting || self->m_waiting->generation != generation)
-                return;
-            if (self->m_waiting->what == WaitFor::Reading) {
-                self->fail(scpi_error::DataStale,
-                           QStringLiteral("no reading within %1 s").arg(kWaitLimitMs / 1000));
-                self->finishWait(self->power(kNotANumber));
-                return;
-            }
-            QStringList unconfirmed;
-            if (self->m_expectedWavelength)
-                unconfirmed << QStringLiteral("wavelength %1 nm").arg(*self->m_expectedWavelength);
-            if (self->m_expectedRange)
-                unconfirmed << QStringLiteral("range %1").arg(*self->m_expectedRange);
+    m_instrument.timers().singleShot(kWaitLimitMs, [self = QPointer<ScpiSession>(this),
+                                                    generation = m_generation] {
+        if (!self || !self->m_waiting || self->m_waiting->generation != generation)
+            return;
+        if (self->m_waiting->what == WaitFor::Reading) {
             self->fail(scpi_error::DataStale,
-                       QStringLiteral("the meter did not confirm %1 within %2 s")
-                           .arg(unconfirmed.join(QStringLiteral(", ")))
-                           .arg(kWaitLimitMs / 1000));
-            self->m_expectedWavelength.reset();
-            self->m_expectedRange.reset();
-            self->checkConfirmation();
-        });
+                       QStringLiteral("no reading within %1 s").arg(kWaitLimitMs / 1000));
+            self->finishWait(self->power(kNotANumber));
+            return;
+        }
+        QStringList unconfirmed;
+        if (self->m_expectedWavelength)
+            unconfirmed << QStringLiteral("wavelength %1 nm").arg(*self->m_expectedWavelength);
+        if (self->m_expectedRange)
+            unconfirmed << QStringLiteral("range %1").arg(*self->m_expectedRange);
+        self->fail(scpi_error::DataStale, QStringLiteral("the meter did not confirm %1 within %2 s")
+                                              .arg(unconfirmed.join(QStringLiteral(", ")))
+                                              .arg(kWaitLimitMs / 1000));
+        self->m_expectedWavelength.reset();
+        self->m_expectedRange.reset();
+        self->checkConfirmation();
+    });
 }
 
 void ScpiSession::finishWait(std::optional<QByteArray> reply) {
@@ -111,8 +110,8 @@ void ScpiSession::onReading(const Reading& reading) {
         m_unfetched.pop_front();
         ++m_droppedUnfetched;
     }
-    const double value = reading.overRange ? std::numeric_limits<double>::infinity()
-                                           : reading.powerMw;
+    const double value =
+        reading.overRange ? std::numeric_limits<double>::infinity() : reading.powerMw;
     m_unfetched.push_back(value);
     m_operationEvents |= m_instrument.operationCondition();
     if (m_waiting && m_waiting->what == WaitFor::Reading) {
