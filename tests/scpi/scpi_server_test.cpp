@@ -16,8 +16,8 @@ class ScpiClient {
 public:
     ScpiClient(const QHostAddress& address, quint16 port) { socket.connectToHost(address, port); }
     [[nodiscard]] bool connected() {
-        return QTest::qWaitFor(
-            [&] { return socket.state() == QAbstractSocket::ConnectedState; }, kWaitMs);
+        return QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; },
+                               kWaitMs);
     }
     // The next reply line without its LF; empty (with a failure) when none came.
     QByteArray query(const QByteArray& message) {
@@ -32,8 +32,8 @@ public:
         return socket.readLine().chopped(1);
     }
     [[nodiscard]] bool closedByServer() {
-        return QTest::qWaitFor(
-            [&] { return socket.state() == QAbstractSocket::UnconnectedState; }, kWaitMs);
+        return QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; },
+                               kWaitMs);
     }
     QTcpSocket socket;
 };
