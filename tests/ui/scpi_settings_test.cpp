@@ -69,7 +69,8 @@ TEST_F(ScpiSettingsScreen, TextsFollowTheLanguage) {
     section.refresh();
     EXPECT_EQ(section.listenButton()->text(), QStringLiteral("开"));
     EXPECT_TRUE(section.statusLabel()->text().startsWith(QStringLiteral("正在监听 TCPIP0::")));
-    EXPECT_TRUE(section.statusLabel()->text().endsWith(QStringLiteral("本机上的任何程序都可以使用")));
+    EXPECT_TRUE(
+        section.statusLabel()->text().endsWith(QStringLiteral("本机上的任何程序都可以使用")));
 }
 
 // The section switched on, scrolled into view, at both window sizes and in both languages, for a
@@ -91,8 +92,10 @@ TEST_P(ScpiSettingsScreenshot, Renders) {
         if (auto* area = info.findChild<QScrollArea*>())
             area->ensureWidgetVisible(info.scpiSettings(), 0, 8);
         QApplication::processEvents();
-        const QString path = QDir(folder).filePath(
-            QStringLiteral("scpi_%1x%2_%3.png").arg(size.width()).arg(size.height()).arg(GetParam()));
+        const QString path = QDir(folder).filePath(QStringLiteral("scpi_%1x%2_%3.png")
+                                                       .arg(size.width())
+                                                       .arg(size.height())
+                                                       .arg(GetParam()));
         EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
     }
 }
