@@ -78,7 +78,8 @@ QByteArray httpGet(QTcpSocket& socket, const QByteArray& path) {
             if (headerEnd >= 0) {
                 const QByteArray headers = buffer.left(headerEnd).toLower();
                 const qsizetype at = headers.indexOf("content-length:");
-                length = at < 0 ? 0 : headers.mid(at + 15).split('\r').first().trimmed().toLongLong();
+                length =
+                    at < 0 ? 0 : headers.mid(at + 15).split('\r').first().trimmed().toLongLong();
             }
         }
         if (headerEnd >= 0 && buffer.size() >= headerEnd + 4 + length)
@@ -126,7 +127,9 @@ int main(int argc, char** argv) {
             bufferFilled = true;
         }
         lastFedNs = nowNs();
-        program.data->update(QByteArray("PO") + QByteArray::number(10.0 + double(readingsSent % 50) / 10.0, 'f', 2) + "\r\n");
+        program.data->update(QByteArray("PO") +
+                             QByteArray::number(10.0 + double(readingsSent % 50) / 10.0, 'f', 2) +
+                             "\r\n");
         ++readingsSent;
     });
     pace.start(1000 / kRate);

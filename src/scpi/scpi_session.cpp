@@ -81,7 +81,7 @@ void ScpiSession::startWait(WaitFor what, const scpi::Command& command) {
         if (self->m_waiting->what == WaitFor::Reading) {
             self->fail(scpi_error::DataStale,
                        QStringLiteral("no reading within %1 s").arg(kWaitLimitMs / 1000));
-            self->finishWait(self->power(kNotANumber));
+            self->finishWait(QByteArray(kNotANumber));
             return;
         }
         QStringList unconfirmed;
@@ -152,8 +152,6 @@ void ScpiSession::fail(int code, const QString& detail) {
 }
 
 QByteArray ScpiSession::power(double milliwatts) const {
-    if (milliwatts == kNotANumber)
-        return QByteArrayLiteral("9.91E+37");
     if (std::isinf(milliwatts))
         return QByteArrayLiteral("9.9E+37"); // over the range: SCPI's overflow
     if (m_instrument.data().readout().unit == ReadoutUnit::Dbm) {

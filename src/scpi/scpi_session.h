@@ -38,7 +38,7 @@ public:
     // Wrong tokens before the connection is closed.
     static constexpr int kMaxAuthFailures = 3;
     // SCPI's "not a number", the reply of a measurement that has none.
-    static constexpr double kNotANumber = 9.91e37;
+    static constexpr const char* kNotANumber = "9.91E+37";
 
     // What a command handler (scpi_commands.cpp) gives back: its reply, or that it waits.
     struct Outcome {
