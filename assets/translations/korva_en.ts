@@ -284,6 +284,21 @@
         <translation>Scaning</translation>
     </message>
     <message>
+        <source>SCPI (VISA)</source>
+        <comment>scpiHeading</comment>
+        <translation>SCPI (VISA)</translation>
+    </message>
+    <message>
+        <source>Any program on this computer may use it</source>
+        <comment>scpiOpen</comment>
+        <translation>Any program on this computer may use it</translation>
+    </message>
+    <message>
+        <source>Clients send the token first (SYST:AUTH)</source>
+        <comment>scpiTokenFirst</comment>
+        <translation>Clients send the token first (SYST:AUTH)</translation>
+    </message>
+    <message>
         <source>Select the color of power curves</source>
         <comment>selectChartColor</comment>
         <translation>Select the color of power curves</translation>

@@ -284,6 +284,21 @@
         <translation>扫描中</translation>
     </message>
     <message>
+        <source>SCPI (VISA)</source>
+        <comment>scpiHeading</comment>
+        <translation>SCPI（VISA）</translation>
+    </message>
+    <message>
+        <source>Any program on this computer may use it</source>
+        <comment>scpiOpen</comment>
+        <translation>本机上的任何程序都可以使用</translation>
+    </message>
+    <message>
+        <source>Clients send the token first (SYST:AUTH)</source>
+        <comment>scpiTokenFirst</comment>
+        <translation>客户端须先发送令牌（SYST:AUTH）</translation>
+    </message>
+    <message>
         <source>Select the color of power curves</source>
         <comment>selectChartColor</comment>
         <translation>选择功率曲线的颜色</translation>

@@ -52,12 +52,12 @@ void Application::build(const Instrument::Ports& ports, UserFiles& files, const 
             Commands::toastDocument(S::current().apiNotListening().arg(*options.apiPort)));
     m_stabilityReports = std::make_unique<StabilityReports>(instrument.core().stabilityTest(),
                                                             instrument.core().messages());
-    m_services = std::make_unique<Services>(
-        Services{instrument.data(), instrument.bleManager(), instrument.bleManager().commands(),
-                 instrument.controls(), instrument.figures(), instrument.store(),
-                 instrument.timers(), instrument.passwordChecker(), instrument.sessionLog(),
-                 instrument.liveSeries(), instrument.apiSwitch(), instrument.mqttSwitch(), files,
-                 &instrument.core().stabilityTest(), m_stabilityReports.get()});
+    m_services = std::make_unique<Services>(Services{
+        instrument.data(), instrument.bleManager(), instrument.bleManager().commands(),
+        instrument.controls(), instrument.figures(), instrument.store(), instrument.timers(),
+        instrument.passwordChecker(), instrument.sessionLog(), instrument.liveSeries(),
+        instrument.apiSwitch(), instrument.scpiSwitch(), instrument.mqttSwitch(), files,
+        &instrument.core().stabilityTest(), m_stabilityReports.get()});
     m_window = std::make_unique<MainWindow>(
         [services = *m_services](int pageIndex, QWidget* parent) {
             return makeScreen(pageIndex, services, parent);

@@ -11,6 +11,7 @@
 #include "local_api_switch.h"
 #include "mqtt_publishing.h"
 #include "reading_figures.h"
+#include "scpi_interface.h"
 #include "screen_registry.h"
 #include "session_log.h"
 #include "timers.h"
@@ -38,6 +39,13 @@ Instrument::Instrument(const Ports& ports, const Options& options)
     apiCommandLine.tokenHash = options.apiTokenHash;
     m_apiSwitch = std::make_unique<LocalApiSwitch>(*m_localApi, store(), apiCommandLine);
     m_apiSwitch->startAtLaunch();
+    ScpiSwitch::CommandLine scpiCommandLine;
+    scpiCommandLine.port = options.scpiPort;
+    if (!options.scpiBind.isEmpty())
+        scpiCommandLine.address = QHostAddress(options.scpiBind);
+    scpiCommandLine.tokenHash = options.scpiTokenHash;
+    m_scpi =
+        std::make_unique<ScpiInterface>(data(), controls(), timers(), store(), scpiCommandLine);
     m_mqttPublishing =
         std::make_unique<MqttPublishing>(data(), bleManager(), store(), options.mqtt);
 }
@@ -49,6 +57,7 @@ Instrument::FreshGlobals::FreshGlobals() {
 Instrument::~Instrument() {
     shutdown();
     m_mqttPublishing.reset();
+    m_scpi.reset();
     m_apiSwitch.reset();
     m_localApi.reset();
     ScreenRegistry::reset();
@@ -59,6 +68,10 @@ Instrument::~Instrument() {
 
 ApiSwitch& Instrument::apiSwitch() {
     return *m_apiSwitch;
+}
+
+ApiSwitch& Instrument::scpiSwitch() {
+    return m_scpi->scpiSwitch();
 }
 
 MqttSwitch& Instrument::mqttSwitch() {

@@ -11,6 +11,7 @@ class LocalApiSwitch;
 class MqttPublishing;
 class MqttSwitch;
 class PasswordChecker;
+class ScpiInterface;
 
 // What one run of the program measures with, without any window: the measuring core on the
 // ports it is given, the local API and MQTT publishing. The window (Application) and a headless
@@ -41,6 +42,11 @@ public:
         std::optional<quint16> apiPort = std::nullopt;
         QString apiBind{};         // empty: 127.0.0.1
         QByteArray apiTokenHash{}; // SHA-256 hex; empty: the saved token's hash, if any
+        // SCPI from the command line (--scpi, --scpi-port, --scpi-bind, --scpi-token[-file]): a
+        // port starts it whatever the settings say; nullopt leaves it to the Device screen.
+        std::optional<quint16> scpiPort = std::nullopt;
+        QString scpiBind{};         // empty: 127.0.0.1
+        QByteArray scpiTokenHash{}; // SHA-256 hex; empty: no token (loopback only)
         // The broker named by --mqtt (and the other --mqtt-* options); absent: the Device
         // screen's saved MQTT settings apply.
         std::optional<MqttOptions> mqtt = std::nullopt;
@@ -77,6 +83,7 @@ public:
     [[nodiscard]] ReadingFigures& figures() { return m_core.figures(); }
     [[nodiscard]] ApiSwitch& apiSwitch();
     [[nodiscard]] MqttSwitch& mqttSwitch();
+    [[nodiscard]] ApiSwitch& scpiSwitch();
 
     // The first of the system's preferred languages that has texts; English otherwise.
     [[nodiscard]] static QString systemLanguage();
@@ -95,6 +102,8 @@ private:
     // Made after the link manager and gone before it.
     std::unique_ptr<LocalApi> m_localApi;
     std::unique_ptr<LocalApiSwitch> m_apiSwitch;
+    // The SCPI server and its switch; made after the link manager and gone before it.
+    std::unique_ptr<ScpiInterface> m_scpi;
     // Publishes the readings over MQTT when switched on; goes before the link it watches.
     std::unique_ptr<MqttPublishing> m_mqttPublishing;
     bool m_shutDown = false;

@@ -5,6 +5,7 @@
 #include "mqtt_settings.h"
 #include "qt_options.h"
 #include "screen_registry.h"
+#include "settings.h"
 #include "usage_error.h"
 
 #include <QCommandLineParser>
@@ -57,6 +58,14 @@ QByteArray apiTokenHashFromFile(const QString& path) {
     if (!token)
         refuse(QStringLiteral("--api-token-file: %1").arg(why));
     return api_token::hash(*token);
+}
+
+quint16 scpiPort(const QString& text) {
+    bool ok = false;
+    const int port = text.toInt(&ok);
+    if (!ok || port < 1 || port > 65535)
+        refuse(QStringLiteral("--scpi-port needs a port from 1 to 65535, not \"%1\".").arg(text));
+    return quint16(port);
 }
 
 int startScreen(const QString& name) {
@@ -167,6 +176,90 @@ void readApiOptions(const QCommandLineParser& parser, const QList<QCommandLineOp
 } // namespace
 
 namespace {
+// --scpi [--scpi-port PORT] [--scpi-bind ADDRESS] [--scpi-token TOKEN | --scpi-token-file FILE]
+struct ScpiCommandLine {
+    QCommandLineOption scpi{
+        QStringLiteral("scpi"),
+        QStringLiteral("Start the SCPI interface for VISA tools on 127.0.0.1 port 5025 "
+                       "(TCPIP0::127.0.0.1::5025::SOCKET; docs/scpi.md). --scpi=PORT is "
+                       "--scpi --scpi-port PORT.")};
+    QCommandLineOption port{QStringLiteral("scpi-port"),
+                            QStringLiteral("The SCPI port instead of 5025; with --scpi."),
+                            QStringLiteral("port")};
+    QCommandLineOption bind{
+        QStringLiteral("scpi-bind"),
+        QStringLiteral("Listen for SCPI on <address> instead of 127.0.0.1; needs --scpi-token "
+                       "or --scpi-token-file, which clients send with SYST:AUTH first."),
+        QStringLiteral("address")};
+    QCommandLineOption token{
+        QStringLiteral("scpi-token"),
+        QStringLiteral("The token SCPI clients must send (SYST:AUTH \"token\") before any other "
+                       "command. Other users can see it in the process list: prefer "
+                       "--scpi-token-file."),
+        QStringLiteral("token")};
+    QCommandLineOption tokenFile{
+        QStringLiteral("scpi-token-file"),
+        QStringLiteral("Read the SCPI token from the first line of <file>, a regular file "
+                       "readable by its owner only."),
+        QStringLiteral("file")};
+
+    [[nodiscard]] QList<QCommandLineOption> all() const {
+        return {scpi, port, bind, token, tokenFile};
+    }
+
+    // "--scpi=PORT" as "--scpi --scpi-port PORT": the parser knows no optional values.
+    [[nodiscard]] static QStringList spelledOut(const QStringList& arguments) {
+        static const QString kWithPort = QStringLiteral("--scpi=");
+        QStringList out;
+        for (const QString& argument : arguments) {
+            if (argument.startsWith(kWithPort))
+                out << QStringLiteral("--scpi") << QStringLiteral("--scpi-port")
+                    << argument.mid(kWithPort.size());
+            else
+                out << argument;
+        }
+        return out;
+    }
+
+    void read(const QCommandLineParser& parser, Application::Options& options) const {
+        if (!parser.isSet(scpi)) {
+            for (const QCommandLineOption& option : all()) {
+                if (parser.isSet(option))
+                    refuse(QStringLiteral("--%1 goes with --scpi.").arg(option.names().first()));
+            }
+            return;
+        }
+        options.scpiPort =
+            parser.isSet(port) ? scpiPort(parser.value(port)) : quint16(settings::kDefaultScpiPort);
+        if (parser.isSet(token) && parser.isSet(tokenFile))
+            refuse(QStringLiteral("give either --scpi-token or --scpi-token-file, not both."));
+        if (parser.isSet(token)) {
+            if (parser.value(token).trimmed().isEmpty())
+                refuse(QStringLiteral("--scpi-token needs a token that is not empty."));
+            options.scpiTokenHash = api_token::hash(parser.value(token).trimmed());
+        }
+        if (parser.isSet(tokenFile)) {
+            QString why;
+            const std::optional<QString> read = api_token::readFile(parser.value(tokenFile), &why);
+            if (!read)
+                refuse(QStringLiteral("--scpi-token-file: %1").arg(why));
+            options.scpiTokenHash = api_token::hash(*read);
+        }
+        if (parser.isSet(bind)) {
+            const QHostAddress address(parser.value(bind));
+            if (address.isNull())
+                refuse(QStringLiteral("--scpi-bind needs an IP address such as 127.0.0.1, not "
+                                      "\"%1\".")
+                           .arg(parser.value(bind)));
+            if (!address.isLoopback() && options.scpiTokenHash.isEmpty())
+                refuse(QStringLiteral("--scpi-bind %1 lets other computers in: give "
+                                      "--scpi-token-file (or --scpi-token) too.")
+                           .arg(parser.value(bind)));
+            options.scpiBind = parser.value(bind);
+        }
+    }
+};
+
 ProgramOptions readProgramOptions(const QStringList& arguments, QString* printed) {
     QCommandLineParser parser;
     parser.setApplicationDescription(HeadlessCommandLine::description());
@@ -224,7 +317,9 @@ ProgramOptions readProgramOptions(const QStringList& arguments, QString* printed
     headless.addTo(parser);
     const MqttCommandLine mqtt;
     parser.addOptions(mqtt.all());
-    if (!parser.parse(arguments))
+    const ScpiCommandLine scpi;
+    parser.addOptions(scpi.all());
+    if (!parser.parse(ScpiCommandLine::spelledOut(arguments)))
         refuse(parser.errorText());
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         // Read before any application object exists, the parser knows no program name.
@@ -272,6 +367,7 @@ ProgramOptions readProgramOptions(const QStringList& arguments, QString* printed
     }
     readApiOptions(parser, {api, apiBindOption, apiToken, apiTokenFile}, options.instrument);
     options.instrument.mqtt = mqttOptions(parser, mqtt);
+    scpi.read(parser, options.instrument);
     return options;
 }
 } // namespace

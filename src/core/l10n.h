@@ -151,6 +151,9 @@
     X(resetPeak, "Reset peak")                                                                     \
     X(restore, "Restore Default")                                                                  \
     X(scaning, "Scaning")                                                                          \
+    X(scpiHeading, "SCPI (VISA)")                                                                  \
+    X(scpiOpen, "Any program on this computer may use it")                                         \
+    X(scpiTokenFirst, "Clients send the token first (SYST:AUTH)")                                  \
     X(selectChartColor, "Select the color of power curves")                                        \
     X(selectDigitalColor, "Select the color of power digital")                                     \
     X(selectProgressColor, "Select the color of power progess bar")                                \

@@ -88,6 +88,8 @@ namespace codec = setting_codec;
 // The local API's ports: below 1024 only the administrator may listen.
 inline constexpr int kFirstApiPort = 1024;
 inline constexpr int kDefaultApiPort = 8765;
+// The SCPI interface's port: the one VISA tools expect of a SCPI socket.
+inline constexpr int kDefaultScpiPort = 5025;
 [[nodiscard]] bool isApiPort(const int& port);
 [[nodiscard]] bool isPort(const int& port);
 [[nodiscard]] bool isAlarmThreshold(const double& watts);
@@ -155,6 +157,11 @@ inline const Setting<int> apiPort{
     kApiPort, kDefaultApiPort, codec::whole, codec::whole, "a port from 1024 to 65535", isApiPort};
 inline const Setting<QString> apiTokenHash{kApiTokenHash, QString(), codec::text, codec::anyText,
                                            "a SHA-256 in hex"};
+inline const Setting<bool> scpiEnabled{kScpiEnabled, false, codec::flag, codec::flag,
+                                       "true or false"};
+inline const Setting<int> scpiPort{
+    kScpiPort, kDefaultScpiPort, codec::whole, codec::whole, "a port from 1024 to 65535",
+    isApiPort};
 inline const Setting<bool> mqttEnabled{kMqttEnabled, false, codec::flag, codec::flag,
                                        "true or false"};
 inline const Setting<QString> mqttHost{kMqttHost, QString(), codec::text, codec::anyText, "a host"};

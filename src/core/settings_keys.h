@@ -35,6 +35,9 @@ inline const QString kReconnect = QStringLiteral("reconnectAutomatically");
 inline const QString kApiEnabled = QStringLiteral("apiEnabled");
 inline const QString kApiPort = QStringLiteral("apiPort");
 inline const QString kApiTokenHash = QStringLiteral("apiTokenHash");
+// The SCPI interface (src/scpi): on when "true", and its port (1024..65535; absent: 5025).
+inline const QString kScpiEnabled = QStringLiteral("scpiEnabled");
+inline const QString kScpiPort = QStringLiteral("scpiPort");
 // MQTT publishing (src/mqtt): "true" to publish; the broker's host, port (absent: 1883, 8883
 // with TLS), user name, TLS "true", and the owner-only file holding the password (never the
 // password itself); absent: off, no user, plain TCP.

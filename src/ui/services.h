@@ -40,6 +40,8 @@ struct Services {
     LiveSeries& liveSeries;
     // The local API's switch, port and token, which the device screen changes.
     ApiSwitch& apiSwitch;
+    // The SCPI interface's switch and port, which the device screen changes.
+    ApiSwitch& scpiSwitch;
     // MQTT publishing, which follows the device screen's saved settings at once.
     MqttSwitch& mqttSwitch;
     // The file dialogs and the session log reading of the exports and the replay.

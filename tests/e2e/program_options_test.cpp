@@ -120,7 +120,25 @@ INSTANTIATE_TEST_SUITE_P(
                 "--wavelength is an option of a headless run"},
         Refused{"QuietAndVerbose",
                 {QStringLiteral("--quiet"), QStringLiteral("--verbose")},
-                "either --quiet or --verbose"}),
+                "either --quiet or --verbose"},
+        Refused{"ScpiPortAlone",
+                {QStringLiteral("--scpi-port"), QStringLiteral("5026")},
+                "--scpi-port goes with --scpi"},
+        Refused{"ScpiPortZero", {QStringLiteral("--scpi=0")}, "--scpi-port needs a port"},
+        Refused{"ScpiPortText",
+                {QStringLiteral("--scpi"), QStringLiteral("--scpi-port"), QStringLiteral("x")},
+                "--scpi-port needs a port from 1 to 65535, not \"x\""},
+        Refused{
+            "ScpiElsewhereWithoutToken",
+            {QStringLiteral("--scpi"), QStringLiteral("--scpi-bind"), QStringLiteral("192.0.2.7")},
+            "--scpi-bind 192.0.2.7 lets other computers in"},
+        Refused{"ScpiBindNoAddress",
+                {QStringLiteral("--scpi"), QStringLiteral("--scpi-bind"), QStringLiteral("lab")},
+                "--scpi-bind needs an IP address"},
+        Refused{"ScpiTwoTokens",
+                {QStringLiteral("--scpi"), QStringLiteral("--scpi-token"), QStringLiteral("a"),
+                 QStringLiteral("--scpi-token-file"), QStringLiteral("/nonexistent")},
+                "either --scpi-token or --scpi-token-file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineText, HelpAndVersionArePrintedNotRun) {
@@ -132,6 +150,25 @@ TEST(CommandLineText, HelpAndVersionArePrintedNotRun) {
     EXPECT_EQ(version.outcome, CommandLine::Outcome::Print);
     EXPECT_EQ(version.printed, QStringLiteral("korva-laserpower " KORVA_VERSION "\n"));
     EXPECT_EQ(endForCommandLine(version), std::optional<int>(0));
+}
+
+TEST(CommandLineText, ScpiTakesItsPortEitherWay) {
+    const CommandLine flag = parse({QStringLiteral("--scpi")});
+    ASSERT_EQ(flag.outcome, CommandLine::Outcome::Run) << flag.printed.toStdString();
+    EXPECT_EQ(flag.options.instrument.scpiPort, std::optional<quint16>(5025));
+    EXPECT_TRUE(flag.options.instrument.scpiBind.isEmpty());
+    const CommandLine joined = parse({kHeadless, QStringLiteral("--scpi=5030")});
+    ASSERT_EQ(joined.outcome, CommandLine::Outcome::Run) << joined.printed.toStdString();
+    EXPECT_EQ(joined.options.instrument.scpiPort, std::optional<quint16>(5030));
+    const CommandLine elsewhere =
+        parse({QStringLiteral("--scpi"), QStringLiteral("--scpi-port"), QStringLiteral("5031"),
+               QStringLiteral("--scpi-bind"), QStringLiteral("192.0.2.7"),
+               QStringLiteral("--scpi-token"), QStringLiteral("lab 7")});
+    ASSERT_EQ(elsewhere.outcome, CommandLine::Outcome::Run) << elsewhere.printed.toStdString();
+    EXPECT_EQ(elsewhere.options.instrument.scpiPort, std::optional<quint16>(5031));
+    EXPECT_EQ(elsewhere.options.instrument.scpiBind, QStringLiteral("192.0.2.7"));
+    EXPECT_EQ(elsewhere.options.instrument.scpiTokenHash.size(), 64);
+    EXPECT_FALSE(parse({}).options.instrument.scpiPort.has_value());
 }
 
 TEST(CommandLineText, TheMeterSettingsOfAHeadlessRunAreRead) {

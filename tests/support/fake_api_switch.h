@@ -9,6 +9,9 @@
 
 class FakeApiSwitch final : public ApiSwitch {
 public:
+    FakeApiSwitch() = default;
+    explicit FakeApiSwitch(const State& start) : current(start) {}
+
     [[nodiscard]] State state() const override { return current; }
 
     bool setEnabled(bool enabled, quint16 port) override {

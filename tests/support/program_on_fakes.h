@@ -72,6 +72,12 @@ public:
     FakeCentral central{clock};
     ClearTextPasswordChecker checker;
     FakeApiSwitch apiSwitch;
+    FakeApiSwitch scpiSwitch{FakeApiSwitch::State{.enabled = false,
+                                                  .listening = false,
+                                                  .address = {},
+                                                  .port = 5025,
+                                                  .failed = false,
+                                                  .hasToken = false}};
     FakeMqttSwitch mqttSwitch{store};
     // The measuring core, and short names for its parts (valid until the next restart).
     std::unique_ptr<InstrumentCore> core;

@@ -16,6 +16,7 @@
                     *program.sessionLog,
                     *program.liveSeries,
                     program.apiSwitch,
+                    program.scpiSwitch,
                     program.mqttSwitch,
                     files,
                     &program.core->stabilityTest()};

@@ -79,9 +79,9 @@ const OrderCase kOrders[] = {
       "RoundedButton:Reconnect automatically", "RoundedButton:Local API Listen",
       "QLineEdit:Local API Port",
       // Clear is greyed out until a token is set.
-      "QLineEdit:Local API Token", "RoundedButton:MQTT Publish", "RoundedButton:MQTT TLS",
-      "QLineEdit:MQTT Broker", "QLineEdit:MQTT port", "QLineEdit:MQTT User",
-      "QLineEdit:MQTT Password file"},
+      "QLineEdit:Local API Token", "RoundedButton:SCPI (VISA) Listen", "QLineEdit:SCPI (VISA) Port",
+      "RoundedButton:MQTT Publish", "RoundedButton:MQTT TLS", "QLineEdit:MQTT Broker",
+      "QLineEdit:MQTT port", "QLineEdit:MQTT User", "QLineEdit:MQTT Password file"},
      false},
     {"Tuning", TuningPageIndex, false, {"IconButton:Reset peak"}},
     // The energy's reset comes first: it is in the reading's box, above the buttons.

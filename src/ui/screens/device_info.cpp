@@ -14,6 +14,7 @@
 #include "screens/mqtt_settings.h"
 #include "screens/readout_settings.h"
 #include "screens/reconnect_setting.h"
+#include "screens/scpi_settings.h"
 #include "screens/session_folder_row.h"
 #include "screens/stability_test_dialog.h"
 #include "screens/trigger_settings.h"
@@ -105,6 +106,7 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
       m_energy(new EnergySetting(services.figures, services.controls, this)),
       m_reconnect(new ReconnectSetting(services.store, this)),
       m_apiSettings(new LocalApiSettingsPanel(services.apiSwitch, this)),
+      m_scpiSettings(new ScpiSettingsPanel(services.scpiSwitch, this)),
       m_mqttSettings(new MqttSettingsPanel(services.mqttSwitch, this)) {
     // Title bar: the logo and the screen's name.
     setLogoTitle(m_title);
@@ -158,7 +160,8 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
         order << m_triggerSettings->field(TriggerSettingsPanel::Field(field));
     order << m_reconnect->switchButton() << m_apiSettings->listenButton()
           << m_apiSettings->portField() << m_apiSettings->tokenField()
-          << m_apiSettings->clearTokenButton() << m_mqttSettings->publishButton()
+          << m_apiSettings->clearTokenButton() << m_scpiSettings->listenButton()
+          << m_scpiSettings->portField() << m_mqttSettings->publishButton()
           << m_mqttSettings->tlsButton();
     for (int field = MqttSettingsPanel::HostField; field <= MqttSettingsPanel::PasswordFileField;
          ++field)
@@ -304,6 +307,8 @@ void DeviceInfo::addSideColumn(QWidget* content, QVBoxLayout* column) {
     column->addWidget(m_reconnect);
     m_apiSettings->setParent(content);
     column->addWidget(m_apiSettings);
+    m_scpiSettings->setParent(content);
+    column->addWidget(m_scpiSettings);
     m_mqttSettings->setParent(content);
     column->addWidget(m_mqttSettings);
     column->addStretch();
@@ -363,6 +368,7 @@ void DeviceInfo::rebuild() {
     m_reconnect->refresh();
     m_energy->refresh();
     m_apiSettings->refresh();
+    m_scpiSettings->refresh();
     m_mqttSettings->refresh();
 
     const QString rowNames[3] = {s.powerDigital(), s.powerProgress(), s.powerChart()};

@@ -8,6 +8,7 @@ class AlarmSettingsPanel;
 class EnergySetting;
 class TriggerSettingsPanel;
 class LocalApiSettingsPanel;
+class ScpiSettingsPanel;
 class MqttSettingsPanel;
 class QBoxLayout;
 class QLabel;
@@ -59,6 +60,7 @@ public:
     [[nodiscard]] LoggingIntervalRow* loggingIntervalRow() const { return m_loggingInterval; }
     [[nodiscard]] LocalApiSettingsPanel* apiSettings() const { return m_apiSettings; }
     [[nodiscard]] MqttSettingsPanel* mqttSettings() const { return m_mqttSettings; }
+    [[nodiscard]] ScpiSettingsPanel* scpiSettings() const { return m_scpiSettings; }
 
 protected:
     void rebuild() override;
@@ -103,6 +105,7 @@ private:
     EnergySetting* m_energy;
     ReconnectSetting* m_reconnect;
     LocalApiSettingsPanel* m_apiSettings;
+    ScpiSettingsPanel* m_scpiSettings;
     MqttSettingsPanel* m_mqttSettings;
     // The settings beside or over the readout and alarm settings, as the width allows.
     QBoxLayout* m_sections = nullptr;

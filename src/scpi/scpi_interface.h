@@ -1,0 +1,30 @@
+#pragma once
+#include "scpi_switch.h"
+
+#include <memory>
+
+class Controls;
+class Data;
+class KeyValueStore;
+class ScpiInstrument;
+class ScpiServer;
+class Timers;
+
+// The SCPI interface of one run of the program: what its sessions read and call, the server
+// and its switch, made and gone together.
+class ScpiInterface {
+public:
+    ScpiInterface(Data& data, Controls& controls, Timers& timers, KeyValueStore& store,
+                  ScpiSwitch::CommandLine commandLine);
+    ~ScpiInterface();
+    ScpiInterface(const ScpiInterface&) = delete;
+    ScpiInterface& operator=(const ScpiInterface&) = delete;
+
+    [[nodiscard]] ScpiSwitch& scpiSwitch() { return *m_switch; }
+    [[nodiscard]] ScpiServer& server() { return *m_server; }
+
+private:
+    std::unique_ptr<ScpiInstrument> m_instrument;
+    std::unique_ptr<ScpiServer> m_server;
+    std::unique_ptr<ScpiSwitch> m_switch;
+};

@@ -1,0 +1,72 @@
+#pragma once
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+class ScpiInstrument;
+class ScpiSession;
+
+struct ScpiServerOptions {
+    // 0: any free port (tests read port()).
+    quint16 port = 0;
+    // Loopback unless the user asked for another address, which needs a token.
+    QHostAddress address = QHostAddress(QHostAddress::LocalHost);
+    // SHA-256 hex of the token a client sends with SYST:AUTH; empty: no token asked.
+    QByteArray tokenHash;
+    int maxClients = 16;
+    // A longer line gets -363 and is dropped up to its end.
+    qsizetype maxLineBytes = 4096;
+    // A client silent this long is disconnected.
+    int idleTimeoutMs = 5 * 60 * 1000;
+    // Replies a client does not read pile up to this much; then it is disconnected.
+    qint64 maxUnsentBytes = 4 * 1024 * 1024;
+};
+
+// The SCPI socket server, the one place that touches sockets: it accepts clients up to the
+// limit, cuts their input into bounded lines, disconnects idle ones and hands each line to the
+// client's ScpiSession, whose replies it writes back. Everything SCPI is in the session.
+class ScpiServer : public QObject {
+    Q_OBJECT
+public:
+    explicit ScpiServer(ScpiInstrument& instrument, QObject* parent = nullptr);
+    ~ScpiServer() override;
+
+    // Listens as `options` say; false, with a console line, when the address or port cannot be
+    // used or another address than loopback comes without a token. A running server is stopped
+    // first.
+    bool start(const ScpiServerOptions& options);
+    void stop();
+    // The token new clients must send from now on (clients already in keep theirs).
+    void setTokenHash(const QByteArray& tokenHash) { m_options.tokenHash = tokenHash; }
+    [[nodiscard]] bool isListening() const;
+    [[nodiscard]] quint16 port() const;
+    [[nodiscard]] int clientCount() const { return int(m_clients.size()); }
+
+private:
+    struct Client {
+        QPointer<QTcpSocket> socket;
+        ScpiSession* session = nullptr; // a child of the socket
+        QTimer* idle = nullptr;         // a child of the socket
+        QByteArray partial;             // the line so far
+        bool dropping = false;          // the rest of a line over the bound goes
+    };
+
+    // The connection policy: the client limit, the idle timeout, the output bound.
+    void accept();
+    void admit(QTcpSocket* socket);
+    // The line framing: complete lines go to the session, an over-long one is reported.
+    void read(Client& client);
+    void forget(QTcpSocket* socket);
+    [[nodiscard]] Client* clientOf(QTcpSocket* socket);
+
+    ScpiInstrument& m_instrument;
+    ScpiServerOptions m_options;
+    std::unique_ptr<QTcpServer> m_listener;
+    std::vector<std::unique_ptr<Client>> m_clients;
+};
