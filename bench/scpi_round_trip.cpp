@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     Global::isConnected = true;
     program.data->update("RA3\r\n");
     LocalApi api(*program.data, *program.figures, *program.bleManager, *program.controls,
-                 *program.sessionLog);
+                 *program.sessionLog, program.clock);
     ScpiInstrument instrument(*program.data, *program.controls, program.clock);
     ScpiServer scpi(instrument);
     if (!api.start(LocalApiOptions()) || !scpi.start(ScpiServerOptions()))

@@ -70,7 +70,7 @@ bool ApiHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
         responder.writeBody(body);
     }
     if (m_guard)
-        m_guard->requestDone(socket);
+        m_guard->requestDone(socket, socket->bytesAvailable() > 0);
     // The answer is in the socket's buffer; it goes out before the connection closes.
     if (close)
         socket->disconnectFromHost();

@@ -60,11 +60,11 @@ GuardedTcpServer::Connection* GuardedTcpServer::find(QTcpSocket* socket) {
     return it == m_connections.end() ? nullptr : &*it;
 }
 
-void GuardedTcpServer::requestDone(QTcpSocket* socket) {
+void GuardedTcpServer::requestDone(QTcpSocket* socket, bool nextBegun) {
     if (Connection* connection = find(socket)) {
         connection->lastActiveMs = m_timers.now();
         connection->activeStamp = ++m_nextStamp;
-        connection->requestSinceMs = socket->bytesAvailable() > 0 ? m_timers.now() : -1;
+        connection->requestSinceMs = nextBegun ? m_timers.now() : -1;
     }
 }
 

@@ -16,8 +16,9 @@ class GuardedTcpServer : public QTcpServer {
 public:
     GuardedTcpServer(ConnectionPolicy policy, Timers& timers, QObject* parent = nullptr);
 
-    // A whole request of `socket` was handled: it counts as active now.
-    void requestDone(QTcpSocket* socket);
+    // A whole request of `socket` was handled: it counts as active now. `nextBegun`: the next
+    // request has begun already (its time runs from now).
+    void requestDone(QTcpSocket* socket, bool nextBegun);
     // `socket` carries a stream from now on: no timeouts, not closed to make room.
     void setStreaming(QTcpSocket* socket);
 

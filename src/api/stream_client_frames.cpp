@@ -8,7 +8,14 @@
 Q_LOGGING_CATEGORY(lcFrames, "korva.api.stream")
 
 namespace {
-enum Opcode : quint8 { Continuation = 0x0, Text = 0x1, Binary = 0x2, Close = 0x8, Ping = 0x9, Pong = 0xA };
+enum Opcode : quint8 {
+    Continuation = 0x0,
+    Text = 0x1,
+    Binary = 0x2,
+    Close = 0x8,
+    Ping = 0x9,
+    Pong = 0xA
+};
 constexpr quint8 kFinal = 0x80;
 constexpr quint8 kReservedBits = 0x70;
 constexpr quint8 kMasked = 0x80;

@@ -1,10 +1,10 @@
 #include "scpi_server.h"
+#include "guarded_tcp_server.h"
+#include "scpi_instrument.h"
 #include "scpi_session.h"
 
 #include <QLoggingCategory>
-#include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcScpi, "korva.scpi")
 
@@ -25,8 +25,12 @@ bool ScpiServer::start(const ScpiServerOptions& options) {
                    .arg(options.address.toString());
         return false;
     }
-    m_listener = std::make_unique<QTcpServer>();
-    m_listener->setMaxPendingConnections(options.maxClients);
+    ConnectionPolicy policy;
+    policy.maxConnections = options.maxClients;
+    policy.requestTimeoutMs = options.lineTimeoutMs;
+    policy.idleTimeoutMs = options.idleTimeoutMs;
+    policy.timeFirstRequest = false;
+    m_listener = std::make_unique<GuardedTcpServer>(policy, m_instrument.timers());
     if (!m_listener->listen(options.address, options.port)) {
         qCWarning(lcScpi).noquote() << QStringLiteral("SCPI cannot listen on %1 port %2: %3")
                                            .arg(options.address.toString())
@@ -73,13 +77,6 @@ void ScpiServer::accept() {
         QTcpSocket* socket = m_listener->nextPendingConnection();
         if (!socket)
             break;
-        if (clientCount() >= m_options.maxClients) {
-            qCWarning(lcScpi) << "turned away a SCPI client: already" << m_options.maxClients
-                              << "connected";
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
         admit(socket);
     }
 }
@@ -89,13 +86,6 @@ void ScpiServer::admit(QTcpSocket* socket) {
     auto client = std::make_unique<Client>();
     client->socket = socket;
     client->session = new ScpiSession(m_instrument, m_options.tokenHash, socket);
-    client->idle = new QTimer(socket);
-    client->idle->setSingleShot(true);
-    client->idle->start(m_options.idleTimeoutMs);
-    connect(client->idle, &QTimer::timeout, socket, [socket] {
-        qCInfo(lcScpi) << "closed an idle SCPI connection";
-        socket->disconnectFromHost();
-    });
     connect(client->session, &ScpiSession::reply, socket, [this, socket](const QByteArray& line) {
         socket->write(line);
         if (socket->bytesToWrite() > m_options.maxUnsentBytes) {
@@ -116,7 +106,6 @@ void ScpiServer::admit(QTcpSocket* socket) {
 }
 
 void ScpiServer::read(Client& client) {
-    client.idle->start(m_options.idleTimeoutMs);
     const QPointer<QTcpSocket> socket = client.socket;
     const QByteArray bytes = socket->readAll();
     qsizetype start = 0;
@@ -136,7 +125,9 @@ void ScpiServer::read(Client& client) {
             current->session->lineTooLong(m_options.maxLineBytes);
         }
         if (end < 0)
-            return;
+            break;
+        if (m_listener)
+            m_listener->requestDone(socket, false);
         if (current->dropping) {
             current->dropping = false;
             continue;
@@ -147,6 +138,10 @@ void ScpiServer::read(Client& client) {
             line.chop(1);
         current->session->receive(line);
     }
+    // A line begun and not yet ended: its time runs from now.
+    Client* current = socket ? clientOf(socket) : nullptr;
+    if (current && m_listener && (!current->partial.isEmpty() || current->dropping))
+        m_listener->requestDone(socket, true);
 }
 
 void ScpiServer::forget(QTcpSocket* socket) {

@@ -6,9 +6,8 @@
 #include <memory>
 #include <vector>
 
-class QTcpServer;
+class GuardedTcpServer;
 class QTcpSocket;
-class QTimer;
 class ScpiInstrument;
 class ScpiSession;
 
@@ -19,18 +18,22 @@ struct ScpiServerOptions {
     QHostAddress address = QHostAddress(QHostAddress::LocalHost);
     // SHA-256 hex of the token a client sends with SYST:AUTH; empty: no token asked.
     QByteArray tokenHash;
+    // One more client closes the least recently active (connection_policy.h, as for the API).
     int maxClients = 16;
     // A longer line gets -363 and is dropped up to its end.
     qsizetype maxLineBytes = 4096;
-    // A client silent this long is disconnected.
+    // A line begun must end this soon; a client without a line this long is disconnected (on
+    // the program's clock). A new connection may wait for its first line as long as it idles.
+    int lineTimeoutMs = 30 * 1000;
     int idleTimeoutMs = 5 * 60 * 1000;
     // Replies a client does not read pile up to this much; then it is disconnected.
     qint64 maxUnsentBytes = 4 * 1024 * 1024;
 };
 
-// The SCPI socket server, the one place that touches sockets: it accepts clients up to the
-// limit, cuts their input into bounded lines, disconnects idle ones and hands each line to the
-// client's ScpiSession, whose replies it writes back. Everything SCPI is in the session.
+// The SCPI socket server, the one place that touches sockets: its listener keeps the connection
+// policy the local API keeps too (client limit, line and idle timeouts); the server cuts the
+// clients' input into bounded lines and hands each to the client's ScpiSession, whose replies
+// it writes back. Everything SCPI is in the session.
 class ScpiServer : public QObject {
     Q_OBJECT
 public:
@@ -52,12 +55,11 @@ private:
     struct Client {
         QPointer<QTcpSocket> socket;
         ScpiSession* session = nullptr; // a child of the socket
-        QTimer* idle = nullptr;         // a child of the socket
         QByteArray partial;             // the line so far
         bool dropping = false;          // the rest of a line over the bound goes
     };
 
-    // The connection policy: the client limit, the idle timeout, the output bound.
+    // The connections the policy let in; the output bound.
     void accept();
     void admit(QTcpSocket* socket);
     // The line framing: complete lines go to the session, an over-long one is reported.
@@ -67,6 +69,6 @@ private:
 
     ScpiInstrument& m_instrument;
     ScpiServerOptions m_options;
-    std::unique_ptr<QTcpServer> m_listener;
+    std::unique_ptr<GuardedTcpServer> m_listener;
     std::vector<std::unique_ptr<Client>> m_clients;
 };

@@ -4,6 +4,8 @@
 #include "scpi_fixture.h"
 #include "scpi_server.h"
 
+#include "connection_policy.h"
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTest>
 #include <memory>
@@ -70,7 +72,7 @@ TEST_F(ScpiServerTest, LineOverTheBoundIsDroppedWithAnError) {
     EXPECT_EQ(client.query("SYST:ERR?"), R"(-363,"Input buffer overrun;line over 64 bytes")");
 }
 
-TEST_F(ScpiServerTest, ClientsBeyondTheLimitAreTurnedAway) {
+TEST_F(ScpiServerTest, OneClientTooManyClosesTheLeastRecentlyActive) {
     ScpiServerOptions options;
     options.maxClients = 2;
     ASSERT_TRUE(start(options));
@@ -79,26 +81,103 @@ TEST_F(ScpiServerTest, ClientsBeyondTheLimitAreTurnedAway) {
     ASSERT_TRUE(first.connected());
     ASSERT_TRUE(second.connected());
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.clientCount() == 2; }, kWaitMs));
-    ScpiClient third(QHostAddress::LocalHost, server.port());
-    EXPECT_TRUE(third.closedByServer());
+    // The first has sent a line since the second connected: the second goes.
     EXPECT_EQ(first.query("*OPC?"), "1");
-    // One leaves: a place is free again.
-    second.socket.disconnectFromHost();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.clientCount() == 1; }, kWaitMs));
-    ScpiClient fourth(QHostAddress::LocalHost, server.port());
-    ASSERT_TRUE(fourth.connected());
-    EXPECT_EQ(fourth.query("*OPC?"), "1");
+    ScpiClient third(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(third.connected());
+    EXPECT_EQ(third.query("*OPC?"), "1");
+    EXPECT_TRUE(second.closedByServer());
+    EXPECT_EQ(first.query("*OPC?"), "1");
 }
 
-TEST_F(ScpiServerTest, IdleClientIsDisconnected) {
-    ScpiServerOptions options;
-    options.idleTimeoutMs = 200;
-    ASSERT_TRUE(start(options));
+TEST_F(ScpiServerTest, IdleAndSlowClientsDoNotLockOutOneThatBehaves) {
+    // Connections that never send and connections that trickle a line that never ends, far
+    // more than the limit: a client that connects and asks is answered within 1 s.
+    ASSERT_TRUE(start({}));
+    std::vector<std::unique_ptr<ScpiClient>> idle;
+    std::vector<std::unique_ptr<ScpiClient>> slow;
+    for (int i = 0; i < 50; ++i) {
+        idle.push_back(std::make_unique<ScpiClient>(QHostAddress::LocalHost, server.port()));
+        slow.push_back(std::make_unique<ScpiClient>(QHostAddress::LocalHost, server.port()));
+        slow.back()->socket.write("SENS:WAV ");
+    }
+    const auto settled = [&] {
+        for (const auto* group : {&idle, &slow}) {
+            for (const auto& client : *group) {
+                const auto state = client->socket.state();
+                if (state != QAbstractSocket::ConnectedState &&
+                    state != QAbstractSocket::UnconnectedState)
+                    return false;
+            }
+        }
+        return true;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(settled, kWaitMs));
+    for (const auto& client : slow) {
+        if (client->socket.state() == QAbstractSocket::ConnectedState)
+            client->socket.write("5");
+    }
+    QElapsedTimer clock;
+    clock.start();
+    ScpiClient client(QHostAddress::LocalHost, server.port());
+    EXPECT_EQ(client.query("*OPC?"), "1");
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LE(server.clientCount(), ScpiServerOptions().maxClients);
+}
+
+// What a client does, how far the program's clock moves, and whether it is closed then.
+struct TimeoutCase {
+    const char* name;
+    QByteArray sent;
+    qint64 waitMs;
+    bool closed;
+};
+
+class ScpiTimeouts : public ScpiServerTest, public ::testing::WithParamInterface<TimeoutCase> {};
+
+TEST_P(ScpiTimeouts, CloseWhatTakesTooLongAndKeepTheRest) {
+    const TimeoutCase& c = GetParam();
+    ASSERT_TRUE(start({}));
     ScpiClient client(QHostAddress::LocalHost, server.port());
     ASSERT_TRUE(client.connected());
-    EXPECT_TRUE(client.closedByServer());
-    EXPECT_EQ(server.clientCount(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.clientCount() == 1; }, kWaitMs));
+    if (!c.sent.isEmpty()) {
+        client.socket.write(c.sent);
+        if (c.sent.endsWith('\n'))
+            EXPECT_EQ(client.nextLine(), "1");
+        else
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return client.socket.bytesToWrite() == 0; }, kWaitMs));
+        for (int spin = 0; spin < 20; ++spin)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    for (qint64 moved = 0; moved < c.waitMs; moved += ConnectionPolicy::kSweepMs)
+        scpi.program.clock.advance(ConnectionPolicy::kSweepMs);
+    if (c.closed) {
+        EXPECT_TRUE(client.closedByServer());
+    } else {
+        for (int spin = 0; spin < 20; ++spin)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_EQ(client.socket.state(), QAbstractSocket::ConnectedState);
+    }
 }
+
+const ScpiServerOptions kDefaults;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScpiTimeouts,
+    ::testing::Values(
+        // A VISA session may be opened well before its first command.
+        TimeoutCase{"NewWithinTheIdleTime", {}, kDefaults.idleTimeoutMs - 2000, false},
+        TimeoutCase{"NewPastTheIdleTime", {}, kDefaults.idleTimeoutMs + 1000, true},
+        TimeoutCase{"AfterALineWithinTheIdleTime", "*OPC?\n", kDefaults.idleTimeoutMs - 2000,
+                    false},
+        TimeoutCase{"AfterALinePastTheIdleTime", "*OPC?\n", kDefaults.idleTimeoutMs + 1000, true},
+        TimeoutCase{"HalfALineWithinItsTime", "SENS:WA", kDefaults.lineTimeoutMs - 2000, false},
+        TimeoutCase{"HalfALinePastItsTime", "SENS:WA", kDefaults.lineTimeoutMs + 1000, true},
+        TimeoutCase{"ALineAndHalfAnotherPastItsTime", "*OPC?\nSENS:WA",
+                    kDefaults.lineTimeoutMs + 1000, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScpiServerTest, AnotherAddressNeedsAToken) {
     ScpiServerOptions options;
