@@ -46,6 +46,7 @@ int runHeadless(int argc, char** argv, const ProgramOptions& options) {
     Instrument instrument(platform.ports(), options.instrument);
     HeadlessOptions runOptions = options.headlessRun;
     runOptions.requiresApi = options.instrument.apiPort.has_value();
+    runOptions.requiresScpi = options.instrument.scpiPort.has_value();
     runOptions.requiresMqtt = options.instrument.mqtt.has_value();
     HeadlessRun run(instrument, runOptions);
     run.start();

@@ -87,6 +87,11 @@ bool HeadlessRun::useWhatWasAskedFor() {
                QStringLiteral("the local API cannot listen on the port given with --api"));
         return false;
     }
+    if (m_options.requiresScpi && !m_instrument.scpiSwitch().state().listening) {
+        finish(exit_status::kCannotUse,
+               QStringLiteral("SCPI cannot listen on the port given with --scpi"));
+        return false;
+    }
     if (m_options.requiresMqtt) {
         m_instrument.timers().singleShot(kMqttStartLimitMs, [self = QPointer<HeadlessRun>(this)] {
             if (!self || self->m_finished)

@@ -39,9 +39,10 @@ struct HeadlessOptions {
     QString sessionDirectory;
     // A '#' line in the session log.
     QString note;
-    // The local API and MQTT were asked for on the command line: a run that cannot have them
-    // ends (exit_status::kCannotUse).
+    // The local API, SCPI and MQTT were asked for on the command line: a run that cannot have
+    // them ends (exit_status::kCannotUse).
     bool requiresApi = false;
+    bool requiresScpi = false;
     bool requiresMqtt = false;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "data_process.h"
+#include "global.h"
 #include "readout_units.h"
 #include "run_marks.h"
 
@@ -18,6 +19,8 @@ class Controls {
 public:
     static constexpr int kFirstWavelengthNm = 400;
     static constexpr int kLastWavelengthNm = 1064;
+    // The wavelength the program assumes until the meter reports its own.
+    static constexpr int kDefaultWavelengthNm = kFirstWavelengthNm + Global::kStartWaveLengthIndex;
     // The meter is asked for its wavelength this long after it was set.
     static constexpr int kWavelengthQueryDelayMs = 100;
 

@@ -25,7 +25,7 @@ void Global::reset() {
     rangeLabel0 = QStringLiteral("200mW");
     rangeLabel1 = QStringLiteral("2 W");
     rangeLabel2 = QStringLiteral("20 W");
-    waveLengthIndex = 50;
+    waveLengthIndex = kStartWaveLengthIndex;
     refreshLabel = S::current().refreshM();
     powerDigitalColor = settings::kDefaultDigitalColor;
     powerProgressColor = settings::kDefaultProgressColor;

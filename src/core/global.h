@@ -63,8 +63,10 @@ public:
     static inline QString rangeLabel1 = QStringLiteral("2 W");
     static inline QString rangeLabel2 = QStringLiteral("20 W");
 
-    static inline int waveLengthIndex = 50; // wavelength minus 400 nm
-    static inline QString refreshLabel;     // set from the catalogue by reset()
+    // The wavelength until the meter reports its own: 450 nm.
+    static constexpr int kStartWaveLengthIndex = 50;
+    static inline int waveLengthIndex = kStartWaveLengthIndex; // wavelength minus 400 nm
+    static inline QString refreshLabel;                        // set from the catalogue by reset()
 
     // Display colours
     static inline std::uint32_t powerDigitalColor = settings::kDefaultDigitalColor;

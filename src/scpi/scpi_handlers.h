@@ -16,10 +16,8 @@ struct Limits {
     double maximum;
     double fallback;
 };
-// The wavelength the program assumes until the meter reports its own.
-inline constexpr int kDefaultWavelengthNm = 450;
 inline constexpr Limits kWavelength{Controls::kFirstWavelengthNm, Controls::kLastWavelengthNm,
-                                    kDefaultWavelengthNm};
+                                    Controls::kDefaultWavelengthNm};
 inline constexpr Limits kRange{0, Controls::kAutomaticRange, Controls::kAutomaticRange};
 inline constexpr Limits kFactor{readout::kMinFactor, readout::kMaxFactor, 1.0};
 inline constexpr Limits kAveraging{1, AveragingWindow::kMaxCount, 1};

@@ -301,24 +301,25 @@ TEST(Headless, ATakenApiPortEndsTheRun) {
     EXPECT_TRUE(home.sessionFiles().isEmpty());
 }
 
-// SCPI is a convenience beside the run, not something it is for: a taken port is said, and the
-// run goes on.
-TEST(Headless, ATakenScpiPortLeavesALineAndTheRunGoesOn) {
+// As with --api: a run asked to serve SCPI that cannot, ends at once and says why.
+TEST(Headless, ATakenScpiPortEndsTheRun) {
     Home home;
     ASSERT_TRUE(home.isValid());
     QTcpServer taken;
     ASSERT_TRUE(taken.listen(QHostAddress::LocalHost));
     Program program(home.environment(),
-                    {kSimulate, kRate, QStringLiteral("20"), QStringLiteral("--count"),
-                     QStringLiteral("5"), QStringLiteral("--scpi"), QStringLiteral("--scpi-port"),
+                    {kSimulate, QStringLiteral("--scpi"), QStringLiteral("--scpi-port"),
                      QString::number(taken.serverPort())});
     ASSERT_TRUE(program.waitForEnd()) << program.err().toStdString();
-    EXPECT_TRUE(program.endedWith(0)) << program.exitCode() << program.err().toStdString();
+    EXPECT_TRUE(program.endedWith(8)) << program.exitCode() << program.err().toStdString();
     EXPECT_TRUE(
         program.err().contains(QStringLiteral("korva.scpi: SCPI cannot listen on 127.0.0.1 port %1")
                                    .arg(taken.serverPort())))
         << program.err().toStdString();
-    EXPECT_EQ(program.lines().size(), 6); // the header and five readings
+    EXPECT_TRUE(program.err().contains(QStringLiteral("the port given with --scpi")))
+        << program.err().toStdString();
+    EXPECT_TRUE(program.out().isEmpty());
+    EXPECT_TRUE(home.sessionFiles().isEmpty());
 }
 
 TEST(Headless, ABrokerThatDoesNotTakeTheConnectionEndsTheRun) {
