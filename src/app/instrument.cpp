@@ -39,7 +39,7 @@ Instrument::Instrument(const Ports& ports, const Options& options)
     m_apiSwitch = std::make_unique<LocalApiSwitch>(*m_localApi, store(), apiCommandLine);
     m_apiSwitch->startAtLaunch();
     m_mqttPublishing =
-        std::make_unique<MqttPublishing>(data(), bleManager(), store(), options.mqtt);
+        std::make_unique<MqttPublishing>(data(), bleManager(), timers(), store(), options.mqtt);
 }
 
 Instrument::FreshGlobals::FreshGlobals() {

@@ -1,6 +1,7 @@
 #include "program_options.h"
 #include "api_token.h"
 #include "headless_options.h"
+#include "mqtt_rules.h"
 #include "mqtt_secret_file.h"
 #include "mqtt_settings.h"
 #include "qt_options.h"
@@ -97,8 +98,23 @@ struct MqttCommandLine {
                        "the system's."),
         QStringLiteral("FILE")};
 
+    QCommandLineOption prefix{
+        QStringLiteral("mqtt-prefix"),
+        QStringLiteral("Publish under PREFIX/<meter>/... instead of korva/<meter>/... (topic "
+                       "levels without +, # or an empty level, at most 100 characters)."),
+        QStringLiteral("PREFIX")};
+    QCommandLineOption interval{
+        QStringLiteral("mqtt-interval"),
+        QStringLiteral("Publish at most one reading per SECONDS of the run (the latest as it falls "
+                       "due; 0, the default: every reading; up to 3600)."),
+        QStringLiteral("SECONDS")};
+    QCommandLineOption discovery{
+        QStringList{QStringLiteral("mqtt-discovery"), QStringLiteral("mqtt-ha-discovery")},
+        QStringLiteral("Announce the meter's power sensor to Home Assistant (MQTT discovery under "
+                       "homeassistant/sensor/...).")};
+
     [[nodiscard]] QList<QCommandLineOption> all() const {
-        return {broker, qos, user, passwordFile, tls, caFile};
+        return {broker, qos, user, passwordFile, tls, caFile, prefix, interval, discovery};
     }
 };
 
@@ -123,6 +139,20 @@ std::optional<MqttOptions> mqttOptions(const QCommandLineParser& parser,
             refuse(QStringLiteral("--mqtt-qos needs 0 or 1, not \"%1\".").arg(qos));
         options.qos = qos.toInt();
     }
+    if (parser.isSet(cl.prefix)) {
+        options.prefix = parser.value(cl.prefix);
+        if (!mqtt_rules::checkPrefix(options.prefix, &why))
+            refuse(QStringLiteral("--mqtt-prefix: %1.").arg(why));
+    }
+    if (parser.isSet(cl.interval)) {
+        bool number = false;
+        options.intervalS = parser.value(cl.interval).toDouble(&number);
+        if (!number || !mqtt_rules::isInterval(options.intervalS))
+            refuse(QStringLiteral("--mqtt-interval needs seconds from 0 to %1, not \"%2\".")
+                       .arg(mqtt_rules::kMaxIntervalS)
+                       .arg(parser.value(cl.interval)));
+    }
+    options.discovery = parser.isSet(cl.discovery);
     options.user = parser.value(cl.user);
     options.tls = parser.isSet(cl.tls);
     options.caFile = parser.value(cl.caFile);
