@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -133,9 +134,18 @@ SteadyFeed feedSteadily(Data& data, qint64 total, int rate, const std::function<
         }
     });
     feeder.start(2);
-    waitUntil([&] { return qint64(feed.fedAt.size()) >= total; }, int(total * 1000 / rate) + 10000);
-    feeder.stop();
-    waitUntil(drained, 20000);
+    // Waits without spinning, so the thread's CPU time is the work of the feed alone.
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (qint64(feed.fedAt.size()) >= total) {
+            feeder.stop();
+            if (drained() || run.nsecsElapsed() > (total * 1000 / rate + 30000) * 1'000'000)
+                loop.quit();
+        }
+    });
+    check.start(1);
+    loop.exec();
     feed.cpuNs = threadCpuNs() - cpuBefore;
     feed.seconds = double(run.nsecsElapsed()) / 1e9;
     return feed;

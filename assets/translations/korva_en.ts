@@ -1159,9 +1159,9 @@
         <translation>Home Assistant</translation>
     </message>
     <message>
-        <source>Every (s)</source>
+        <source>Interval (s)</source>
         <comment>mqttInterval</comment>
-        <translation>Every (s)</translation>
+        <translation>Interval (s)</translation>
     </message>
     <message>
         <source>Topic prefix</source>

@@ -1159,7 +1159,7 @@
         <translation>Home Assistant</translation>
     </message>
     <message>
-        <source>Every (s)</source>
+        <source>Interval (s)</source>
         <comment>mqttInterval</comment>
         <translation>间隔（秒）</translation>
     </message>

@@ -120,7 +120,7 @@
     X(mqttBroker, "Broker")                                                                        \
     X(mqttDiscovery, "Home Assistant")                                                             \
     X(mqttConnectingTo, "Connecting to %1...")                                                     \
-    X(mqttInterval, "Every (s)")                                                                   \
+    X(mqttInterval, "Interval (s)")                                                                \
     X(mqttPasswordFile, "Password file")                                                           \
     X(mqttPrefix, "Topic prefix")                                                                  \
     X(mqttPublish, "Publish")                                                                      \

@@ -11,8 +11,8 @@ bool checkPrefix(const QString& prefix, QString* why) {
     if (prefix.isEmpty())
         return refuse(QStringLiteral("the prefix is empty"));
     if (prefix.size() > kMaxPrefixLength)
-        return refuse(QStringLiteral("the prefix is longer than %1 characters")
-                          .arg(kMaxPrefixLength));
+        return refuse(
+            QStringLiteral("the prefix is longer than %1 characters").arg(kMaxPrefixLength));
     for (const QChar c : prefix)
         if (c == u'+' || c == u'#' || c.category() == QChar::Other_Control)
             return refuse(QStringLiteral("\"%1\" holds '+', '#' or a control character (MQTT "

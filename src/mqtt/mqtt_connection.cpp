@@ -216,9 +216,9 @@ void MqttConnection::send(std::vector<Message> batch) {
         m_wake.notify_one();
 }
 
-quint64 MqttConnection::takeDelivered() {
+quint64 MqttConnection::delivered() {
     m_deliveryTold = false;
-    return m_delivered.exchange(0);
+    return m_delivered.load();
 }
 
 void MqttConnection::sayGoodbye() {
@@ -283,6 +283,7 @@ void MqttConnection::onPublish(mosquitto*, void* self, int messageId) {
         std::lock_guard lock(connection->m_mutex);
         connection->m_wake.notify_all();
     }
-    if (!connection->m_deliveryTold.exchange(true) && connection->m_handlers.delivered)
+    if (connection->m_wantDeliveryNews && !connection->m_deliveryTold.exchange(true) &&
+        connection->m_handlers.delivered)
         connection->m_handlers.delivered();
 }

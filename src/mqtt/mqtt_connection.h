@@ -37,8 +37,8 @@ public:
         // The connection ended; `expected` when we asked for it, `answered` when the broker had
         // answered MQTT on it (a connection that ends unanswered is a TLS or protocol mismatch).
         std::function<void(bool expected, bool answered)> disconnected;
-        // Messages left (QoS 0) or were confirmed (QoS 1): takeDelivered() says how many. Told
-        // once until takeDelivered() is called.
+        // Messages left (QoS 0) or were confirmed (QoS 1), while the news was asked for
+        // (wantDeliveryNews); told once until delivered() is read.
         std::function<void()> delivered;
         // An attempt to reach the broker failed (`why`, the system's words); the next comes in
         // `retryS` seconds.
@@ -59,8 +59,11 @@ public:
     [[nodiscard]] bool started() const { return m_started; }
     // Hands messages to the client's thread, in order; they go out while connected.
     void send(std::vector<Message> batch);
-    // Messages delivered since the last call.
-    [[nodiscard]] quint64 takeDelivered();
+    // Messages delivered so far (sent at QoS 0, confirmed at QoS 1): read when convenient, so
+    // the caller's thread is not woken for each.
+    [[nodiscard]] quint64 delivered();
+    // Whether the next delivery is to be told by the handler (when the caller waits for room).
+    void wantDeliveryNews(bool want) { m_wantDeliveryNews = want; }
     // "offline" on the will topic, then a clean goodbye when this connection is destroyed, so
     // the broker keeps the will's word.
     void sayGoodbye();
@@ -113,4 +116,5 @@ private:
     std::atomic<bool> m_loopRunning = false;
     std::atomic<quint64> m_delivered = 0;
     std::atomic<bool> m_deliveryTold = false;
+    std::atomic<bool> m_wantDeliveryNews = false;
 };

@@ -118,13 +118,14 @@ void MqttPublisher::openConnection() {
 void MqttPublisher::retireConnection() {
     if (!m_connection)
         return;
+    m_deliveredBefore = deliveredCount();
     // Stopping the client's thread may wait for a connection attempt under way: not here.
     m_retiring.emplace_back([connection = std::shared_ptr<MqttConnection>(
                                  std::move(m_connection))]() mutable { connection.reset(); });
     m_brokerUp = false;
     m_inFlight = 0;
-    m_deliveredBefore = deliveredCount();
     m_deliveredAll = 0;
+    m_deliveredSeen = 0;
     m_retainedSent = 0;
     setTrouble({});
 }
@@ -392,15 +393,29 @@ void MqttPublisher::setTrouble(Trouble trouble) {
 void MqttPublisher::onDelivered(quint64 generation) {
     if (generation != m_generation || !m_connection)
         return;
-    const auto delivered = qsizetype(m_connection->takeDelivered());
+    drain();
+}
+
+quint64 MqttPublisher::deliveredCount() {
+    takeDeliveries();
+    return m_deliveredBefore +
+           (m_deliveredAll > m_retainedSent ? m_deliveredAll - m_retainedSent : 0);
+}
+
+void MqttPublisher::takeDeliveries() {
+    if (!m_connection)
+        return;
+    const quint64 all = m_connection->delivered();
+    const auto delivered = qsizetype(all - m_deliveredSeen);
+    m_deliveredSeen = all;
     m_deliveredAll += quint64(delivered);
     m_inFlight = std::max<qsizetype>(0, m_inFlight - delivered);
-    drain();
 }
 
 void MqttPublisher::drain() {
     if (!m_brokerUp || !m_connection)
         return;
+    takeDeliveries();
     std::vector<MqttConnection::Message> batch;
     while (!m_waiting.empty() && m_inFlight < kWindow && !m_waiting.front().topic.isEmpty()) {
         Waiting& next = m_waiting.front();
@@ -410,6 +425,8 @@ void MqttPublisher::drain() {
     }
     if (!batch.empty())
         m_connection->send(std::move(batch));
+    // Woken by a delivery only while readings wait for room in the window.
+    m_connection->wantDeliveryNews(!m_waiting.empty() && m_inFlight >= kWindow);
     if (m_waiting.empty())
         reportDropped();
 }

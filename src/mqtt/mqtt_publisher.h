@@ -73,10 +73,7 @@ public:
     };
     [[nodiscard]] const Trouble& trouble() const { return m_trouble; }
     // Readings the client sent (QoS 0) or the broker confirmed (QoS 1).
-    [[nodiscard]] quint64 deliveredCount() const {
-        return m_deliveredBefore +
-               (m_deliveredAll > m_retainedSent ? m_deliveredAll - m_retainedSent : 0);
-    }
+    [[nodiscard]] quint64 deliveredCount();
     [[nodiscard]] quint64 droppedCount() const { return m_droppedTotal; }
     [[nodiscard]] std::size_t waitingCount() const { return m_waiting.size(); }
 
@@ -111,6 +108,8 @@ private:
     void onConnected(quint64 generation, int rc);
     void onDisconnected(quint64 generation, bool expected, bool answered);
     void onDelivered(quint64 generation);
+    // The client's deliveries since last looked at free their places in the window.
+    void takeDeliveries();
     void setTrouble(Trouble trouble);
     void scheduleDrain();
     void drain();
@@ -149,6 +148,7 @@ private:
     // and the readings delivered by the clients before it.
     quint64 m_deliveredAll = 0;
     quint64 m_deliveredBefore = 0;
+    quint64 m_deliveredSeen = 0; // the client's count when last looked at
     quint64 m_retainedSent = 0;
     quint64 m_droppedTotal = 0;
     quint64 m_droppedUnreported = 0;

@@ -31,8 +31,8 @@ const QSet<QString> kSensorKeys = {
     QStringLiteral("value_template"),
 };
 const QSet<QString> kDeviceKeys = {
-    QStringLiteral("hw_version"),   QStringLiteral("identifiers"), QStringLiteral("manufacturer"),
-    QStringLiteral("model"),        QStringLiteral("name"),        QStringLiteral("serial_number"),
+    QStringLiteral("hw_version"), QStringLiteral("identifiers"), QStringLiteral("manufacturer"),
+    QStringLiteral("model"),      QStringLiteral("name"),        QStringLiteral("serial_number"),
     QStringLiteral("sw_version"),
 };
 const QSet<QString> kOriginKeys = {QStringLiteral("name"), QStringLiteral("sw_version")};
@@ -68,7 +68,8 @@ TEST(MqttDiscovery, ConfigHoldsOnlyDocumentedFieldsAndAllItNeeds) {
     EXPECT_EQ(config.value(QStringLiteral("device_class")).toString(), QStringLiteral("power"));
     EXPECT_EQ(config.value(QStringLiteral("state_class")).toString(),
               QStringLiteral("measurement"));
-    EXPECT_TRUE(kPowerUnits.contains(config.value(QStringLiteral("unit_of_measurement")).toString()));
+    EXPECT_TRUE(
+        kPowerUnits.contains(config.value(QStringLiteral("unit_of_measurement")).toString()));
     // The template turns the payload's mW into the sensor's W.
     EXPECT_EQ(config.value(QStringLiteral("value_template")).toString(),
               QStringLiteral("{{ value_json.power_mW / 1000 }}"));

@@ -15,10 +15,10 @@ namespace {
 using Kind = MqttPublisher::Trouble::Kind;
 
 enum class Peer {
-    Silent,        // takes the TCP connection and never says a word
-    PlainForTls,   // a plain MQTT broker, spoken to with TLS
-    Nobody,        // nothing listens on the port
-    ClosesAtOnce,  // takes the connection and closes it
+    Silent,       // takes the TCP connection and never says a word
+    PlainForTls,  // a plain MQTT broker, spoken to with TLS
+    Nobody,       // nothing listens on the port
+    ClosesAtOnce, // takes the connection and closes it
 };
 
 struct TroubleCase {
@@ -94,15 +94,14 @@ TEST_P(MqttTroubleTest, SaysWhatIsWrongOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Peers, MqttTroubleTest,
-    ::testing::Values(
-        TroubleCase{"SilentBroker", Peer::Silent, Kind::NoAnswer,
-                    "accepted the connection but did not answer MQTT",
-                    "accepted the connection but did not answer MQTT"},
-        TroubleCase{"TlsToAPlainBroker", Peer::PlainForTls, Kind::TlsFailed,
-                    "closed the connection during TLS", "broke off TLS"},
-        TroubleCase{"NobodyListens", Peer::Nobody, Kind::NotReached, "is not reached",
-                    "not reached"},
-        TroubleCase{"ClosedBeforeAnswering", Peer::ClosesAtOnce, Kind::ClosedEarly,
-                    "closed the connection without answering MQTT",
-                    "closed without answering MQTT"}),
+    ::testing::Values(TroubleCase{"SilentBroker", Peer::Silent, Kind::NoAnswer,
+                                  "accepted the connection but did not answer MQTT",
+                                  "accepted the connection but did not answer MQTT"},
+                      TroubleCase{"TlsToAPlainBroker", Peer::PlainForTls, Kind::TlsFailed,
+                                  "closed the connection during TLS", "broke off TLS"},
+                      TroubleCase{"NobodyListens", Peer::Nobody, Kind::NotReached, "is not reached",
+                                  "not reached"},
+                      TroubleCase{"ClosedBeforeAnswering", Peer::ClosesAtOnce, Kind::ClosedEarly,
+                                  "closed the connection without answering MQTT",
+                                  "closed without answering MQTT"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -160,9 +160,9 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
           << m_apiSettings->portField() << m_apiSettings->tokenField()
           << m_apiSettings->clearTokenButton() << m_mqttSettings->publishButton()
           << m_mqttSettings->tlsButton();
-    for (int field = MqttSettingsPanel::HostField; field <= MqttSettingsPanel::PasswordFileField;
-         ++field)
+    for (int field = MqttSettingsPanel::HostField; field < MqttSettingsPanel::kFieldCount; ++field)
         order << m_mqttSettings->field(MqttSettingsPanel::Field(field));
+    order << m_mqttSettings->discoveryButton();
     setBodyFocusOrder(order);
     attach();
 }
