@@ -73,9 +73,11 @@ int startScreen(const QString& name) {
 struct MqttCommandLine {
     QCommandLineOption broker{
         QStringLiteral("mqtt"),
-        QStringLiteral("Publish every reading to the MQTT broker at HOST[:PORT] (port 1883, 8883 "
-                       "with --mqtt-tls) on korva/<serial>/power; overrides the Device screen's "
-                       "MQTT settings. A bad --mqtt* value ends the program with status 1."),
+        QStringLiteral(
+            "Publish every reading to the MQTT broker at HOST[:PORT] (port 1883, 8883 "
+            "with --mqtt-tls) on korva/<serial>/power (--mqtt-prefix), with "
+            "<serial>/availability and <serial>/link beside it; overrides the Device screen's "
+            "MQTT settings. A bad --mqtt* value ends the program with status 1."),
         QStringLiteral("HOST[:PORT]")};
     QCommandLineOption qos{QStringLiteral("mqtt-qos"),
                            QStringLiteral("0 (default): readings may be lost when the link breaks; "

@@ -26,6 +26,7 @@ Reading plainReading() {
 struct JsonCase {
     const char* name;
     Reading reading;
+    friend void PrintTo(const JsonCase& c, std::ostream* out) { *out << c.name; }
 };
 
 std::vector<JsonCase> cases() {

@@ -27,6 +27,7 @@ struct TroubleCase {
     Kind kind;
     const char* console; // the console line's words
     const char* status;  // the Device screen's status words
+    friend void PrintTo(const TroubleCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class MqttTroubleTest : public ::testing::TestWithParam<TroubleCase> {
