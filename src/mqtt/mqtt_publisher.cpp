@@ -35,6 +35,9 @@ MqttPublisher::MqttPublisher(Data& data, BleManager& bleManager, Timers& timers,
                              const MqttOptions& options, QObject* parent)
     : QObject(parent), m_data(data), m_bleManager(bleManager), m_timers(timers),
       m_options(options) {
+    m_drainTimer.setSingleShot(true);
+    m_drainTimer.setInterval(0);
+    connect(&m_drainTimer, &QTimer::timeout, this, &MqttPublisher::drain);
     // Every reading, or one row per logging interval; the meter's identity as it comes.
     m_readings = data.rows().subscribe(m_listener);
     connect(&bleManager, &BleManager::linkReady, this, &MqttPublisher::onLinkReady);
@@ -111,6 +114,7 @@ void MqttPublisher::openConnection() {
             });
         }};
     const bool known = !m_idPending && !m_topics.isEmpty();
+    m_connectionHasWill = known;
     m_connection = std::make_unique<MqttConnection>(
         m_options, known ? m_topics.availability : QByteArray(), std::move(handlers));
 }
@@ -131,7 +135,7 @@ void MqttPublisher::retireConnection() {
 }
 
 void MqttPublisher::clearRetained(bool availabilityToo) {
-    if (m_topics.isEmpty() || m_idPending)
+    if (m_topics.isEmpty())
         return;
     if (availabilityToo) {
         sendRetained(m_topics.availability, {});
@@ -167,7 +171,7 @@ void MqttPublisher::reconfigure(const MqttOptions& options) {
     retireConnection();
     m_options = options;
     m_topics = next;
-    m_lastRun = 0;
+    m_lastRun.reset();
     if (m_options.enabled) {
         qCInfo(lcMqtt).noquote() << QStringLiteral("publishing readings to %1 under "
                                                    "%2/<meter>/power from now on")
@@ -242,9 +246,10 @@ void MqttPublisher::setId(const QString& id, bool isAddress) {
     for (Waiting& waiting : m_waiting)
         if (waiting.topic.isEmpty())
             waiting.topic = next.power;
-    if (sameTopics && wasKnown && hadConnection) {
-        if (wasPending)
-            publishLink();
+    if (sameTopics && wasKnown && hadConnection && m_connectionHasWill) {
+        // The same meter again: what was held back while its serial was awaited goes out.
+        if (wasPending && m_brokerUp)
+            announce();
         scheduleDrain();
         return;
     }
@@ -282,17 +287,10 @@ void MqttPublisher::onReading(const Reading& reading) {
 }
 
 void MqttPublisher::scheduleDrain() {
-    // Readings of one pass of the event loop go to the client's thread together.
-    if (m_drainQueued)
-        return;
-    m_drainQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_drainQueued = false;
-            drain();
-        },
-        Qt::QueuedConnection);
+    // Readings of one pass of the event loop go to the client's thread together; a zero timer
+    // of our own costs no allocation and no wake-up of the loop, unlike a posted call.
+    if (!m_drainTimer.isActive())
+        m_drainTimer.start();
 }
 
 void MqttPublisher::onConnected(quint64 generation, int rc) {

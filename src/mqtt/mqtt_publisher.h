@@ -7,8 +7,10 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -127,6 +129,8 @@ private:
     MqttOptions m_options;
     Listener m_listener{*this};
     std::unique_ptr<MqttConnection> m_connection;
+    // The connection's last will names the current id (it was opened once the id was known).
+    bool m_connectionHasWill = false;
     // Tells the news of a let-go client from that of the current one.
     quint64 m_generation = 0;
     std::vector<std::thread> m_retiring;
@@ -140,7 +144,7 @@ private:
     QByteArray m_linkState;
     bool m_discoveryPublished = false;
     bool m_brokerUp = false;
-    bool m_drainQueued = false;
+    QTimer m_drainTimer{this};
     Trouble m_trouble;
     std::deque<Waiting> m_waiting;
     qsizetype m_inFlight = 0;
@@ -153,7 +157,7 @@ private:
     quint64 m_droppedTotal = 0;
     quint64 m_droppedUnreported = 0;
     // The interval: the run and elapsed time of the last reading published.
-    quint64 m_lastRun = 0;
+    std::optional<quint64> m_lastRun;
     qint64 m_lastElapsedMs = 0;
     ReadingFeed::Subscription m_readings;
 };
