@@ -40,6 +40,9 @@ public:
         bool publishing = false;
         // The broker accepted the connection and takes readings.
         bool brokerUp = false;
+        // The broker has accepted a connection since publishing to it started (a new client
+        // for a new meter id may be connecting just now).
+        bool brokerReached = false;
         // "host:port" of the broker published to; empty while off.
         QString broker;
         // Why publishing does not work although it is on, and what happens next, in the

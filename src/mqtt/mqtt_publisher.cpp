@@ -169,6 +169,8 @@ void MqttPublisher::reconfigure(const MqttOptions& options) {
         }
     }
     retireConnection();
+    if (!sameBroker(before, options) || !options.enabled)
+        m_brokerReached = false;
     m_options = options;
     m_topics = next;
     m_lastRun.reset();
@@ -302,6 +304,7 @@ void MqttPublisher::onConnected(quint64 generation, int rc) {
     }
     qCInfo(lcMqtt).noquote() << "connected to the MQTT broker at" << brokerName();
     m_brokerUp = true;
+    m_brokerReached = true;
     setTrouble({});
     announce();
     drain();

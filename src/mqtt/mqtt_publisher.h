@@ -57,6 +57,8 @@ public:
     [[nodiscard]] QString id() const { return m_idPending ? QString() : m_id; }
 
     [[nodiscard]] bool brokerConnected() const { return m_brokerUp; }
+    // The broker has taken a connection since publishing to it started.
+    [[nodiscard]] bool brokerReached() const { return m_brokerReached; }
     // Why the broker does not take readings, while it does not.
     struct Trouble {
         enum class Kind {
@@ -144,6 +146,7 @@ private:
     QByteArray m_linkState;
     bool m_discoveryPublished = false;
     bool m_brokerUp = false;
+    bool m_brokerReached = false;
     QTimer m_drainTimer{this};
     Trouble m_trouble;
     std::deque<Waiting> m_waiting;

@@ -22,6 +22,7 @@ MqttSwitch::State MqttPublishing::state() const {
     const MqttOptions& options = m_publisher->options();
     state.publishing = true;
     state.brokerUp = m_publisher->brokerConnected();
+    state.brokerReached = m_publisher->brokerReached();
     const QString host = options.host.contains(QLatin1Char(':'))
                              ? QStringLiteral("[%1]").arg(options.host)
                              : options.host;

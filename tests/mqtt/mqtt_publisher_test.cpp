@@ -343,3 +343,38 @@ TEST_F(MqttPublisherTest, FullQueueDropsTheOldestAndSaysHowManyOnce) {
     ASSERT_TRUE(subscriber.waitFor(kPowerTopic, 1));
     EXPECT_EQ(sequenceOf(subscriber.messagesOn(kPowerTopic).first()), extra + 1);
 }
+
+TEST_F(MqttPublisherTest, DiscoverySwitchedOffRemovesTheSensorAndANewPrefixLeavesNothingBehind) {
+    options.discovery = true;
+    ASSERT_TRUE(broker.start());
+    auto publisher = makePublisher();
+    const QString config = QStringLiteral("homeassistant/sensor/KP-0042_power/config");
+    TestSubscriber subscriber(broker.port(), QStringLiteral("#"));
+    ASSERT_TRUE(subscriber.waitFor(config, 1));
+
+    options.discovery = false;
+    publisher->reconfigure(options);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return publisher->brokerConnected(); }, 5000));
+    auto topicsKept = [&] {
+        QStringList topics;
+        for (const auto& message : retainedOn(broker.port(), QStringLiteral("#")))
+            topics << message.topic;
+        topics.sort();
+        return topics;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !topicsKept().contains(config); }, 5000));
+    // The sensor's config was there until then, and was emptied (a retained empty message).
+    EXPECT_TRUE(subscriber.messagesOn(config).last().payload.isEmpty());
+    EXPECT_EQ(topicsKept(), (QStringList{kAvailabilityTopic}));
+
+    options.prefix = QStringLiteral("lab/bench-2");
+    publisher->reconfigure(options);
+    feedReadings(1);
+    ASSERT_TRUE(subscriber.waitFor(QStringLiteral("lab/bench-2/KP-0042/power"), 1));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return topicsKept() == QStringList{QStringLiteral("lab/bench-2/KP-0042/availability")};
+        },
+        5000))
+        << topicsKept().join(u' ').toStdString();
+}
