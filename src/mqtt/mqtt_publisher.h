@@ -1,4 +1,5 @@
 #pragma once
+#include "ble_manage.h"
 #include "reading_feed.h"
 
 #include "mqtt_messages.h"
@@ -14,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-class BleManager;
 class Data;
 class MqttConnection;
 class Timers;
@@ -45,8 +45,10 @@ public:
     // takes readings again.
     static constexpr std::size_t kMaxWaiting = 10000;
     // How long after the link is ready the serial may take before the Bluetooth address
-    // stands in for it.
-    static constexpr int kSerialWaitMs = 5000;
+    // stands in for it: the program asks for it 5.6 s after (the queries start
+    // BleManager::kQueryDelayMs after the link is ready, the serial's 1.6 s into them), and a
+    // slow answer gets a few seconds more.
+    static constexpr int kSerialWaitMs = BleManager::kQueryDelayMs + 6000;
 
     // Publishes as `options` say from now on: the current client says "offline" and is let go
     // (off this thread), and a new one connects; readings still waiting go to the new broker.
