@@ -1149,6 +1149,41 @@
         <translation>Connection to %1 lost, retrying</translation>
     </message>
     <message>
+        <source>The broker's host %1 was not found, retrying</source>
+        <comment>mqttHostNotFound</comment>
+        <translation>The broker's host %1 was not found, retrying</translation>
+    </message>
+    <message>
+        <source>%1 accepted the connection but did not answer MQTT, retrying</source>
+        <comment>mqttNoAnswer</comment>
+        <translation>%1 accepted the connection but did not answer MQTT, retrying</translation>
+    </message>
+    <message>
+        <source>%1 broke off TLS: is it a plain MQTT port? Retrying</source>
+        <comment>mqttTlsFailed</comment>
+        <translation>%1 broke off TLS: is it a plain MQTT port? Retrying</translation>
+    </message>
+    <message>
+        <source>%1 closed without answering MQTT: does it want TLS? Retrying</source>
+        <comment>mqttClosedEarly</comment>
+        <translation>%1 closed without answering MQTT: does it want TLS? Retrying</translation>
+    </message>
+    <message>
+        <source>Home Assistant</source>
+        <comment>mqttDiscovery</comment>
+        <translation>Home Assistant</translation>
+    </message>
+    <message>
+        <source>Interval (s)</source>
+        <comment>mqttInterval</comment>
+        <translation>Interval (s)</translation>
+    </message>
+    <message>
+        <source>Topic prefix</source>
+        <comment>mqttPrefix</comment>
+        <translation>Topic prefix</translation>
+    </message>
+    <message>
         <source>Every reading</source>
         <comment>loggingEveryReading</comment>
         <translation>Every reading</translation>

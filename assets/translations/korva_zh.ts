@@ -1149,6 +1149,41 @@
         <translation>与 %1 的连接已断开，正在重试</translation>
     </message>
     <message>
+        <source>The broker's host %1 was not found, retrying</source>
+        <comment>mqttHostNotFound</comment>
+        <translation>未找到代理主机 %1，正在重试</translation>
+    </message>
+    <message>
+        <source>%1 accepted the connection but did not answer MQTT, retrying</source>
+        <comment>mqttNoAnswer</comment>
+        <translation>%1 接受了连接但未应答 MQTT，正在重试</translation>
+    </message>
+    <message>
+        <source>%1 broke off TLS: is it a plain MQTT port? Retrying</source>
+        <comment>mqttTlsFailed</comment>
+        <translation>%1 中断了 TLS：是否为普通 MQTT 端口？正在重试</translation>
+    </message>
+    <message>
+        <source>%1 closed without answering MQTT: does it want TLS? Retrying</source>
+        <comment>mqttClosedEarly</comment>
+        <translation>%1 未应答 MQTT 即关闭连接：是否需要 TLS？正在重试</translation>
+    </message>
+    <message>
+        <source>Home Assistant</source>
+        <comment>mqttDiscovery</comment>
+        <translation>Home Assistant</translation>
+    </message>
+    <message>
+        <source>Interval (s)</source>
+        <comment>mqttInterval</comment>
+        <translation>间隔（秒）</translation>
+    </message>
+    <message>
+        <source>Topic prefix</source>
+        <comment>mqttPrefix</comment>
+        <translation>主题前缀</translation>
+    </message>
+    <message>
         <source>Every reading</source>
         <comment>loggingEveryReading</comment>
         <translation>每个读数</translation>

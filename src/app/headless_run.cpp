@@ -97,7 +97,7 @@ bool HeadlessRun::useWhatWasAskedFor() {
             if (!self || self->m_finished)
                 return;
             const MqttSwitch::State mqtt = self->m_instrument.mqttSwitch().state();
-            if (!mqtt.brokerUp)
+            if (!mqtt.brokerUp && !mqtt.brokerReached)
                 self->finish(exit_status::kCannotUse,
                              QStringLiteral("the MQTT broker %1 did not take the connection "
                                             "within %2 s")

@@ -47,7 +47,7 @@ Instrument::Instrument(const Ports& ports, const Options& options)
     m_scpi =
         std::make_unique<ScpiInterface>(data(), controls(), timers(), store(), scpiCommandLine);
     m_mqttPublishing =
-        std::make_unique<MqttPublishing>(data(), bleManager(), store(), options.mqtt);
+        std::make_unique<MqttPublishing>(data(), bleManager(), timers(), store(), options.mqtt);
 }
 
 Instrument::FreshGlobals::FreshGlobals() {

@@ -1,6 +1,7 @@
 #include "program_options.h"
 #include "api_token.h"
 #include "headless_options.h"
+#include "mqtt_rules.h"
 #include "mqtt_secret_file.h"
 #include "mqtt_settings.h"
 #include "qt_options.h"
@@ -81,9 +82,11 @@ int startScreen(const QString& name) {
 struct MqttCommandLine {
     QCommandLineOption broker{
         QStringLiteral("mqtt"),
-        QStringLiteral("Publish every reading to the MQTT broker at HOST[:PORT] (port 1883, 8883 "
-                       "with --mqtt-tls) on korva/<serial>/power; overrides the Device screen's "
-                       "MQTT settings. A bad --mqtt* value ends the program with status 1."),
+        QStringLiteral(
+            "Publish every reading to the MQTT broker at HOST[:PORT] (port 1883, 8883 "
+            "with --mqtt-tls) on korva/<serial>/power (--mqtt-prefix), with "
+            "<serial>/availability and <serial>/link beside it; overrides the Device screen's "
+            "MQTT settings. A bad --mqtt* value ends the program with status 1."),
         QStringLiteral("HOST[:PORT]")};
     QCommandLineOption qos{QStringLiteral("mqtt-qos"),
                            QStringLiteral("0 (default): readings may be lost when the link breaks; "
@@ -106,8 +109,23 @@ struct MqttCommandLine {
                        "the system's."),
         QStringLiteral("FILE")};
 
+    QCommandLineOption prefix{
+        QStringLiteral("mqtt-prefix"),
+        QStringLiteral("Publish under PREFIX/<meter>/... instead of korva/<meter>/... (topic "
+                       "levels without +, # or an empty level, at most 100 characters)."),
+        QStringLiteral("PREFIX")};
+    QCommandLineOption interval{
+        QStringLiteral("mqtt-interval"),
+        QStringLiteral("Publish at most one reading per SECONDS of the run (the latest as it falls "
+                       "due; 0, the default: every reading; up to 3600)."),
+        QStringLiteral("SECONDS")};
+    QCommandLineOption discovery{
+        QStringList{QStringLiteral("mqtt-discovery"), QStringLiteral("mqtt-ha-discovery")},
+        QStringLiteral("Announce the meter's power sensor to Home Assistant (MQTT discovery under "
+                       "homeassistant/sensor/...).")};
+
     [[nodiscard]] QList<QCommandLineOption> all() const {
-        return {broker, qos, user, passwordFile, tls, caFile};
+        return {broker, qos, user, passwordFile, tls, caFile, prefix, interval, discovery};
     }
 };
 
@@ -132,6 +150,20 @@ std::optional<MqttOptions> mqttOptions(const QCommandLineParser& parser,
             refuse(QStringLiteral("--mqtt-qos needs 0 or 1, not \"%1\".").arg(qos));
         options.qos = qos.toInt();
     }
+    if (parser.isSet(cl.prefix)) {
+        options.prefix = parser.value(cl.prefix);
+        if (!mqtt_rules::checkPrefix(options.prefix, &why))
+            refuse(QStringLiteral("--mqtt-prefix: %1.").arg(why));
+    }
+    if (parser.isSet(cl.interval)) {
+        bool number = false;
+        options.intervalS = parser.value(cl.interval).toDouble(&number);
+        if (!number || !mqtt_rules::isInterval(options.intervalS))
+            refuse(QStringLiteral("--mqtt-interval needs seconds from 0 to %1, not \"%2\".")
+                       .arg(mqtt_rules::kMaxIntervalS)
+                       .arg(parser.value(cl.interval)));
+    }
+    options.discovery = parser.isSet(cl.discovery);
     options.user = parser.value(cl.user);
     options.tls = parser.isSet(cl.tls);
     options.caFile = parser.value(cl.caFile);

@@ -94,6 +94,10 @@
     X(faildSendData, "The device is not connected and cannot send data!")                          \
     X(fileNotRegular, "Not a regular file, left untouched: %1")                                    \
     X(mqttLost, "Connection to %1 lost, retrying")                                                 \
+    X(mqttHostNotFound, "The broker's host %1 was not found, retrying")                            \
+    X(mqttNoAnswer, "%1 accepted the connection but did not answer MQTT, retrying")                \
+    X(mqttTlsFailed, "%1 broke off TLS: is it a plain MQTT port? Retrying")                        \
+    X(mqttClosedEarly, "%1 closed without answering MQTT: does it want TLS? Retrying")             \
     X(mqttNoBroker, "On, but no broker is set: enter the broker's host")                           \
     X(mqttNotReached, "%1 not reached (%2), retrying in %3 s")                                     \
     X(mqttRefused, "%1 refused the connection (%2), retrying")                                     \
@@ -114,8 +118,11 @@
     X(markHint, "Mark this moment on the chart and in the session log (M)")                        \
     X(markNumbered, "Mark %1")                                                                     \
     X(mqttBroker, "Broker")                                                                        \
+    X(mqttDiscovery, "Home Assistant")                                                             \
     X(mqttConnectingTo, "Connecting to %1...")                                                     \
+    X(mqttInterval, "Interval (s)")                                                                \
     X(mqttPasswordFile, "Password file")                                                           \
+    X(mqttPrefix, "Topic prefix")                                                                  \
     X(mqttPublish, "Publish")                                                                      \
     X(mqttPublishingTo, "Publishing to %1")                                                        \
     X(mqttUser, "User")                                                                            \

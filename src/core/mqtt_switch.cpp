@@ -12,6 +12,9 @@ MqttChoice load(const KeyValueStore& store) {
     choice.user = saved.value(settings::mqttUser);
     choice.passwordFile = saved.value(settings::mqttPasswordFile);
     choice.tls = saved.value(settings::mqttTls);
+    choice.prefix = saved.value(settings::mqttPrefix);
+    choice.intervalS = saved.value(settings::mqttInterval);
+    choice.discovery = saved.value(settings::mqttDiscovery);
     return choice;
 }
 
@@ -39,6 +42,14 @@ bool save(KeyValueStore& store, const MqttChoice& choice) {
         ok = keep(saved, settings::mqttPasswordFile, choice.passwordFile) && ok;
     if (choice.tls != before.tls)
         ok = keep(saved, settings::mqttTls, choice.tls) && ok;
+    if (choice.prefix != before.prefix)
+        ok = settings::isMqttPrefix(choice.prefix) &&
+             keep(saved, settings::mqttPrefix, choice.prefix) && ok;
+    if (choice.intervalS != before.intervalS)
+        ok = settings::isMqttInterval(choice.intervalS) &&
+             keep(saved, settings::mqttInterval, choice.intervalS) && ok;
+    if (choice.discovery != before.discovery)
+        ok = keep(saved, settings::mqttDiscovery, choice.discovery) && ok;
     return ok;
 }
 

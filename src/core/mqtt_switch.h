@@ -1,11 +1,14 @@
 #pragma once
+#include "mqtt_rules.h"
+
 #include <QObject>
 #include <QString>
 
 class KeyValueStore;
 
 // The Device screen's MQTT settings as saved. An empty text or port 0 is not saved: the usual
-// port (1883, 8883 with TLS), no user, no password file.
+// port (1883, 8883 with TLS), no user, no password file; nor are the default prefix, interval 0
+// and discovery off.
 struct MqttChoice {
     bool publishing = false;
     QString host;
@@ -13,6 +16,9 @@ struct MqttChoice {
     QString user;
     QString passwordFile;
     bool tls = false;
+    QString prefix = QString::fromLatin1(mqtt_rules::kDefaultPrefix);
+    double intervalS = 0.0;
+    bool discovery = false;
     bool operator==(const MqttChoice&) const = default;
 };
 
@@ -20,7 +26,7 @@ namespace mqtt_choice {
 // The saved choice; an unusable saved value reads as not saved (with a console line).
 [[nodiscard]] MqttChoice load(const KeyValueStore& store);
 // Saves what differs from the saved choice; false when the store refused (the console says
-// which). A port that is no port is not saved.
+// which). A port, prefix or interval that cannot be used is not saved (false).
 bool save(KeyValueStore& store, const MqttChoice& choice);
 } // namespace mqtt_choice
 
@@ -34,6 +40,9 @@ public:
         bool publishing = false;
         // The broker accepted the connection and takes readings.
         bool brokerUp = false;
+        // The broker has accepted a connection since publishing to it started (a new client
+        // for a new meter id may be connecting just now).
+        bool brokerReached = false;
         // "host:port" of the broker published to; empty while off.
         QString broker;
         // Why publishing does not work although it is on, and what happens next, in the

@@ -81,6 +81,16 @@ inline constexpr int kCorrectedDigits = 10;
 void appendCsvRow(QByteArray& out, const Reading& reading, const QList<Field>& columns);
 // Every field of the table; those of a logging interval only on its rows.
 [[nodiscard]] QJsonObject json(const Reading& reading);
+
+// A JSON payload that names its unit once: every power field of the table is in this unit
+// (the unit of power_mW), written as "unit":"mW" beside the fields.
+inline constexpr std::string_view kUnitKey = "unit";
+[[nodiscard]] std::string_view powerUnit();
+enum class JsonUnit { Omitted, Named };
+// The bytes QJsonDocument writes for json(reading) (compact, keys in order), with "unit" among
+// the keys when named, written straight from the reading: the MQTT payload of every reading,
+// where a document per reading would cost many times the rest of the reading's way.
+void appendJson(QByteArray& out, const Reading& reading, JsonUnit unit);
 // "2026-12-15T14:03:22.456Z".
 [[nodiscard]] QByteArray utcText(qint64 utcMs);
 void appendUtc(QByteArray& out, qint64 utcMs);

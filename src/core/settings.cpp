@@ -126,6 +126,14 @@ bool isReference(const double& milliwatts) {
     return readout::isValidReference(milliwatts);
 }
 
+bool isMqttPrefix(const QString& prefix) {
+    return mqtt_rules::checkPrefix(prefix, nullptr);
+}
+
+bool isMqttInterval(const double& seconds) {
+    return mqtt_rules::isInterval(seconds);
+}
+
 bool isLoggingInterval(const double& seconds) {
     return IntervalRows::isInterval(seconds);
 }

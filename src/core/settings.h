@@ -1,4 +1,5 @@
 #pragma once
+#include "mqtt_rules.h"
 #include "reading_average.h"
 #include "readout_units.h"
 #include "settings_keys.h"
@@ -100,6 +101,8 @@ inline constexpr int kDefaultScpiPort = 5025;
 [[nodiscard]] bool isTriggerHysteresis(const double& percent);
 [[nodiscard]] bool isTriggerHold(const double& seconds);
 [[nodiscard]] bool isChangesOnly(const double& percent);
+[[nodiscard]] bool isMqttPrefix(const QString& prefix);
+[[nodiscard]] bool isMqttInterval(const double& seconds);
 
 inline const Setting<QString> language{kLanguage, QString(), codec::text, codec::anyText, "a text"};
 inline const Setting<std::uint32_t> digitalColor{kDigitalColor, kDefaultDigitalColor, codec::colour,
@@ -172,4 +175,11 @@ inline const Setting<QString> mqttUser{kMqttUser, QString(), codec::text, codec:
 inline const Setting<bool> mqttTls{kMqttTls, false, codec::flag, codec::flag, "true or false"};
 inline const Setting<QString> mqttPasswordFile{kMqttPasswordFile, QString(), codec::text,
                                                codec::anyText, "a file"};
+inline const Setting<QString> mqttPrefix{
+    kMqttPrefix,    QString::fromLatin1(mqtt_rules::kDefaultPrefix),   codec::text,
+    codec::anyText, "topic levels without '+', '#' or an empty level", isMqttPrefix};
+inline const Setting<double> mqttInterval{
+    kMqttInterval, 0.0, codec::number, codec::number, "seconds from 0 to 3600", isMqttInterval};
+inline const Setting<bool> mqttDiscovery{kMqttDiscovery, false, codec::flag, codec::flag,
+                                         "true or false"};
 } // namespace settings

@@ -47,6 +47,12 @@ inline const QString kMqttPort = QStringLiteral("mqttPort");
 inline const QString kMqttUser = QStringLiteral("mqttUser");
 inline const QString kMqttTls = QStringLiteral("mqttTls");
 inline const QString kMqttPasswordFile = QStringLiteral("mqttPasswordFile");
+// The topics' first levels (mqtt_rules.h; absent: "korva"), the seconds between published
+// readings (0 to 3600; absent: 0, every reading) and Home Assistant's discovery "true" (absent:
+// off).
+inline const QString kMqttPrefix = QStringLiteral("mqttPrefix");
+inline const QString kMqttInterval = QStringLiteral("mqttIntervalS");
+inline const QString kMqttDiscovery = QStringLiteral("mqttDiscovery");
 // The folder of the last file the user saved through a save dialog (an export); absent: the save
 // dialogs start in the session logs' folder.
 inline const QString kLastExportFolder = QStringLiteral("lastExportFolder");

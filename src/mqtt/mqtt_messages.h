@@ -2,26 +2,46 @@
 #include <QByteArray>
 #include <QString>
 
+struct MeterIdentity;
 struct Reading;
 
-// Topics and payloads of what the program publishes.
+// Topics and payloads of what the program publishes, under a prefix ("korva" unless
+// --mqtt-prefix says otherwise; mqtt_rules.h says which are accepted) and the meter's id (its
+// serial, or its Bluetooth address when it never says its serial).
 namespace mqtt_messages {
 
-// The meter's serial as one topic level: '+', '#', '/' and control characters become '_', at
-// most 64 characters; "unknown" while the meter has not said it.
-[[nodiscard]] QString topicLevel(const QString& serial);
-[[nodiscard]] QString powerTopic(const QString& serial);
-[[nodiscard]] QString statusTopic(const QString& serial);
+// The meter's id as one topic level: '+', '#', '/' and control characters become '_', at most
+// 64 characters; empty when nothing is left (no id yet).
+[[nodiscard]] QString topicLevel(const QString& id);
+// The id as Home Assistant's discovery wants an object id: only [A-Za-z0-9_-].
+[[nodiscard]] QString objectId(const QString& id);
 
-// {"utc":"2026-12-15T14:27:40.777Z","elapsed":0.513,"power_mW":11810.55,"range":"3",
-//  "wavelength":450,"sequence":17}: compact JSON, one reading.
+// The topics of one meter, made once when its id is known.
+struct Topics {
+    QByteArray power;        // <prefix>/<id>/power: one reading (or row) per message
+    QByteArray availability; // <prefix>/<id>/availability: online / offline, retained
+    QByteArray link;         // <prefix>/<id>/link: connected / lost / closed, retained
+    QByteArray discovery;    // homeassistant/sensor/<id>_power/config, retained
+    [[nodiscard]] bool isEmpty() const { return power.isEmpty(); }
+};
+[[nodiscard]] Topics topics(const QString& prefix, const QString& id);
+
+// The reading under the schema's names with "unit":"mW", compact JSON.
+void appendReadingPayload(QByteArray& out, const Reading& reading);
 [[nodiscard]] QByteArray readingPayload(const Reading& reading);
 
-// The retained status: "online" (publishing, no meter linked), "meter-connected",
-// "meter-lost" (the meter went away) and "offline" (the program ended or died: its last will).
-inline constexpr char kOffline[] = "offline";
+// Home Assistant's MQTT discovery of the power sensor: a sensor in W (HA's power device class
+// takes W and kW), from the power topic's power_mW, available while availability says online.
+[[nodiscard]] QByteArray discoveryConfig(const Topics& topics, const QString& id,
+                                         const MeterIdentity& identity);
+inline constexpr char kDiscoveryPrefix[] = "homeassistant";
+
+// Availability (retained; "offline" is also the last will).
 inline constexpr char kOnline[] = "online";
-inline constexpr char kMeterConnected[] = "meter-connected";
-inline constexpr char kMeterLost[] = "meter-lost";
+inline constexpr char kOffline[] = "offline";
+// The link to the meter (retained): ready, gone away, closed by the user or the program.
+inline constexpr char kLinkConnected[] = "connected";
+inline constexpr char kLinkLost[] = "lost";
+inline constexpr char kLinkClosed[] = "closed";
 
 } // namespace mqtt_messages

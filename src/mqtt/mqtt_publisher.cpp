@@ -2,35 +2,58 @@
 #include "ble_manage.h"
 #include "data_process.h"
 #include "mqtt_connection.h"
-#include "mqtt_messages.h"
+#include "session_log.h"
+#include "timers.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcMqtt, "korva.mqtt")
 
-MqttPublisher::MqttPublisher(Data& data, BleManager& bleManager, const MqttOptions& options,
-                             QObject* parent)
-    : QObject(parent), m_data(data), m_bleManager(bleManager), m_options(options),
-      m_serial(mqtt_messages::topicLevel(data.serialNumber)), m_state(mqtt_messages::kOnline) {
-    // Every reading, or one row per logging interval.
-    m_readings = data.rows().subscribe([this](const Reading& reading) { onReading(reading); });
-    connect(&bleManager, &BleManager::linkReady, this, [this] {
-        m_state = mqtt_messages::kMeterConnected;
-        followSerial();
-        publishStatus();
-    });
-    connect(&bleManager, &BleManager::linkClosed, this, [this](bool lost) {
-        m_state = lost ? mqtt_messages::kMeterLost : mqtt_messages::kOnline;
-        publishStatus();
-    });
-    if (m_bleManager.connectedAddress)
-        m_state = mqtt_messages::kMeterConnected;
+namespace {
+bool sameBroker(const MqttOptions& a, const MqttOptions& b) {
+    return a.host == b.host && a.effectivePort() == b.effectivePort() && a.tls == b.tls &&
+           a.user == b.user && a.password == b.password && a.caFile == b.caFile;
+}
+} // namespace
+
+void MqttPublisher::Listener::onIdentity(const MeterIdentity& identity) {
+    MqttPublisher& p = m_publisher;
+    if (!p.m_options.enabled)
+        return;
+    if (!identity.serialNumber.trimmed().isEmpty())
+        p.setId(identity.serialNumber, false);
+    // The model and the versions come one by one: the device in the discovery follows.
+    if (p.m_discoveryPublished)
+        p.publishDiscovery();
+}
+
+MqttPublisher::MqttPublisher(Data& data, BleManager& bleManager, Timers& timers,
+                             const MqttOptions& options, QObject* parent)
+    : QObject(parent), m_data(data), m_bleManager(bleManager), m_timers(timers),
+      m_options(options) {
+    m_drainTimer.setSingleShot(true);
+    m_drainTimer.setInterval(0);
+    connect(&m_drainTimer, &QTimer::timeout, this, &MqttPublisher::drain);
+    // Every reading, or one row per logging interval; the meter's identity as it comes.
+    m_readings = data.rows().subscribe(m_listener);
+    connect(&bleManager, &BleManager::linkReady, this, &MqttPublisher::onLinkReady);
+    connect(&bleManager, &BleManager::linkClosed, this, &MqttPublisher::onLinkClosed);
+    if (!mqtt_messages::topicLevel(m_data.serialNumber).isEmpty()) {
+        m_id = m_data.serialNumber;
+        m_topics = mqtt_messages::topics(m_options.prefix, m_id);
+    }
+    if (m_bleManager.connectedAddress) {
+        m_linkState = mqtt_messages::kLinkConnected;
+        if (m_id.isEmpty())
+            onLinkReady(*m_bleManager.connectedAddress);
+    }
     openConnection();
-    qCInfo(lcMqtt).noquote() << QStringLiteral("publishing readings to %1:%2 as %3")
-                                    .arg(m_options.host)
-                                    .arg(m_options.effectivePort())
-                                    .arg(mqtt_messages::powerTopic(m_data.serialNumber));
+    qCInfo(lcMqtt).noquote() << QStringLiteral("publishing readings to %1 under %2/<meter>/power")
+                                    .arg(brokerName(), m_options.prefix);
 }
 
 MqttPublisher::~MqttPublisher() {
@@ -42,53 +65,119 @@ MqttPublisher::~MqttPublisher() {
     reportDropped();
 }
 
+QString MqttPublisher::brokerName() const {
+    const QString host = m_options.host.contains(QLatin1Char(':'))
+                             ? QStringLiteral("[%1]").arg(m_options.host)
+                             : m_options.host;
+    return QStringLiteral("%1:%2").arg(host).arg(m_options.effectivePort());
+}
+
 void MqttPublisher::openConnection() {
     const quint64 generation = ++m_generation;
     const QPointer<MqttPublisher> self(this);
     auto post = [self](auto call) {
         QMetaObject::invokeMethod(self.data(), std::move(call), Qt::QueuedConnection);
     };
+    auto current = [self, generation] { return self && generation == self->m_generation; };
     MqttConnection::Handlers handlers{
         [self, post, generation](int rc) {
             post([self, generation, rc] { self->onConnected(generation, rc); });
         },
-        [self, post, generation](bool expected) {
-            post([self, generation, expected] { self->onDisconnected(generation, expected); });
+        [self, post, generation](bool expected, bool answered) {
+            post([self, generation, expected, answered] {
+                self->onDisconnected(generation, expected, answered);
+            });
         },
-        [self, post, generation](int id) {
-            post([self, generation, id] { self->onDelivered(generation, id); });
+        [self, post, generation] { post([self, generation] { self->onDelivered(generation); }); },
+        [post, current, self](const QString& why, MqttConnection::Failure failure,
+                              unsigned retryS) {
+            post([current, self, why, failure, retryS] {
+                if (!current())
+                    return;
+                using Failure = MqttConnection::Failure;
+                const Trouble::Kind kind = failure == Failure::UnknownHost ? Trouble::Kind::NotFound
+                                           : failure == Failure::Tls ? Trouble::Kind::TlsFailed
+                                                                     : Trouble::Kind::NotReached;
+                self->setTrouble({kind, why, retryS});
+            });
         },
-        [self, post, generation](const QString& why, unsigned retryS) {
-            post([self, generation, why, retryS] {
-                if (generation == self->m_generation)
-                    self->setTrouble({Trouble::Kind::NotReached, why, retryS});
+        [post, current, self](bool tcp) {
+            post([current, self, tcp] {
+                if (!current() || self->m_brokerUp)
+                    return;
+                if (tcp)
+                    self->setTrouble({Trouble::Kind::NoAnswer, {}, 0});
+                else
+                    self->setTrouble({Trouble::Kind::NotReached,
+                                      QString::fromUtf8(std::strerror(ETIMEDOUT)),
+                                      MqttConnection::kFirstRetryS});
             });
         }};
-    m_connection = std::make_unique<MqttConnection>(m_options, mqtt_messages::statusTopic(m_serial),
-                                                    std::move(handlers));
+    const bool known = !m_idPending && !m_topics.isEmpty();
+    m_connectionHasWill = known;
+    m_connection = std::make_unique<MqttConnection>(
+        m_options, known ? m_topics.availability : QByteArray(), std::move(handlers));
 }
 
 void MqttPublisher::retireConnection() {
     if (!m_connection)
         return;
-    m_connection->sayGoodbye();
+    m_deliveredBefore = deliveredCount();
     // Stopping the client's thread may wait for a connection attempt under way: not here.
     m_retiring.emplace_back([connection = std::shared_ptr<MqttConnection>(
                                  std::move(m_connection))]() mutable { connection.reset(); });
     m_brokerUp = false;
-    m_inFlight.clear();
+    m_inFlight = 0;
+    m_deliveredAll = 0;
+    m_deliveredSeen = 0;
+    m_retainedSent = 0;
     setTrouble({});
+}
+
+void MqttPublisher::clearRetained(bool availabilityToo) {
+    if (m_topics.isEmpty())
+        return;
+    if (availabilityToo) {
+        sendRetained(m_topics.availability, {});
+        sendRetained(m_topics.link, {});
+    }
+    if (m_discoveryPublished)
+        sendRetained(m_topics.discovery, {});
+    m_discoveryPublished = false;
 }
 
 void MqttPublisher::reconfigure(const MqttOptions& options) {
     const bool wasUp = m_brokerUp;
+    const MqttOptions before = m_options;
+    const mqtt_messages::Topics next = mqtt_messages::topics(options.prefix, m_id);
+    if (m_connection) {
+        if (!options.enabled || !sameBroker(before, options)) {
+            // Switched off or to another broker: a clean goodbye, as at the end of the program.
+            if (m_discoveryPublished && !options.discovery)
+                clearRetained(false);
+            m_connection->sayGoodbye();
+        } else if (next.availability != m_topics.availability) {
+            // A new prefix: nothing stays under the old one (the discovery config, at the same
+            // topic, is replaced by the new client when discovery stays on).
+            const bool keepDiscovery = options.discovery && next.discovery == m_topics.discovery;
+            const bool published = m_discoveryPublished;
+            m_discoveryPublished = published && !keepDiscovery;
+            clearRetained(true);
+            m_discoveryPublished = published && keepDiscovery;
+        } else if (m_discoveryPublished && !options.discovery) {
+            clearRetained(false);
+        }
+    }
     retireConnection();
+    if (!sameBroker(before, options) || !options.enabled)
+        m_brokerReached = false;
     m_options = options;
+    m_topics = next;
+    m_lastRun.reset();
     if (m_options.enabled) {
-        qCInfo(lcMqtt).noquote() << QStringLiteral("publishing readings to %1:%2 from now on")
-                                        .arg(m_options.host)
-                                        .arg(m_options.effectivePort());
-        m_serial = mqtt_messages::topicLevel(m_data.serialNumber);
+        qCInfo(lcMqtt).noquote() << QStringLiteral("publishing readings to %1 under "
+                                                   "%2/<meter>/power from now on")
+                                        .arg(brokerName(), m_options.prefix);
         openConnection();
     } else {
         qCInfo(lcMqtt) << "publishing switched off";
@@ -102,100 +191,276 @@ void MqttPublisher::reconfigure(const MqttOptions& options) {
         emit brokerDown();
 }
 
-void MqttPublisher::followSerial() {
-    const QString serial = mqtt_messages::topicLevel(m_data.serialNumber);
-    if (serial == m_serial || !m_options.enabled)
+void MqttPublisher::onLinkReady(const QString& address) {
+    m_address = address;
+    m_linkState = mqtt_messages::kLinkConnected;
+    const quint64 link = ++m_linkGeneration;
+    if (!mqtt_messages::topicLevel(m_data.serialNumber).isEmpty()) {
+        setId(m_data.serialNumber, false);
+    } else {
+        // Readings wait for the serial, so that a meter has one series.
+        m_idPending = true;
+        m_timers.singleShot(kSerialWaitMs, [self = QPointer<MqttPublisher>(this), link] {
+            if (self && self->m_idPending && self->m_linkGeneration == link)
+                self->setId(self->m_address, true);
+        });
+    }
+    publishLink();
+}
+
+void MqttPublisher::onLinkClosed(bool lost) {
+    m_linkState = lost ? mqtt_messages::kLinkLost : mqtt_messages::kLinkClosed;
+    // Readings of a link that ended before its meter said its serial: the address is all
+    // there is.
+    if (m_idPending)
+        setId(m_address, true);
+    publishLink();
+}
+
+void MqttPublisher::setId(const QString& id, bool isAddress) {
+    if (!m_options.enabled)
         return;
-    qCInfo(lcMqtt).noquote() << "the meter's serial is" << serial << "- publishing under"
-                             << mqtt_messages::powerTopic(serial);
+    const mqtt_messages::Topics next = mqtt_messages::topics(m_options.prefix, id);
+    if (next.isEmpty())
+        return;
+    if (isAddress)
+        qCInfo(lcMqtt).noquote()
+            << QStringLiteral("the meter did not say its serial; publishing under its Bluetooth "
+                              "address as %1")
+                   .arg(QString::fromUtf8(next.power));
+    else if (next.power != m_topics.power || m_idPending)
+        qCInfo(lcMqtt).noquote() << "the meter's serial is" << id << "- publishing under"
+                                 << QString::fromUtf8(next.power);
+    const bool sameTopics = next.availability == m_topics.availability;
+    const bool hadConnection = bool(m_connection);
+    const bool wasKnown = !m_topics.isEmpty();
+    if (!sameTopics && hadConnection && wasKnown) {
+        // A stand-in address leaves nothing behind; a meter that was here before is offline.
+        if (m_idIsAddress)
+            clearRetained(true);
+        else
+            m_connection->sayGoodbye();
+    }
+    const bool wasPending = m_idPending;
+    m_idPending = false;
+    m_id = id;
+    m_idIsAddress = isAddress;
+    for (Waiting& waiting : m_waiting)
+        if (waiting.topic.isEmpty())
+            waiting.topic = next.power;
+    if (sameTopics && wasKnown && hadConnection && m_connectionHasWill) {
+        // The same meter again: what was held back while its serial was awaited goes out.
+        if (wasPending && m_brokerUp)
+            announce();
+        scheduleDrain();
+        return;
+    }
+    m_topics = next;
+    m_discoveryPublished = false;
+    // The last will names the id: a client of its own for it.
+    const bool wasUp = m_brokerUp;
     retireConnection();
-    m_serial = serial;
     openConnection();
+    if (wasUp)
+        emit brokerDown();
 }
 
 void MqttPublisher::onReading(const Reading& reading) {
     if (!m_options.enabled)
         return;
-    followSerial();
+    if (m_options.intervalS > 0.0) {
+        const auto intervalMs = qint64(std::llround(m_options.intervalS * 1000.0));
+        if (reading.run == m_lastRun && reading.elapsedMs < m_lastElapsedMs + intervalMs)
+            return;
+        m_lastRun = reading.run;
+        m_lastElapsedMs = reading.elapsedMs;
+    }
     if (m_waiting.size() >= kMaxWaiting) {
         m_waiting.pop_front();
         ++m_droppedTotal;
         ++m_droppedUnreported;
     }
-    m_waiting.push_back(
-        {mqtt_messages::powerTopic(m_serial), mqtt_messages::readingPayload(reading)});
-    drain();
+    Waiting& waiting = m_waiting.emplace_back();
+    if (!m_idPending)
+        waiting.topic = m_topics.power;
+    waiting.payload.reserve(256);
+    mqtt_messages::appendReadingPayload(waiting.payload, reading);
+    scheduleDrain();
+}
+
+void MqttPublisher::scheduleDrain() {
+    // Readings of one pass of the event loop go to the client's thread together; a zero timer
+    // of our own costs no allocation and no wake-up of the loop, unlike a posted call.
+    if (!m_drainTimer.isActive())
+        m_drainTimer.start();
 }
 
 void MqttPublisher::onConnected(quint64 generation, int rc) {
     if (generation != m_generation)
         return;
     if (rc != 0) {
-        qCWarning(lcMqtt).noquote()
-            << "the MQTT broker refused the connection:" << MqttConnection::refusalText(rc);
         setTrouble({Trouble::Kind::Refused, MqttConnection::refusalText(rc), 0});
         return;
     }
-    qCInfo(lcMqtt) << "connected to the MQTT broker";
+    qCInfo(lcMqtt).noquote() << "connected to the MQTT broker at" << brokerName();
     m_brokerUp = true;
+    m_brokerReached = true;
     setTrouble({});
-    publishStatus();
+    announce();
     drain();
     emit brokerUp();
 }
 
-void MqttPublisher::onDisconnected(quint64 generation, bool expected) {
+void MqttPublisher::onDisconnected(quint64 generation, bool expected, bool answered) {
     if (generation != m_generation)
         return;
-    if (!expected && m_brokerUp)
-        qCWarning(lcMqtt).noquote()
-            << QStringLiteral("lost the MQTT broker; retrying, readings wait (at most %1) and "
-                              "are in the session log")
-                   .arg(kMaxWaiting);
-    if (!expected && m_trouble.kind != Trouble::Kind::Refused)
-        setTrouble({Trouble::Kind::Lost, {}, 0});
+    if (!expected) {
+        if (m_brokerUp)
+            setTrouble({Trouble::Kind::Lost, {}, 0});
+        else if (!answered && m_trouble.kind != Trouble::Kind::NoAnswer &&
+                 m_trouble.kind != Trouble::Kind::Refused)
+            setTrouble(
+                {m_options.tls ? Trouble::Kind::TlsFailed : Trouble::Kind::ClosedEarly, {}, 0});
+    }
+    const bool wasUp = m_brokerUp;
     m_brokerUp = false;
     // Messages the client had not sent at QoS 0 are gone with the connection; at QoS 1 the
     // client sends them again after reconnecting.
-    for (auto it = m_inFlight.begin(); it != m_inFlight.end();)
-        it = it.value() == 0 ? m_inFlight.erase(it) : std::next(it);
-    emit brokerDown();
+    if (m_options.qos == 0)
+        m_inFlight = 0;
+    if (wasUp)
+        emit brokerDown();
 }
 
 void MqttPublisher::setTrouble(Trouble trouble) {
     if (trouble.kind == m_trouble.kind && trouble.why == m_trouble.why &&
         trouble.retryS == m_trouble.retryS)
         return;
+    const bool news = trouble.kind != m_trouble.kind || trouble.why != m_trouble.why;
     m_trouble = std::move(trouble);
+    // Once per change of what is wrong, not at every attempt.
+    if (news) {
+        const QString broker = brokerName();
+        const QString& why = m_trouble.why;
+        switch (m_trouble.kind) {
+        case Trouble::Kind::None:
+            break;
+        case Trouble::Kind::NotReached:
+            qCWarning(lcMqtt).noquote()
+                << QStringLiteral("the MQTT broker at %1 is not reached%2; retrying, readings "
+                                  "wait")
+                       .arg(broker, why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why));
+            break;
+        case Trouble::Kind::NotFound:
+            qCWarning(lcMqtt).noquote()
+                << QStringLiteral("the MQTT broker's host %1 was not found; retrying")
+                       .arg(m_options.host);
+            break;
+        case Trouble::Kind::NoAnswer:
+            qCWarning(lcMqtt).noquote()
+                << QStringLiteral("the broker at %1 accepted the connection but did not answer "
+                                  "MQTT; retrying")
+                       .arg(broker);
+            break;
+        case Trouble::Kind::TlsFailed:
+            qCWarning(lcMqtt).noquote()
+                << QStringLiteral("the broker at %1 closed the connection during TLS; is it a "
+                                  "plain MQTT port (1883)? retrying")
+                       .arg(broker);
+            break;
+        case Trouble::Kind::ClosedEarly:
+            qCWarning(lcMqtt).noquote()
+                << QStringLiteral("the broker at %1 closed the connection without answering "
+                                  "MQTT; does it want TLS (--mqtt-tls)? retrying")
+                       .arg(broker);
+            break;
+        case Trouble::Kind::Refused:
+            qCWarning(lcMqtt).noquote()
+                << QStringLiteral("the MQTT broker at %1 refused the connection: %2")
+                       .arg(broker, why);
+            break;
+        case Trouble::Kind::Lost:
+            qCWarning(lcMqtt).noquote()
+                << QStringLiteral("lost the MQTT broker at %1; retrying, readings wait (at most "
+                                  "%2) and are in the session log")
+                       .arg(broker)
+                       .arg(kMaxWaiting);
+            break;
+        }
+    }
     emit troubleChanged();
 }
 
-void MqttPublisher::onDelivered(quint64 generation, int messageId) {
-    if (generation != m_generation)
+void MqttPublisher::onDelivered(quint64 generation) {
+    if (generation != m_generation || !m_connection)
         return;
-    if (m_inFlight.remove(messageId) > 0)
-        ++m_delivered;
     drain();
+}
+
+quint64 MqttPublisher::deliveredCount() {
+    takeDeliveries();
+    return m_deliveredBefore +
+           (m_deliveredAll > m_retainedSent ? m_deliveredAll - m_retainedSent : 0);
+}
+
+void MqttPublisher::takeDeliveries() {
+    if (!m_connection)
+        return;
+    const quint64 all = m_connection->delivered();
+    const auto delivered = qsizetype(all - m_deliveredSeen);
+    m_deliveredSeen = all;
+    m_deliveredAll += quint64(delivered);
+    m_inFlight = std::max<qsizetype>(0, m_inFlight - delivered);
 }
 
 void MqttPublisher::drain() {
     if (!m_brokerUp || !m_connection)
         return;
-    while (!m_waiting.empty() && m_inFlight.size() < kWindow) {
-        const Waiting& next = m_waiting.front();
-        const int id = m_connection->publish(next.topic, next.payload, m_options.qos, false);
-        if (id < 0)
-            break; // the connection went down meanwhile; its news is on the way
-        m_inFlight.insert(id, m_options.qos);
+    takeDeliveries();
+    std::vector<MqttConnection::Message> batch;
+    while (!m_waiting.empty() && m_inFlight < kWindow && !m_waiting.front().topic.isEmpty()) {
+        Waiting& next = m_waiting.front();
+        batch.push_back({std::move(next.topic), std::move(next.payload), m_options.qos, false});
         m_waiting.pop_front();
+        ++m_inFlight;
     }
+    if (!batch.empty())
+        m_connection->send(std::move(batch));
+    // Woken by a delivery only while readings wait for room in the window.
+    m_connection->wantDeliveryNews(!m_waiting.empty() && m_inFlight >= kWindow);
     if (m_waiting.empty())
         reportDropped();
 }
 
-void MqttPublisher::publishStatus() {
-    if (m_brokerUp && m_connection)
-        m_connection->publish(mqtt_messages::statusTopic(m_serial), m_state, 1, true);
+void MqttPublisher::sendRetained(const QByteArray& topic, const QByteArray& payload) {
+    if (!m_connection || topic.isEmpty())
+        return;
+    m_connection->send({{topic, payload, 1, true}});
+    // Its confirmation comes with the readings' and takes a place in the window until then.
+    ++m_inFlight;
+    ++m_retainedSent;
+}
+
+void MqttPublisher::announce() {
+    if (m_idPending || m_topics.isEmpty())
+        return;
+    sendRetained(m_topics.availability, mqtt_messages::kOnline);
+    publishLink();
+    if (m_options.discovery)
+        publishDiscovery();
+}
+
+void MqttPublisher::publishLink() {
+    if (m_brokerUp && !m_idPending && !m_topics.isEmpty() && !m_linkState.isEmpty())
+        sendRetained(m_topics.link, m_linkState);
+}
+
+void MqttPublisher::publishDiscovery() {
+    if (!m_brokerUp || m_idPending || m_topics.isEmpty() || !m_options.discovery)
+        return;
+    sendRetained(m_topics.discovery,
+                 mqtt_messages::discoveryConfig(m_topics, m_id, m_data.meterIdentity()));
+    m_discoveryPublished = true;
 }
 
 void MqttPublisher::reportDropped() {

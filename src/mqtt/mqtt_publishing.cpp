@@ -3,9 +3,9 @@
 #include "mqtt_publisher.h"
 #include "mqtt_settings.h"
 
-MqttPublishing::MqttPublishing(Data& data, BleManager& bleManager, KeyValueStore& store,
-                               const std::optional<MqttOptions>& commandLine)
-    : m_data(data), m_bleManager(bleManager), m_store(store) {
+MqttPublishing::MqttPublishing(Data& data, BleManager& bleManager, Timers& timers,
+                               KeyValueStore& store, const std::optional<MqttOptions>& commandLine)
+    : m_data(data), m_bleManager(bleManager), m_timers(timers), m_store(store) {
     apply(mqtt_settings::choose(commandLine, store));
 }
 
@@ -22,6 +22,7 @@ MqttSwitch::State MqttPublishing::state() const {
     const MqttOptions& options = m_publisher->options();
     state.publishing = true;
     state.brokerUp = m_publisher->brokerConnected();
+    state.brokerReached = m_publisher->brokerReached();
     const QString host = options.host.contains(QLatin1Char(':'))
                              ? QStringLiteral("[%1]").arg(options.host)
                              : options.host;
@@ -33,6 +34,18 @@ MqttSwitch::State MqttPublishing::state() const {
         break;
     case MqttPublisher::Trouble::Kind::NotReached:
         state.problem = s.mqttNotReached().arg(state.broker, trouble.why).arg(trouble.retryS);
+        break;
+    case MqttPublisher::Trouble::Kind::NotFound:
+        state.problem = s.mqttHostNotFound().arg(options.host);
+        break;
+    case MqttPublisher::Trouble::Kind::NoAnswer:
+        state.problem = s.mqttNoAnswer().arg(state.broker);
+        break;
+    case MqttPublisher::Trouble::Kind::TlsFailed:
+        state.problem = s.mqttTlsFailed().arg(state.broker);
+        break;
+    case MqttPublisher::Trouble::Kind::ClosedEarly:
+        state.problem = s.mqttClosedEarly().arg(state.broker);
         break;
     case MqttPublisher::Trouble::Kind::Refused:
         state.problem = s.mqttRefused().arg(state.broker, trouble.why);
@@ -63,7 +76,7 @@ void MqttPublishing::apply(const MqttOptions& options) {
     if (m_publisher) {
         m_publisher->reconfigure(options);
     } else if (options.enabled) {
-        m_publisher = std::make_unique<MqttPublisher>(m_data, m_bleManager, options);
+        m_publisher = std::make_unique<MqttPublisher>(m_data, m_bleManager, m_timers, options);
         connect(m_publisher.get(), &MqttPublisher::brokerUp, this, &MqttSwitch::changed);
         connect(m_publisher.get(), &MqttPublisher::brokerDown, this, &MqttSwitch::changed);
         connect(m_publisher.get(), &MqttPublisher::troubleChanged, this, &MqttSwitch::changed);

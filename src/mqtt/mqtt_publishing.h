@@ -9,6 +9,7 @@ class BleManager;
 class Data;
 class KeyValueStore;
 class MqttPublisher;
+class Timers;
 
 // Owns the MQTT publisher of the program's run: made at start when the command line or the
 // saved settings switch publishing on, and changed while the program runs when the Device
@@ -17,7 +18,7 @@ class MqttPublishing final : public MqttSwitch {
     Q_OBJECT
 public:
     // Publishes as `commandLine` says when it named a broker, otherwise as the saved settings.
-    MqttPublishing(Data& data, BleManager& bleManager, KeyValueStore& store,
+    MqttPublishing(Data& data, BleManager& bleManager, Timers& timers, KeyValueStore& store,
                    const std::optional<MqttOptions>& commandLine);
     ~MqttPublishing() override;
 
@@ -33,6 +34,7 @@ public:
 private:
     Data& m_data;
     BleManager& m_bleManager;
+    Timers& m_timers;
     KeyValueStore& m_store;
     std::unique_ptr<MqttPublisher> m_publisher;
 };

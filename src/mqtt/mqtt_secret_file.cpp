@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace {
 constexpr qint64 kMaxSecretBytes = 4096;
 constexpr QFile::Permissions kOthersMayRead = QFile::ReadGroup | QFile::WriteGroup |
@@ -22,6 +26,11 @@ std::optional<QString> readSecretFile(const QString& path, QString* why) {
         return refuse(why, QStringLiteral("%1 is a symbolic link; name the file itself").arg(path));
     if (!info.exists() || !info.isFile())
         return refuse(why, QStringLiteral("%1 is not a regular file").arg(path));
+#ifdef Q_OS_UNIX
+    // Another user's file may be changed under us by its owner.
+    if (info.ownerId() != ::getuid())
+        return refuse(why, QStringLiteral("%1 belongs to another user").arg(path));
+#endif
     if (info.permissions() & kOthersMayRead)
         return refuse(why, QStringLiteral("%1 may be read by others; make it owner-only "
                                           "(chmod 600)")
@@ -37,5 +46,7 @@ std::optional<QString> readSecretFile(const QString& path, QString* why) {
     QByteArray line = end < 0 ? bytes : bytes.left(end);
     if (line.endsWith('\r'))
         line.chop(1);
+    if (line.isEmpty())
+        return refuse(why, QStringLiteral("%1 holds no password on its first line").arg(path));
     return QString::fromUtf8(line);
 }

@@ -38,6 +38,9 @@ MqttOptions load(const KeyValueStore& store) {
     options.host = saved.value(settings::mqttHost).trimmed();
     options.user = saved.value(settings::mqttUser);
     options.port = saved.value(settings::mqttPort);
+    options.prefix = saved.value(settings::mqttPrefix);
+    options.intervalS = saved.value(settings::mqttInterval);
+    options.discovery = saved.value(settings::mqttDiscovery);
     if (options.enabled && options.host.isEmpty()) {
         qCWarning(lcMqttSettings) << "MQTT is switched on but no broker host is saved; not "
                                      "publishing";

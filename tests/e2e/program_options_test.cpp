@@ -95,6 +95,29 @@ INSTANTIATE_TEST_SUITE_P(
                 {QStringLiteral("--mqtt"), QStringLiteral("lab"),
                  QStringLiteral("--mqtt-password-file"), QStringLiteral("/nonexistent/pw")},
                 "is not a regular file"},
+        Refused{"MqttPrefixWildcard",
+                {QStringLiteral("--mqtt"), QStringLiteral("lab"), QStringLiteral("--mqtt-prefix"),
+                 QStringLiteral("lab/#")},
+                "--mqtt-prefix: \"lab/#\" holds '+', '#'"},
+        Refused{"MqttPrefixEmptyLevel",
+                {QStringLiteral("--mqtt"), QStringLiteral("lab"), QStringLiteral("--mqtt-prefix"),
+                 QStringLiteral("lab//korva")},
+                "has an empty level"},
+        Refused{"MqttPrefixTooLong",
+                {QStringLiteral("--mqtt"), QStringLiteral("lab"), QStringLiteral("--mqtt-prefix"),
+                 QString(101, u'p')},
+                "longer than 100 characters"},
+        Refused{"MqttIntervalNegative",
+                {QStringLiteral("--mqtt"), QStringLiteral("lab"), QStringLiteral("--mqtt-interval"),
+                 QStringLiteral("-1")},
+                "--mqtt-interval needs seconds from 0 to 3600"},
+        Refused{"MqttIntervalNoNumber",
+                {QStringLiteral("--mqtt"), QStringLiteral("lab"), QStringLiteral("--mqtt-interval"),
+                 QStringLiteral("5s")},
+                "--mqtt-interval needs seconds"},
+        Refused{"MqttDiscoveryWithoutBroker",
+                {QStringLiteral("--mqtt-ha-discovery")},
+                "--mqtt-discovery goes with --mqtt"},
         Refused{"StrayWord", {QStringLiteral("bogus")}, "\"bogus\""},
         Refused{"Misspelt", {QStringLiteral("--headles")}, "Unknown option 'headles'"},
         Refused{"WavelengthOutside",
@@ -169,6 +192,23 @@ TEST(CommandLineText, ScpiTakesItsPortEitherWay) {
     EXPECT_EQ(elsewhere.options.instrument.scpiBind, QStringLiteral("192.0.2.7"));
     EXPECT_EQ(elsewhere.options.instrument.scpiTokenHash.size(), 64);
     EXPECT_FALSE(parse({}).options.instrument.scpiPort.has_value());
+}
+
+TEST(CommandLineText, TheMqttTopicsIntervalAndDiscoveryAreRead) {
+    const CommandLine commandLine =
+        parse({QStringLiteral("--mqtt"), QStringLiteral("lab"), QStringLiteral("--mqtt-prefix"),
+               QStringLiteral("site/bench-2"), QStringLiteral("--mqtt-interval"),
+               QStringLiteral("2.5"), QStringLiteral("--mqtt-ha-discovery")});
+    ASSERT_EQ(commandLine.outcome, CommandLine::Outcome::Run);
+    const std::optional<MqttOptions>& mqtt = commandLine.options.instrument.mqtt;
+    ASSERT_TRUE(mqtt);
+    EXPECT_EQ(mqtt->prefix, QStringLiteral("site/bench-2"));
+    EXPECT_DOUBLE_EQ(mqtt->intervalS, 2.5);
+    EXPECT_TRUE(mqtt->discovery);
+    const CommandLine plain = parse({QStringLiteral("--mqtt"), QStringLiteral("lab")});
+    ASSERT_TRUE(plain.options.instrument.mqtt);
+    EXPECT_EQ(plain.options.instrument.mqtt->prefix, QStringLiteral("korva"));
+    EXPECT_FALSE(plain.options.instrument.mqtt->discovery);
 }
 
 TEST(CommandLineText, TheMeterSettingsOfAHeadlessRunAreRead) {

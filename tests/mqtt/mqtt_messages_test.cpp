@@ -1,5 +1,6 @@
 // Topics, payloads, broker addresses and the password file: no broker needed.
 #include "mqtt_messages.h"
+#include "mqtt_rules.h"
 #include "mqtt_secret_file.h"
 #include "mqtt_settings.h"
 #include "reading.h"
@@ -9,6 +10,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 struct TopicCase {
     const char* serial;
@@ -24,16 +26,52 @@ TEST_P(TopicLevelTest, SerialBecomesOneSafeLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Serials, TopicLevelTest,
                          ::testing::Values(TopicCase{"KP2301-0042", "KP2301-0042"},
-                                           TopicCase{"", "unknown"}, TopicCase{"  ", "unknown"},
+                                           TopicCase{"", ""}, TopicCase{"  ", ""},
                                            TopicCase{"a/b", "a_b"}, TopicCase{"x+#y", "x__y"},
                                            TopicCase{"tab\there", "tab_here"},
                                            TopicCase{"  SN 7 ", "SN 7"}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
-TEST(MqttMessages, TopicsNameTheSerial) {
-    EXPECT_EQ(mqtt_messages::powerTopic(QStringLiteral("SN1")), QStringLiteral("korva/SN1/power"));
-    EXPECT_EQ(mqtt_messages::statusTopic(QString()), QStringLiteral("korva/unknown/status"));
+TEST(MqttMessages, TopicsNameThePrefixAndTheId) {
+    const mqtt_messages::Topics topics =
+        mqtt_messages::topics(QStringLiteral("lab/bench 2"), QStringLiteral("SN/1"));
+    EXPECT_EQ(topics.power, "lab/bench 2/SN_1/power");
+    EXPECT_EQ(topics.availability, "lab/bench 2/SN_1/availability");
+    EXPECT_EQ(topics.link, "lab/bench 2/SN_1/link");
+    EXPECT_EQ(topics.discovery, "homeassistant/sensor/SN_1_power/config");
+    // No id, no topics: nothing is published under a stand-in name.
+    EXPECT_TRUE(mqtt_messages::topics(QStringLiteral("korva"), QString()).isEmpty());
     EXPECT_EQ(mqtt_messages::topicLevel(QString(200, u'9')).size(), 64);
+    EXPECT_EQ(mqtt_messages::objectId(QStringLiteral("AA:BB é")), QStringLiteral("AA_BB__"));
+}
+
+struct PrefixCase {
+    const char* prefix;
+    bool ok;
+};
+
+class PrefixTest : public ::testing::TestWithParam<PrefixCase> {};
+
+TEST_P(PrefixTest, WildcardsAndEmptyLevelsAreRefused) {
+    QString why;
+    EXPECT_EQ(mqtt_rules::checkPrefix(QString::fromUtf8(GetParam().prefix), &why), GetParam().ok);
+    EXPECT_EQ(why.isEmpty(), GetParam().ok) << why.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Prefixes, PrefixTest,
+                         ::testing::Values(PrefixCase{"korva", true},
+                                           PrefixCase{"lab/bench-2", true}, PrefixCase{"", false},
+                                           PrefixCase{"a/+/b", false}, PrefixCase{"#", false},
+                                           PrefixCase{"/korva", false}, PrefixCase{"korva/", false},
+                                           PrefixCase{"a//b", false},
+                                           PrefixCase{"tab\there", false}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(MqttMessages, PrefixLengthIsBounded) {
+    EXPECT_TRUE(mqtt_rules::checkPrefix(QString(mqtt_rules::kMaxPrefixLength, u'p'), nullptr));
+    QString why;
+    EXPECT_FALSE(mqtt_rules::checkPrefix(QString(mqtt_rules::kMaxPrefixLength + 1, u'p'), &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("longer"))) << why.toStdString();
 }
 
 TEST(MqttMessages, ReadingPayloadHoldsTheReadingUnderTheOneSchema) {
@@ -120,6 +158,23 @@ protected:
     QTemporaryDir dir;
     static constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 };
+
+TEST_F(SecretFileTest, RefusesAnEmptyFirstLine) {
+    QString why;
+    EXPECT_FALSE(readSecretFile(write("", kOwnerOnly), &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("no password"))) << why.toStdString();
+    EXPECT_FALSE(readSecretFile(write("\nsecond\n", kOwnerOnly), &why));
+}
+
+TEST_F(SecretFileTest, RefusesAnotherUsersFile) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "only the administrator can give a file to another user";
+    const QString path = write("s3cret\n", kOwnerOnly);
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    QString why;
+    EXPECT_FALSE(readSecretFile(path, &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("another user"))) << why.toStdString();
+}
 
 TEST_F(SecretFileTest, OwnerOnlyFileGivesItsFirstLine) {
     QString why;

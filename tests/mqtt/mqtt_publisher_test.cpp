@@ -21,7 +21,9 @@
 namespace {
 const QString kSerial = QStringLiteral("KP-0042");
 const QString kPowerTopic = QStringLiteral("korva/KP-0042/power");
-const QString kStatusTopic = QStringLiteral("korva/KP-0042/status");
+const QString kAvailabilityTopic = QStringLiteral("korva/KP-0042/availability");
+const QString kLinkTopic = QStringLiteral("korva/KP-0042/link");
+const QString kAddress = QStringLiteral("AA:BB:CC:00:11:22");
 
 qint64 sequenceOf(const TestSubscriber::Message& message) {
     return QJsonDocument::fromJson(message.payload)
@@ -41,6 +43,16 @@ qint64 sequenceOf(const TestSubscriber::Message& message) {
     }
     return ::testing::AssertionSuccess();
 }
+
+// The retained messages a new subscriber gets for `filter`: what stays on the broker.
+QList<TestSubscriber::Message> retainedOn(quint16 port, const QString& filter) {
+    TestSubscriber late(port, filter);
+    EXPECT_TRUE(late.waitSubscribed());
+    // The retained messages come right after the subscription is answered; a second round
+    // trip on the same connection comes back after them.
+    EXPECT_TRUE(late.roundTrip());
+    return late.messages();
+}
 } // namespace
 
 class MqttPublisherTest : public ::testing::Test {
@@ -55,13 +67,16 @@ protected:
     }
 
     std::unique_ptr<MqttPublisher> makePublisher() {
-        return std::make_unique<MqttPublisher>(*program.data, *program.bleManager, options);
+        return std::make_unique<MqttPublisher>(*program.data, *program.bleManager, program.clock,
+                                               options);
     }
     // Readings as the meter sends them, `count` power lines.
     void feedReadings(int count) {
         for (int i = 0; i < count; ++i)
             program.data->update(QByteArray("PO") + QByteArray::number(100 + i % 50) + "\r\n");
     }
+    // The meter's link is ready before it has said its serial.
+    void linkReadyWithoutSerial() { emit program.bleManager->linkReady(kAddress); }
 
     ConsoleCapture console;
     ProgramOnFakes program;
@@ -69,7 +84,7 @@ protected:
     MqttOptions options;
 };
 
-TEST_F(MqttPublisherTest, ReadingsArriveInOrderAsJson) {
+TEST_F(MqttPublisherTest, ReadingsArriveInOrderAsJsonWithTheirUnit) {
     ASSERT_TRUE(broker.start());
     TestSubscriber subscriber(broker.port(), QStringLiteral("korva/#"));
     ASSERT_TRUE(subscriber.waitSubscribed());
@@ -83,52 +98,106 @@ TEST_F(MqttPublisherTest, ReadingsArriveInOrderAsJson) {
     EXPECT_TRUE(consecutive(readings, 1));
     const QJsonObject first = QJsonDocument::fromJson(readings.first().payload).object();
     EXPECT_DOUBLE_EQ(first.value(QStringLiteral("power_mW")).toDouble(), 100.0);
+    EXPECT_EQ(first.value(QStringLiteral("unit")).toString(), QStringLiteral("mW"));
     for (const char* key : {"time_utc", "elapsed_s", "range", "wavelength_nm", "run"})
         EXPECT_TRUE(first.contains(QString::fromUtf8(key))) << key;
     EXPECT_FALSE(readings.first().retained);
 }
 
-TEST_F(MqttPublisherTest, StatusIsRetainedAndFollowsTheLink) {
+TEST_F(MqttPublisherTest, AvailabilityAndLinkAreRetainedAndFollowTheLink) {
     ASSERT_TRUE(broker.start());
     auto publisher = makePublisher();
     ASSERT_TRUE(QTest::qWaitFor([&] { return publisher->brokerConnected(); }, 5000));
-    emit program.bleManager->linkReady(QStringLiteral("AA:BB"));
-    feedReadings(1); // the status went out before this reading
-    TestSubscriber late(broker.port(), kStatusTopic);
-    ASSERT_TRUE(late.waitFor(kStatusTopic, 1));
-    EXPECT_EQ(late.messagesOn(kStatusTopic).last().payload, mqtt_messages::kMeterConnected);
-    EXPECT_TRUE(late.messagesOn(kStatusTopic).last().retained);
+    emit program.bleManager->linkReady(kAddress);
+    TestSubscriber late(broker.port(), QStringLiteral("korva/#"));
+    ASSERT_TRUE(late.waitFor(kAvailabilityTopic, 1));
+    ASSERT_TRUE(late.waitFor(kLinkTopic, 1));
+    EXPECT_EQ(late.messagesOn(kAvailabilityTopic).last().payload, mqtt_messages::kOnline);
+    EXPECT_TRUE(late.messagesOn(kAvailabilityTopic).last().retained);
+    EXPECT_EQ(late.messagesOn(kLinkTopic).last().payload, mqtt_messages::kLinkConnected);
+    EXPECT_TRUE(late.messagesOn(kLinkTopic).last().retained);
 
     emit program.bleManager->linkClosed(true);
-    ASSERT_TRUE(late.waitFor(kStatusTopic, 2));
-    EXPECT_EQ(late.messagesOn(kStatusTopic).last().payload, mqtt_messages::kMeterLost);
+    ASSERT_TRUE(late.waitFor(kLinkTopic, 2));
+    EXPECT_EQ(late.messagesOn(kLinkTopic).last().payload, mqtt_messages::kLinkLost);
+    emit program.bleManager->linkClosed(false);
+    ASSERT_TRUE(late.waitFor(kLinkTopic, 3));
+    EXPECT_EQ(late.messagesOn(kLinkTopic).last().payload, mqtt_messages::kLinkClosed);
 
-    publisher.reset(); // the program ends: it says so itself
-    ASSERT_TRUE(late.waitFor(kStatusTopic, 3));
-    EXPECT_EQ(late.messagesOn(kStatusTopic).last().payload, mqtt_messages::kOffline);
+    publisher.reset(); // the program ends: it says so itself, and that stays for Home Assistant
+    ASSERT_TRUE(late.waitFor(kAvailabilityTopic, 2));
+    EXPECT_EQ(late.messagesOn(kAvailabilityTopic).last().payload, mqtt_messages::kOffline);
+    const auto kept = retainedOn(broker.port(), kAvailabilityTopic);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.first().payload, mqtt_messages::kOffline);
 }
 
-TEST_F(MqttPublisherTest, NewSerialMovesTheTopicsAndTheOldStatusSaysOffline) {
-    program.data->serialNumber.clear();
+TEST_F(MqttPublisherTest, ALateSerialHoldsTheReadingsAndLosesNone) {
     ASSERT_TRUE(broker.start());
-    TestSubscriber subscriber(broker.port(), QStringLiteral("korva/#"));
+    TestSubscriber subscriber(broker.port(), QStringLiteral("#"));
     ASSERT_TRUE(subscriber.waitSubscribed());
+    program.data->serialNumber.clear(); // the program starts before the meter has said it
     auto publisher = makePublisher();
     ASSERT_TRUE(QTest::qWaitFor([&] { return publisher->brokerConnected(); }, 5000));
-    feedReadings(3);
-    ASSERT_TRUE(subscriber.waitFor(QStringLiteral("korva/unknown/power"), 3));
+    linkReadyWithoutSerial();
+    feedReadings(30);
+    program.clock.advance(MqttPublisher::kSerialWaitMs - 1);
+    // A round trip through the broker: anything published before it has arrived.
+    ASSERT_TRUE(retainedOn(broker.port(), QStringLiteral("#")).isEmpty());
+    ASSERT_TRUE(subscriber.roundTrip());
+    EXPECT_TRUE(subscriber.messages().isEmpty());
+    EXPECT_TRUE(publisher->id().isEmpty());
 
-    program.data->serialNumber = QStringLiteral("NEW/7"); // the meter answered its serial
+    program.data->update("XNKP-0042\r\n"); // the meter says its serial
+    feedReadings(5);
+    ASSERT_TRUE(subscriber.waitFor(kPowerTopic, 35));
+    EXPECT_TRUE(consecutive(subscriber.messagesOn(kPowerTopic), 1));
+    EXPECT_EQ(publisher->id(), kSerial);
+    for (const TestSubscriber::Message& message : subscriber.messages())
+        EXPECT_TRUE(message.topic.startsWith(QStringLiteral("korva/KP-0042/")))
+            << message.topic.toStdString();
+    ASSERT_TRUE(subscriber.waitFor(kLinkTopic, 1));
+    EXPECT_EQ(subscriber.messagesOn(kLinkTopic).last().payload, mqtt_messages::kLinkConnected);
+}
+
+TEST_F(MqttPublisherTest, AMeterWithoutSerialIsPublishedUnderItsAddressUntilItSaysIt) {
+    options.discovery = true;
+    ASSERT_TRUE(broker.start());
+    TestSubscriber subscriber(broker.port(), QStringLiteral("#"));
+    ASSERT_TRUE(subscriber.waitSubscribed());
+    program.data->serialNumber.clear(); // the program starts before the meter has said it
+    auto publisher = makePublisher();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return publisher->brokerConnected(); }, 5000));
+    linkReadyWithoutSerial();
+    feedReadings(3);
+    program.clock.advance(MqttPublisher::kSerialWaitMs);
+    const QString byAddress = QStringLiteral("korva/AA:BB:CC:00:11:22/power");
+    ASSERT_TRUE(subscriber.waitFor(byAddress, 3));
+    EXPECT_TRUE(consecutive(subscriber.messagesOn(byAddress), 1));
+    EXPECT_EQ(console.count(QStringLiteral("did not say its serial")), 1);
+    const QString addressDiscovery =
+        QStringLiteral("homeassistant/sensor/AA_BB_CC_00_11_22_power/config");
+    ASSERT_TRUE(subscriber.waitFor(addressDiscovery, 1));
+
+    // The serial comes after all: the address leaves nothing retained behind.
+    program.data->update("XNKP-0042\r\n");
     feedReadings(2);
-    const QString power = QStringLiteral("korva/NEW_7/power");
-    ASSERT_TRUE(subscriber.waitFor(power, 2));
-    EXPECT_TRUE(consecutive(subscriber.messagesOn(power), 4));
-    ASSERT_TRUE(subscriber.waitFor(QStringLiteral("korva/unknown/status"), 2));
-    EXPECT_EQ(subscriber.messagesOn(QStringLiteral("korva/unknown/status")).last().payload,
-              mqtt_messages::kOffline);
-    ASSERT_TRUE(subscriber.waitFor(QStringLiteral("korva/NEW_7/status"), 1));
-    EXPECT_EQ(subscriber.messagesOn(QStringLiteral("korva/NEW_7/status")).last().payload,
-              mqtt_messages::kOnline);
+    ASSERT_TRUE(subscriber.waitFor(kPowerTopic, 2));
+    EXPECT_TRUE(consecutive(subscriber.messagesOn(kPowerTopic), 4));
+    QStringList topics;
+    auto keptTopics = [&] {
+        topics.clear();
+        for (const auto& message : retainedOn(broker.port(), QStringLiteral("#")))
+            topics << message.topic + QStringLiteral(" ") + QString::fromUtf8(message.payload);
+        topics.sort();
+        return topics;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keptTopics().size() == 3; }, 5000))
+        << topics.join(u'\n').toStdString();
+    for (QString& topic : topics)
+        topic = topic.section(u' ', 0, 0);
+    EXPECT_EQ(topics, (QStringList{QStringLiteral("homeassistant/sensor/KP-0042_power/config"),
+                                   kAvailabilityTopic, kLinkTopic}));
 }
 
 TEST_F(MqttPublisherTest, BrokerSaysOfflineWhenThePublisherDies) {
@@ -139,36 +208,35 @@ TEST_F(MqttPublisherTest, BrokerSaysOfflineWhenThePublisherDies) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         // A program that connects, says it is online and then dies without a goodbye.
-        MqttConnection connection(options, kStatusTopic,
-                                  {[&](int rc) {
-                                       connection.publish(kStatusTopic, "online", 1, true);
-                                       [[maybe_unused]] auto n = write(ready[1], &rc, 1);
-                                   },
-                                   {},
-                                   {},
-                                   {}});
+        MqttConnection* connection = nullptr;
+        MqttConnection::Handlers handlers;
+        handlers.connected = [&](int rc) {
+            connection->send({{kAvailabilityTopic.toUtf8(), "online", 1, true}});
+            [[maybe_unused]] auto n = write(ready[1], &rc, 1);
+        };
+        MqttConnection made(options, kAvailabilityTopic.toUtf8(), handlers);
+        connection = &made;
         for (;;)
             pause();
     }
     pollfd wait{ready[0], POLLIN, 0};
     ASSERT_EQ(poll(&wait, 1, 5000), 1);
-    TestSubscriber subscriber(broker.port(), kStatusTopic);
-    ASSERT_TRUE(subscriber.waitFor(kStatusTopic, 1));
-    EXPECT_EQ(subscriber.messagesOn(kStatusTopic).last().payload, "online");
+    TestSubscriber subscriber(broker.port(), kAvailabilityTopic);
+    ASSERT_TRUE(subscriber.waitFor(kAvailabilityTopic, 1));
+    EXPECT_EQ(subscriber.messagesOn(kAvailabilityTopic).last().payload, "online");
 
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    ASSERT_TRUE(subscriber.waitFor(kStatusTopic, 2));
-    EXPECT_EQ(subscriber.messagesOn(kStatusTopic).last().payload, mqtt_messages::kOffline);
-    TestSubscriber late(broker.port(), kStatusTopic);
-    ASSERT_TRUE(late.waitFor(kStatusTopic, 1));
-    EXPECT_EQ(late.messagesOn(kStatusTopic).last().payload, mqtt_messages::kOffline);
-    EXPECT_TRUE(late.messagesOn(kStatusTopic).last().retained);
+    ASSERT_TRUE(subscriber.waitFor(kAvailabilityTopic, 2));
+    EXPECT_EQ(subscriber.messagesOn(kAvailabilityTopic).last().payload, mqtt_messages::kOffline);
+    const auto kept = retainedOn(broker.port(), kAvailabilityTopic);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.first().payload, mqtt_messages::kOffline);
     close(ready[0]);
     close(ready[1]);
 }
 
-TEST_F(MqttPublisherTest, ReconnectsAfterTheBrokerCameBackWithoutHoldingTheWindow) {
+TEST_F(MqttPublisherTest, ABrokerThatRestartsGetsTheReadingsAndTheAvailabilityAgain) {
     ASSERT_TRUE(broker.start());
     TestSubscriber subscriber(broker.port(), QStringLiteral("korva/#"));
     ASSERT_TRUE(subscriber.waitSubscribed());
@@ -177,8 +245,9 @@ TEST_F(MqttPublisherTest, ReconnectsAfterTheBrokerCameBackWithoutHoldingTheWindo
     feedReadings(10);
     ASSERT_TRUE(subscriber.waitFor(kPowerTopic, 10));
 
-    broker.stop();
+    broker.stop(); // the broker keeps nothing (no persistence): all retained is gone
     ASSERT_TRUE(QTest::qWaitFor([&] { return !publisher->brokerConnected(); }, 5000));
+    EXPECT_EQ(publisher->trouble().kind, MqttPublisher::Trouble::Kind::Lost);
     // While the broker is away the main thread keeps its pace: a 10 ms timer keeps ticking and
     // handing over a reading takes no network time. The limits leave room for a busy machine;
     // a wait on the broker would take a retry's second or more.
@@ -215,6 +284,10 @@ TEST_F(MqttPublisherTest, ReconnectsAfterTheBrokerCameBackWithoutHoldingTheWindo
         },
         10000));
     EXPECT_TRUE(consecutive(subscriber.messagesOn(kPowerTopic).mid(10), 11));
+    const auto kept = retainedOn(broker.port(), kAvailabilityTopic);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.first().payload, mqtt_messages::kOnline);
+    EXPECT_EQ(console.count(QStringLiteral("lost the MQTT broker")), 1);
 }
 
 TEST_F(MqttPublisherTest, QosOneLosesNoneOfAThousandReadings) {
@@ -232,6 +305,28 @@ TEST_F(MqttPublisherTest, QosOneLosesNoneOfAThousandReadings) {
     EXPECT_EQ(publisher->droppedCount(), 0u);
 }
 
+TEST_F(MqttPublisherTest, TheIntervalPublishesAtMostOneReadingPerPeriod) {
+    options.intervalS = 1.0;
+    ASSERT_TRUE(broker.start());
+    TestSubscriber subscriber(broker.port(), kPowerTopic);
+    ASSERT_TRUE(subscriber.waitSubscribed());
+    auto publisher = makePublisher();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return publisher->brokerConnected(); }, 5000));
+    // 10 readings a second for 3 s of the run: the first and then one per second.
+    for (int i = 0; i < 30; ++i) {
+        feedReadings(1);
+        program.clock.advance(100);
+    }
+    ASSERT_TRUE(subscriber.waitFor(kPowerTopic, 3));
+    feedReadings(1); // the run's 3.0 s: the fourth
+    ASSERT_TRUE(subscriber.waitFor(kPowerTopic, 4));
+    const auto readings = subscriber.messagesOn(kPowerTopic);
+    ASSERT_EQ(readings.size(), 4);
+    EXPECT_EQ(sequenceOf(readings[0]), 1);
+    EXPECT_EQ(sequenceOf(readings[1]), 11);
+    EXPECT_EQ(sequenceOf(readings[3]), 31);
+}
+
 TEST_F(MqttPublisherTest, FullQueueDropsTheOldestAndSaysHowManyOnce) {
     auto publisher = makePublisher(); // no broker yet
     const int extra = 7;
@@ -247,4 +342,39 @@ TEST_F(MqttPublisherTest, FullQueueDropsTheOldestAndSaysHowManyOnce) {
     EXPECT_EQ(console.count(QStringLiteral("%1 readings were not published").arg(extra)), 1);
     ASSERT_TRUE(subscriber.waitFor(kPowerTopic, 1));
     EXPECT_EQ(sequenceOf(subscriber.messagesOn(kPowerTopic).first()), extra + 1);
+}
+
+TEST_F(MqttPublisherTest, DiscoverySwitchedOffRemovesTheSensorAndANewPrefixLeavesNothingBehind) {
+    options.discovery = true;
+    ASSERT_TRUE(broker.start());
+    auto publisher = makePublisher();
+    const QString config = QStringLiteral("homeassistant/sensor/KP-0042_power/config");
+    TestSubscriber subscriber(broker.port(), QStringLiteral("#"));
+    ASSERT_TRUE(subscriber.waitFor(config, 1));
+
+    options.discovery = false;
+    publisher->reconfigure(options);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return publisher->brokerConnected(); }, 5000));
+    auto topicsKept = [&] {
+        QStringList topics;
+        for (const auto& message : retainedOn(broker.port(), QStringLiteral("#")))
+            topics << message.topic;
+        topics.sort();
+        return topics;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !topicsKept().contains(config); }, 5000));
+    // The sensor's config was there until then, and was emptied (a retained empty message).
+    EXPECT_TRUE(subscriber.messagesOn(config).last().payload.isEmpty());
+    EXPECT_EQ(topicsKept(), (QStringList{kAvailabilityTopic}));
+
+    options.prefix = QStringLiteral("lab/bench-2");
+    publisher->reconfigure(options);
+    feedReadings(1);
+    ASSERT_TRUE(subscriber.waitFor(QStringLiteral("lab/bench-2/KP-0042/power"), 1));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return topicsKept() == QStringList{QStringLiteral("lab/bench-2/KP-0042/availability")};
+        },
+        5000))
+        << topicsKept().join(u' ').toStdString();
 }

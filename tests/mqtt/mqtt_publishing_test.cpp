@@ -18,7 +18,7 @@
 
 namespace {
 const QString kPowerTopic = QStringLiteral("korva/KP-0042/power");
-const QString kStatusTopic = QStringLiteral("korva/KP-0042/status");
+const QString kStatusTopic = QStringLiteral("korva/KP-0042/availability");
 
 class MqttPublishingTest : public ::testing::Test {
 protected:
@@ -64,7 +64,8 @@ TEST_F(MqttPublishingTest, SwitchedOnMovedAndOffWhileRunning) {
     ASSERT_TRUE(atFirst.waitSubscribed());
     ASSERT_TRUE(atSecond.waitSubscribed());
 
-    MqttPublishing publishing(*program.data, *program.bleManager, program.store, std::nullopt);
+    MqttPublishing publishing(*program.data, *program.bleManager, program.clock, program.store,
+                              std::nullopt);
     EXPECT_FALSE(publishing.state().publishing);
     EXPECT_EQ(publishing.publisher(), nullptr);
     QSignalSpy changes(&publishing, &MqttSwitch::changed);
@@ -106,20 +107,23 @@ TEST_F(MqttPublishingTest, TheCommandLineBrokerWinsAtStart) {
     commandLine.enabled = true;
     commandLine.host = QStringLiteral("127.0.0.1");
     commandLine.port = second.port();
-    MqttPublishing publishing(*program.data, *program.bleManager, program.store, commandLine);
+    MqttPublishing publishing(*program.data, *program.bleManager, program.clock, program.store,
+                              commandLine);
     EXPECT_EQ(publishing.state().broker, QStringLiteral("127.0.0.1:%1").arg(second.port()));
     EXPECT_TRUE(waitBrokerUp(publishing));
 }
 
 TEST_F(MqttPublishingTest, ChangesWhileOffMakeNoClient) {
-    MqttPublishing publishing(*program.data, *program.bleManager, program.store, std::nullopt);
+    MqttPublishing publishing(*program.data, *program.bleManager, program.clock, program.store,
+                              std::nullopt);
     ASSERT_TRUE(publishing.setChoice(choiceOf(false, first)));
     EXPECT_EQ(publishing.publisher(), nullptr);
     EXPECT_FALSE(publishing.state().publishing);
 }
 
 TEST_F(MqttPublishingTest, TheStatusSaysWhyNothingIsPublishedAndWhatComesNext) {
-    MqttPublishing publishing(*program.data, *program.bleManager, program.store, std::nullopt);
+    MqttPublishing publishing(*program.data, *program.bleManager, program.clock, program.store,
+                              std::nullopt);
     MqttChoice noBroker;
     noBroker.publishing = true;
     ASSERT_TRUE(publishing.setChoice(noBroker));

@@ -43,6 +43,22 @@ QList<TestSubscriber::Message> TestSubscriber::messagesOn(const QString& topic) 
     return on;
 }
 
+bool TestSubscriber::roundTrip() {
+    int before = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        before = m_answers;
+    }
+    if (mosquitto_subscribe(m_client, nullptr, "korva-test/round-trip", 0) != MOSQ_ERR_SUCCESS)
+        return false;
+    return QTest::qWaitFor(
+        [&] {
+            std::lock_guard lock(m_mutex);
+            return m_answers > before;
+        },
+        5000);
+}
+
 bool TestSubscriber::waitFor(const QString& topic, qsizetype count, int milliseconds) {
     return QTest::qWaitFor([&] { return messagesOn(topic).size() >= count; }, milliseconds);
 }
@@ -57,6 +73,7 @@ void TestSubscriber::onSubscribe(mosquitto*, void* self, int, int, const int*) {
     auto* subscriber = static_cast<TestSubscriber*>(self);
     std::lock_guard lock(subscriber->m_mutex);
     subscriber->m_subscribed = true;
+    ++subscriber->m_answers;
 }
 
 void TestSubscriber::onMessage(mosquitto*, void* self, const mosquitto_message* message) {

@@ -25,6 +25,9 @@ public:
     [[nodiscard]] bool waitSubscribed();
     [[nodiscard]] QList<Message> messages() const;
     [[nodiscard]] QList<Message> messagesOn(const QString& topic) const;
+    // A round trip to the broker (a subscription of nothing, answered after whatever the
+    // broker sent before it: the retained messages of the filter, say); true when it came back.
+    [[nodiscard]] bool roundTrip();
     // Waits (processing events) until `topic` has at least `count` messages.
     [[nodiscard]] bool waitFor(const QString& topic, qsizetype count, int milliseconds = 10000);
 
@@ -38,4 +41,5 @@ private:
     mutable std::mutex m_mutex;
     QList<Message> m_messages;
     bool m_subscribed = false;
+    int m_answers = 0;
 };

@@ -81,7 +81,9 @@ const OrderCase kOrders[] = {
       // Clear is greyed out until a token is set.
       "QLineEdit:Local API Token", "RoundedButton:SCPI (VISA) Listen", "QLineEdit:SCPI (VISA) Port",
       "RoundedButton:MQTT Publish", "RoundedButton:MQTT TLS", "QLineEdit:MQTT Broker",
-      "QLineEdit:MQTT port", "QLineEdit:MQTT User", "QLineEdit:MQTT Password file"},
+      "QLineEdit:MQTT port", "QLineEdit:MQTT User", "QLineEdit:MQTT Password file",
+      "QLineEdit:MQTT Topic prefix", "QLineEdit:MQTT Interval (s)",
+      "RoundedButton:MQTT Home Assistant"},
      false},
     {"Tuning", TuningPageIndex, false, {"IconButton:Reset peak"}},
     // The energy's reset comes first: it is in the reading's box, above the buttons.

@@ -38,6 +38,31 @@ TEST_F(MqttSettingsScreen, SavedChangesApplyAtOnce) {
     EXPECT_EQ(publishing.applied, 2);
 }
 
+TEST_F(MqttSettingsScreen, PrefixIntervalAndDiscoveryAreSavedAndABadPrefixIsNot) {
+    MqttSettingsPanel& section = panel();
+    auto type = [&](MqttSettingsPanel::Field which, const QString& text) {
+        QLineEdit* field = section.field(which);
+        field->setFocus();
+        field->clear();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    type(MqttSettingsPanel::PrefixField, QStringLiteral("lab/bench-2"));
+    EXPECT_EQ(program.store.read(settings::kMqttPrefix), QStringLiteral("lab/bench-2"));
+    type(MqttSettingsPanel::IntervalField, QStringLiteral("2.5"));
+    EXPECT_EQ(program.store.read(settings::kMqttInterval), QStringLiteral("2.5"));
+    section.discoveryButton()->click();
+    EXPECT_EQ(program.store.read(settings::kMqttDiscovery), QStringLiteral("true"));
+    EXPECT_TRUE(publishing.choice().discovery);
+
+    // A wildcard in the prefix is not saved; emptied, the prefix is the usual one again.
+    type(MqttSettingsPanel::PrefixField, QStringLiteral("lab/+"));
+    EXPECT_EQ(program.store.read(settings::kMqttPrefix), QStringLiteral("lab/bench-2"));
+    type(MqttSettingsPanel::PrefixField, QString());
+    EXPECT_FALSE(program.store.read(settings::kMqttPrefix).has_value());
+    EXPECT_EQ(publishing.choice().prefix, QStringLiteral("korva"));
+}
+
 TEST_F(MqttSettingsScreen, TheLineFollowsTheBroker) {
     MqttSettingsPanel& section = panel();
     EXPECT_TRUE(section.statusLabel()->isHidden());

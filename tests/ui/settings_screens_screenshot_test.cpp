@@ -1,10 +1,14 @@
 // Renders the device-information screen, the colour page and both forms of the calibration
 // screen to PNG files for a visual check, in English and Chinese. Runs only when
 // KORVA_SCREENSHOT_DIR names the folder to write to.
+#include "screens/mqtt_settings.h"
 #include "settings_screens_fixture.h"
 #include "theme.h"
+#include "widgets/rounded_button.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QScrollArea>
 
 namespace uitest {
 namespace {
@@ -57,6 +61,29 @@ TEST_P(SettingsScreenshot, Renders) {
     calibrationUnlocked = true;
     window->currentScreen()->outerSetState();
     save(window.get(), QStringLiteral("calibrate_unlocked"));
+}
+
+TEST_P(SettingsScreenshot, MqttSectionAtBothSizes) {
+    DeviceInfo& info = showDeviceInfoInWindow();
+    MqttChoice choice;
+    choice.publishing = true;
+    choice.host = QStringLiteral("broker.lab");
+    choice.prefix = QStringLiteral("lab/bench-2");
+    choice.intervalS = 5;
+    choice.discovery = true;
+    program.mqttSwitch.setChoice(choice);
+    info.mqttSettings()->refresh();
+    for (const QSize size : {QSize(800, 600), QSize(1152, 864)}) {
+        window->resize(size);
+        QApplication::processEvents();
+        // The section's last control in view.
+        QWidget* last = info.mqttSettings()->discoveryButton();
+        for (QWidget* up = last; up; up = up->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(up))
+                scroll->ensureWidgetVisible(last, 0, 0);
+        QApplication::processEvents();
+        save(window.get(), QStringLiteral("mqtt_%1x%2").arg(size.width()).arg(size.height()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SettingsScreenshot, ::testing::Values("en", "zh"),

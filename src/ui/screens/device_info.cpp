@@ -163,9 +163,9 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
           << m_apiSettings->clearTokenButton() << m_scpiSettings->listenButton()
           << m_scpiSettings->portField() << m_mqttSettings->publishButton()
           << m_mqttSettings->tlsButton();
-    for (int field = MqttSettingsPanel::HostField; field <= MqttSettingsPanel::PasswordFileField;
-         ++field)
+    for (int field = MqttSettingsPanel::HostField; field < MqttSettingsPanel::kFieldCount; ++field)
         order << m_mqttSettings->field(MqttSettingsPanel::Field(field));
+    order << m_mqttSettings->discoveryButton();
     setBodyFocusOrder(order);
     attach();
 }

@@ -1,14 +1,17 @@
 #include "screens/mqtt_settings.h"
 #include "l10n.h"
+#include "mqtt_rules.h"
 #include "mqtt_switch.h"
 #include "screens/settings_form.h"
 #include "theme.h"
 #include "widgets/labels.h"
 #include "widgets/rounded_button.h"
 
+#include <QDoubleValidator>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QVBoxLayout>
 
 namespace {
@@ -23,6 +26,12 @@ QString savedText(const MqttChoice& saved, MqttSettingsPanel::Field which) {
         return saved.user;
     case MqttSettingsPanel::PasswordFileField:
         return saved.passwordFile;
+    case MqttSettingsPanel::PrefixField:
+        return saved.prefix;
+    case MqttSettingsPanel::IntervalField:
+        return saved.intervalS > 0.0 ? QString::number(saved.intervalS) : QString();
+    case MqttSettingsPanel::kFieldCount:
+        break;
     }
     return {};
 }
@@ -42,6 +51,15 @@ void takeText(MqttChoice& choice, MqttSettingsPanel::Field which, const QString&
     case MqttSettingsPanel::PasswordFileField:
         choice.passwordFile = text;
         return;
+    case MqttSettingsPanel::PrefixField:
+        // Emptied: the usual prefix again.
+        choice.prefix = text.isEmpty() ? QString::fromLatin1(mqtt_rules::kDefaultPrefix) : text;
+        return;
+    case MqttSettingsPanel::IntervalField:
+        choice.intervalS = text.isEmpty() ? 0.0 : QLocale::c().toDouble(text);
+        return;
+    case MqttSettingsPanel::kFieldCount:
+        return;
     }
 }
 } // namespace
@@ -55,8 +73,11 @@ MqttSettingsPanel::MqttSettingsPanel(MqttSwitch& publishing, QWidget* parent)
 
     m_publish = new RoundedButton(QString(), RoundedButton::settingsStyle(), this);
     m_tls = new RoundedButton(QStringLiteral("TLS"), RoundedButton::settingsStyle(), this);
-    for (RoundedButton* button : {m_publish, m_tls})
+    m_discovery = new RoundedButton(QString(), RoundedButton::settingsStyle(), this);
+    for (RoundedButton* button : {m_publish, m_tls, m_discovery})
         button->setCheckable(true);
+    connect(m_discovery, &QAbstractButton::clicked, this,
+            [this] { toggle(&MqttChoice::discovery); });
     connect(m_publish, &QAbstractButton::clicked, this,
             [this] { toggle(&MqttChoice::publishing); });
     connect(m_tls, &QAbstractButton::clicked, this, [this] { toggle(&MqttChoice::tls); });
@@ -64,7 +85,15 @@ MqttSettingsPanel::MqttSettingsPanel(MqttSwitch& publishing, QWidget* parent)
     addRow(BrokerRow, {addField(HostField, 150), addField(PortField, 70)}, column);
     addRow(UserRow, {addField(UserField, 150)}, column);
     addRow(PasswordFileRow, {addField(PasswordFileField, 232)}, column);
+    addRow(PrefixRow, {addField(PrefixField, 150)}, column);
+    addRow(IntervalRow, {addField(IntervalField, 70)}, column);
+    addRow(DiscoveryRow, {m_discovery}, column);
     m_fields[PortField]->setValidator(new QIntValidator(1, 65535, m_fields[PortField]));
+    auto* interval =
+        new QDoubleValidator(0.0, mqtt_rules::kMaxIntervalS, 3, m_fields[IntervalField]);
+    interval->setNotation(QDoubleValidator::StandardNotation);
+    interval->setLocale(QLocale::c());
+    m_fields[IntervalField]->setValidator(interval);
     m_status->setIndent(20);
     column->addWidget(m_status);
     column->addStretch();
@@ -74,8 +103,10 @@ MqttSettingsPanel::MqttSettingsPanel(MqttSwitch& publishing, QWidget* parent)
 }
 
 QLineEdit* MqttSettingsPanel::addField(Field which, int width) {
-    m_fields[which] =
-        settings_form::addField(this, width, which == PasswordFileField ? 4096 : 255, this);
+    const int maxLength = which == PasswordFileField ? 4096
+                          : which == PrefixField     ? int(mqtt_rules::kMaxPrefixLength)
+                                                     : 255;
+    m_fields[which] = settings_form::addField(this, width, maxLength, this);
     return m_fields[which];
 }
 
@@ -86,18 +117,23 @@ void MqttSettingsPanel::addRow(Row row, const QList<QWidget*>& controls, QVBoxLa
 void MqttSettingsPanel::refresh() {
     const S& s = S::current();
     const QString five = QStringLiteral("     ");
-    const QString names[4] = {s.mqttPublish(), s.mqttBroker(), s.mqttUser(), s.mqttPasswordFile()};
-    for (int row = PublishRow; row <= PasswordFileRow; ++row)
+    const QString names[kRowCount] = {s.mqttPublish(),      s.mqttBroker(), s.mqttUser(),
+                                      s.mqttPasswordFile(), s.mqttPrefix(), s.mqttInterval(),
+                                      s.mqttDiscovery()};
+    for (int row = PublishRow; row < kRowCount; ++row)
         setLabelText(m_labels[row], five + names[row] + QLatin1Char(':'));
     m_fields[HostField]->setPlaceholderText(QStringLiteral("127.0.0.1"));
     m_fields[PortField]->setPlaceholderText(QStringLiteral("1883"));
     m_fields[PasswordFileField]->setPlaceholderText(
         QStringLiteral("~/.config/korva/mqtt-password"));
-    const QString fieldNames[4] = {
+    m_fields[PrefixField]->setPlaceholderText(QString::fromLatin1(mqtt_rules::kDefaultPrefix));
+    m_fields[IntervalField]->setPlaceholderText(QStringLiteral("0"));
+    const QString fieldNames[kFieldCount] = {
         QStringLiteral("MQTT ") + s.mqttBroker(), QStringLiteral("MQTT port"),
-        QStringLiteral("MQTT ") + s.mqttUser(), QStringLiteral("MQTT ") + s.mqttPasswordFile()};
+        QStringLiteral("MQTT ") + s.mqttUser(),   QStringLiteral("MQTT ") + s.mqttPasswordFile(),
+        QStringLiteral("MQTT ") + s.mqttPrefix(), QStringLiteral("MQTT ") + s.mqttInterval()};
     const MqttChoice saved = m_publishing.choice();
-    for (int which = HostField; which <= PasswordFileField; ++which) {
+    for (int which = HostField; which < kFieldCount; ++which) {
         QLineEdit* field = m_fields[which];
         field->setAccessibleName(fieldNames[which]);
         const QString text = savedText(saved, Field(which));
@@ -106,6 +142,8 @@ void MqttSettingsPanel::refresh() {
     }
     settings_form::showSwitch(m_publish, saved.publishing, /*labelled=*/true);
     settings_form::showSwitch(m_tls, saved.tls, /*labelled=*/false);
+    settings_form::showSwitch(m_discovery, saved.discovery, /*labelled=*/true);
+    m_discovery->setAccessibleName(QStringLiteral("MQTT ") + s.mqttDiscovery());
     m_publish->setAccessibleName(QStringLiteral("MQTT ") + s.mqttPublish());
     m_tls->setAccessibleName(QStringLiteral("MQTT TLS"));
     showStatus();
@@ -124,7 +162,7 @@ void MqttSettingsPanel::showStatus() {
 }
 
 bool MqttSettingsPanel::eventFilter(QObject* watched, QEvent* event) {
-    for (int which = HostField; which <= PasswordFileField; ++which) {
+    for (int which = HostField; which < kFieldCount; ++which) {
         if (watched == m_fields[which] && settings_form::commitsField(event))
             save(Field(which));
     }

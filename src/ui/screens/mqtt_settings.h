@@ -11,21 +11,41 @@ class RoundedButton;
 
 // The device screen's MQTT settings, a column of its own: "MQTT", the publish switch, the
 // broker's host and port, the user name, the owner-only file holding the password (never the
-// password itself), TLS, and a line saying where the readings go. A field is saved on Enter or
+// password itself), TLS, the topic prefix, the seconds between published readings, Home
+// Assistant's discovery, and a line saying where the readings go. A field is saved on Enter or
 // when it loses the focus, and publishing follows at once (replacing a `--mqtt` broker).
 class MqttSettingsPanel final : public QWidget {
     Q_OBJECT
 public:
     explicit MqttSettingsPanel(MqttSwitch& publishing, QWidget* parent = nullptr);
 
-    enum Row { PublishRow = 0, BrokerRow = 1, UserRow = 2, PasswordFileRow = 3 };
-    enum Field { HostField = 0, PortField = 1, UserField = 2, PasswordFileField = 3 };
+    enum Row {
+        PublishRow = 0,
+        BrokerRow,
+        UserRow,
+        PasswordFileRow,
+        PrefixRow,
+        IntervalRow,
+        DiscoveryRow,
+        kRowCount
+    };
+    // In the keyboard's order.
+    enum Field {
+        HostField = 0,
+        PortField,
+        UserField,
+        PasswordFileField,
+        PrefixField,
+        IntervalField,
+        kFieldCount
+    };
 
     // Texts in the current language and the saved values (a field being edited keeps its text).
     void refresh();
 
     [[nodiscard]] RoundedButton* publishButton() const { return m_publish; }
     [[nodiscard]] RoundedButton* tlsButton() const { return m_tls; }
+    [[nodiscard]] RoundedButton* discoveryButton() const { return m_discovery; }
     [[nodiscard]] QLineEdit* field(Field which) const { return m_fields.at(which); }
     [[nodiscard]] QLabel* statusLabel() const { return m_status; }
 
@@ -43,8 +63,9 @@ private:
     MqttSwitch& m_publishing;
     QLabel* m_heading;
     QLabel* m_status;
-    std::array<QLabel*, 4> m_labels{};
-    std::array<QLineEdit*, 4> m_fields{};
+    std::array<QLabel*, kRowCount> m_labels{};
+    std::array<QLineEdit*, kFieldCount> m_fields{};
     RoundedButton* m_publish = nullptr;
     RoundedButton* m_tls = nullptr;
+    RoundedButton* m_discovery = nullptr;
 };
