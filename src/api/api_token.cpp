@@ -1,19 +1,8 @@
 #include "api_token.h"
 
+#include "owner_only_file.h"
+
 #include <QCryptographicHash>
-#include <QFile>
-#include <QFileInfo>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
-namespace {
-constexpr qint64 kMaxTokenFileBytes = 4096;
-constexpr auto kOthersMayAccess = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                  QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                  QFileDevice::WriteOther | QFileDevice::ExeOther;
-} // namespace
 
 namespace api_token {
 
@@ -41,33 +30,16 @@ bool isValidHash(const QByteArray& hash) {
 }
 
 std::optional<QString> readFile(const QString& path, QString* why) {
-    const QFileInfo info(path);
-    auto refuse = [&](const QString& reason) -> std::optional<QString> {
-        *why = QStringLiteral("the token file %1 %2").arg(path, reason);
+    QString reason;
+    const std::optional<QByteArray> line = owner_only_file::readFirstLine(path, &reason);
+    const QString token = line ? QString::fromUtf8(*line).trimmed() : QString();
+    if (line && token.isEmpty())
+        reason = QStringLiteral("holds no token on its first line");
+    if (token.isEmpty()) {
+        *why = QStringLiteral("the token file %1 %2.").arg(path, reason);
         return std::nullopt;
-    };
-    if (info.isSymLink())
-        return refuse(QStringLiteral("is a symbolic link; name the file itself."));
-    if (!info.exists())
-        return refuse(QStringLiteral("does not exist."));
-    if (!info.isFile())
-        return refuse(QStringLiteral("is not a regular file."));
-#ifdef Q_OS_UNIX
-    if (info.ownerId() != ::getuid())
-        return refuse(QStringLiteral("belongs to another user."));
-#endif
-    if (info.permissions() & kOthersMayAccess)
-        return refuse(QStringLiteral("may be read or written by others; make it readable by "
-                                     "its owner only (chmod 600)."));
-    if (info.size() > kMaxTokenFileBytes)
-        return refuse(QStringLiteral("is larger than %1 bytes.").arg(kMaxTokenFileBytes));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(QStringLiteral("cannot be read: %1.").arg(file.errorString()));
-    const QString token = QString::fromUtf8(file.read(kMaxTokenFileBytes)).section(u'\n', 0, 0);
-    if (token.trimmed().isEmpty())
-        return refuse(QStringLiteral("holds no token on its first line."));
-    return token.trimmed();
+    }
+    return token;
 }
 
 } // namespace api_token

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"MqttPasswordFileAbsent",
                 {QStringLiteral("--mqtt"), QStringLiteral("lab"),
                  QStringLiteral("--mqtt-password-file"), QStringLiteral("/nonexistent/pw")},
-                "is not a regular file"},
+                "does not exist"},
         Refused{"MqttPrefixWildcard",
                 {QStringLiteral("--mqtt"), QStringLiteral("lab"), QStringLiteral("--mqtt-prefix"),
                  QStringLiteral("lab/#")},
