@@ -1,42 +1,27 @@
 #pragma once
-#include "api_switch.h"
 #include "local_api.h"
-
-#include <optional>
+#include "server_switch.h"
 
 class KeyValueStore;
 
-// Starts the local API as the command line and the saved settings say, and lets the Device
-// screen switch it on and off, move it to another port and change its token while the program
-// runs. The command line's address and token stay in force until the screen changes them.
-class LocalApiSwitch final : public ApiSwitch {
+// The local API's switch (server_switch.h), saved as settings::kApiEnabled and kApiPort; its
+// token is saved too (only its hash), and a command line without one takes the saved one.
+class LocalApiSwitch final : public ServerSwitch {
 public:
-    // What the command line asked for (--api, --api-bind, --api-token[-file]).
-    struct CommandLine {
-        std::optional<quint16> port; // set: the API starts whatever the settings say
-        QHostAddress address;        // null: loopback
-        QByteArray tokenHash;        // empty: the saved token's hash, if any
-    };
+    LocalApiSwitch(LocalApi& api, KeyValueStore& store, const CommandLine& commandLine);
 
-    LocalApiSwitch(LocalApi& api, KeyValueStore& store, CommandLine commandLine);
-
-    // Starts the API when the command line or the saved switch says so. A port that is taken
-    // leaves a console line and the program works on without the API.
-    void startAtLaunch();
-
-    [[nodiscard]] State state() const override;
-    bool setEnabled(bool enabled, quint16 port) override;
     bool setToken(const QString& token) override;
 
 private:
-    bool start(quint16 port);
+    bool startServer(quint16 port, const QHostAddress& address,
+                     const QByteArray& tokenHash) override;
+    void stopServer() override { m_api.stop(); }
+    [[nodiscard]] bool serverListening() const override { return m_api.isListening(); }
+    [[nodiscard]] quint16 serverPort() const override { return m_api.port(); }
+    [[nodiscard]] bool savedEnabled() const override;
+    [[nodiscard]] quint16 savedPort() const override;
+    bool saveSwitch(bool enabled, quint16 port) override;
 
     LocalApi& m_api;
     KeyValueStore& m_store;
-    QHostAddress m_address;
-    QByteArray m_tokenHash;
-    std::optional<quint16> m_port;
-    bool m_enabled = false;
-    bool m_failed = false;
-    std::optional<quint16> m_commandLinePort;
 };
