@@ -1,9 +1,9 @@
 // Which id the readings go under (the meter's serial, its Bluetooth address while the serial is
 // awaited too long) and the retained topics of that id: availability, link and discovery.
-#include "mqtt_publisher.h"
 #include "ble_manage.h"
 #include "data_process.h"
 #include "mqtt_connection.h"
+#include "mqtt_publisher.h"
 #include "timers.h"
 
 #include <QLoggingCategory>
