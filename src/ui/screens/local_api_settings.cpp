@@ -1,6 +1,7 @@
 #include "screens/local_api_settings.h"
 #include "api_switch.h"
 #include "l10n.h"
+#include "screens/server_port_row.h"
 #include "screens/settings_form.h"
 #include "settings.h"
 #include "theme.h"
@@ -86,29 +87,16 @@ bool LocalApiSettingsPanel::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-quint16 LocalApiSettingsPanel::chosenPort() const {
-    bool ok = false;
-    const int port = m_port->text().trimmed().toInt(&ok);
-    if (ok && settings::isApiPort(port))
-        return quint16(port);
-    return m_api.state().port;
-}
-
 void LocalApiSettingsPanel::toggle() {
-    if (!m_api.setEnabled(!m_api.state().enabled, chosenPort()))
+    if (!server_port_row::toggle(m_api, *m_port))
         qCWarning(lcApiPanel) << "the API could not be switched as asked";
     refresh();
     settings_form::revealStatus(m_status);
 }
 
 void LocalApiSettingsPanel::savePort() {
-    const ApiSwitch::State state = m_api.state();
-    const quint16 port = chosenPort();
-    // A running API moves to the new port at once; a stopped one starts there next time.
-    if (port != state.port && !m_api.setEnabled(state.enabled, port))
-        qCWarning(lcApiPanel) << "the API port could not be changed to" << port;
-    // The field shows the port in use, also after a text that is no port.
-    m_port->setText(QString::number(m_api.state().port));
+    if (!server_port_row::savePort(m_api, *m_port))
+        qCWarning(lcApiPanel) << "the API port could not be changed";
     refresh();
 }
 

@@ -29,8 +29,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The port typed, or the current one when the field holds no port.
-    [[nodiscard]] quint16 chosenPort() const;
     void toggle();
     void savePort();
     void saveToken();

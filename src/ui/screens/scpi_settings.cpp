@@ -1,6 +1,7 @@
 #include "screens/scpi_settings.h"
 #include "api_switch.h"
 #include "l10n.h"
+#include "screens/server_port_row.h"
 #include "screens/settings_form.h"
 #include "settings.h"
 #include "theme.h"
@@ -62,27 +63,15 @@ bool ScpiSettingsPanel::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-quint16 ScpiSettingsPanel::chosenPort() const {
-    bool ok = false;
-    const int port = m_port->text().trimmed().toInt(&ok);
-    if (ok && settings::isApiPort(port))
-        return quint16(port);
-    return m_scpi.state().port;
-}
-
 void ScpiSettingsPanel::toggle() {
-    if (!m_scpi.setEnabled(!m_scpi.state().enabled, chosenPort()))
+    if (!server_port_row::toggle(m_scpi, *m_port))
         qCWarning(lcScpiPanel) << "SCPI could not be switched as asked";
     refresh();
     settings_form::revealStatus(m_status);
 }
 
 void ScpiSettingsPanel::savePort() {
-    const ApiSwitch::State state = m_scpi.state();
-    const quint16 port = chosenPort();
-    // A running server moves to the new port at once; a stopped one starts there next time.
-    if (port != state.port && !m_scpi.setEnabled(state.enabled, port))
-        qCWarning(lcScpiPanel) << "the SCPI port could not be changed to" << port;
-    m_port->setText(QString::number(m_scpi.state().port));
+    if (!server_port_row::savePort(m_scpi, *m_port))
+        qCWarning(lcScpiPanel) << "the SCPI port could not be changed";
     refresh();
 }

@@ -26,8 +26,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The port typed, or the current one when the field holds no port.
-    [[nodiscard]] quint16 chosenPort() const;
     void toggle();
     void savePort();
 
