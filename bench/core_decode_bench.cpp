@@ -58,7 +58,7 @@ void decodePowerLines(benchmark::State& state, bool accumulate, bool spine = fal
     }
     data.refreshDivider = 1; // every line refreshes the readout: the heaviest setting
     data.update("MORZA-20H\r\nRA3\r\n");
-    Global::isAccumulate = accumulate;
+    Global::meter().isAccumulate = accumulate;
 
     const int linesPerNotification = int(state.range(0));
     const std::vector<QByteArray> input = notifications(linesPerNotification);

@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     qputenv("QT_LOGGING_RULES", "korva.*.info=false;korva.*.debug=false");
     ProgramOnFakes program;
-    Global::isConnected = true;
+    Global::meter().isConnected = true;
     program.data->update("RA3\r\n");
     LocalApi api(*program.data, *program.figures, *program.bleManager, *program.controls,
                  *program.sessionLog, program.clock);

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     const int stepMs = 1000 / std::max(1, rate);
 
     ProgramOnFakes program;
-    Global::isConnected = true;
+    Global::meter().isConnected = true;
     StabilityTest& test = program.core->stabilityTest();
     int sent = 0;
     const auto readFor = [&](qint64 ms) {

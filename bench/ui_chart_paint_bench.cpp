@@ -57,12 +57,12 @@ enum class Layer {
 void chartRepaintKorva(benchmark::State& state, Layer layer) {
     Global::reset();
     Global::size = kChartSize;
-    Global::coordinate.axisData = Global::axisRange10mW;
+    Global::meter().coordinate.axisData = Global::axisRange10mW;
     PointValues points;
     for (int i = 0; i < kPoints; ++i)
         points.points.append(QPointF(secondsOf(i) / kSeconds * kChartSize.width(),
                                      reading(i) / kTopMilliwatts * kChartSize.height()));
-    CoordinateSystem coordinate(Global::coordinate);
+    CoordinateSystem coordinate(Global::meter().coordinate);
     PainterBox box(points, coordinate);
     const QMargins margins = ChartCanvas::overflowMargins();
     QImage image = blankCanvas();
@@ -70,7 +70,7 @@ void chartRepaintKorva(benchmark::State& state, Layer layer) {
     for (auto _ : state) {
         odd = !odd;
         if (layer == Layer::Range)
-            Global::singleMaxX = odd ? 20.2 : 20.0;
+            Global::meter().singleMaxX = odd ? 20.2 : 20.0;
         const QSizeF size =
             layer == Layer::Resized && odd ? kChartSize + QSizeF(0.0, 0.001) : kChartSize;
         image.fill(Qt::black);

@@ -60,11 +60,11 @@ QJsonObject status(const Data& data, const BleManager& link, const SessionLog& l
                             {QStringLiteral("hardwareVersion"), textOrNull(data.hwVersion)},
                             {QStringLiteral("firmwareVersion"), textOrNull(data.fwVersion)}};
     return QJsonObject{
-        {QStringLiteral("connected"), Global::isConnected},
+        {QStringLiteral("connected"), Global::meter().isConnected},
         {QStringLiteral("address"), textOrNull(link.connectedAddress.value_or(QString()))},
         {QStringLiteral("meter"), meter},
         {QStringLiteral("range"), textOrNull(data.rangeCode)},
-        {QStringLiteral("wavelengthNm"), Global::waveLengthIndex + 400},
+        {QStringLiteral("wavelengthNm"), Global::meter().waveLengthIndex + 400},
         {QStringLiteral("refreshRate"), refreshRateName(data.refreshDivider)},
         {QStringLiteral("sessionFile"), textOrNull(log.filePath())},
         {QStringLiteral("version"), QStringLiteral(KORVA_VERSION)},

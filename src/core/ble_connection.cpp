@@ -100,7 +100,7 @@ void BleManager::onServicesDiscovered(quint64 link, const QString& error) {
 }
 
 void BleManager::finishConnectedSequence() {
-    Global::isConnected = true;
+    Global::meter().isConnected = true;
     showButton(LinkButton::Connected);
     m_commands.showToast(S::current().bluetoothConnected());
     qCInfo(lcLink) << "连接状态处理完成";
@@ -151,7 +151,7 @@ void BleManager::failAttempt(const QString& error, const QString& toast) {
 void BleManager::markLinkDown() {
     connectedAddress.reset();
     cancelCharacteristicSubscription();
-    Global::isConnected = false;
+    Global::meter().isConnected = false;
     QObject::disconnect(connectionSubscription);
     connectionSubscription = {};
     m_linkUp = false;
@@ -163,18 +163,18 @@ void BleManager::_handleDisconnect() {
     targetAddress.reset();
     // Half a reply from the lost link must not be glued to the next link's first line.
     m_data.clearPendingLine();
-    const bool lost = !Global::isManualDisconnect;
+    const bool lost = !Global::meter().isManualDisconnect;
     // A lost link may come back by itself: the run waits, and the reconnector ends it when it
     // does not try.
     if (lost)
         m_data.interruptMeasurementRun();
     else
         m_data.endMeasurementRun();
-    if (!Global::isManualDisconnect)
+    if (!Global::meter().isManualDisconnect)
         connectedDevice.reset();
-    Global::isManualDisconnect = false;
+    Global::meter().isManualDisconnect = false;
 
-    Global::powerDisplay = Global::meterDisplay = QStringLiteral("---");
+    Global::meter().powerDisplay = Global::meter().meterDisplay = QStringLiteral("---");
     showButton(LinkButton::NotConnected);
     m_commands.showToast(S::current().bluetoothDisconnected());
     forgetMeterIdentity();

@@ -101,7 +101,7 @@ void BleManager::onCharacteristicFound(const QString& address, const QString& uu
     qCInfo(lcLink).noquote() << QStringLiteral("发现目标特征值 UUID: ") + uuid;
     m_timers.singleShot(kSubscribeDelayMs,
                         guarded([this, address, link] { onSubscribeDue(address, link); }));
-    Global::isConnected = true;
+    Global::meter().isConnected = true;
     connectedAddress = address;
     showButton(LinkButton::CharacteristicFound);
 }

@@ -57,9 +57,9 @@ void BleManager::showButton(LinkButton state) {
     const auto look = std::find_if(std::cbegin(kLooks), std::cend(kLooks),
                                    [state](const Look& l) { return l.state == state; });
     Q_ASSERT(look != std::cend(kLooks));
-    Global::bleState = (S::current().*(look->text))();
-    Global::bleBtColor = look->color;
-    Global::isBleBusy = look->busy;
+    Global::meter().bleState = (S::current().*(look->text))();
+    Global::meter().bleBtColor = look->color;
+    Global::meter().isBleBusy = look->busy;
     selectOuterSetState();
 }
 
@@ -98,11 +98,11 @@ void BleManager::onAdapterState(AdapterState state) {
 bool BleManager::autoConnectBle() {
     const quint64 press = ++m_pressGeneration;
     emit connectPressed();
-    if (Global::isConnected) {
+    if (Global::meter().isConnected) {
         disconnectOnPress(press);
         return false;
     }
-    Global::isManualDisconnect = false;
+    Global::meter().isManualDisconnect = false;
     selectShowProgress(true);
     if (!connectedDevice) {
         qCInfo(lcLink) << "开始扫描蓝牙";
@@ -116,20 +116,20 @@ bool BleManager::autoConnectBle() {
 
 void BleManager::disconnectOnPress(quint64 press) {
     showButton(LinkButton::Disconnecting);
-    Global::isManualDisconnect = true;
+    Global::meter().isManualDisconnect = true;
     cancelCharacteristicSubscription();
     // Half a reply cut off by the disconnect must not be glued to the next link's first line.
     m_data.clearPendingLine();
     m_data.endMeasurementRun();
     disconnectDevice();
     qCInfo(lcLink) << "手动断开蓝牙：";
-    Global::isConnected = false;
+    Global::meter().isConnected = false;
     m_timers.singleShot(kDisconnectLabelDelayMs,
                         guarded([this, press] { onDisconnectLabelDue(press); }));
 }
 
 void BleManager::closeForExit(BleCentral::Done done) {
-    Global::isManualDisconnect = true;
+    Global::meter().isManualDisconnect = true;
     disconnectDevice(std::move(done));
 }
 

@@ -86,7 +86,7 @@ void Commands::sendStringDelay(const QString& text, int milliseconds) {
 }
 
 void Commands::sendData(const QByteArray& bytes, Sender sender, std::function<void()> sent) {
-    if (!Global::isConnected || !m_writer) {
+    if (!Global::meter().isConnected || !m_writer) {
         reportFailure(sender, QStringLiteral("未连接设备"), bytes);
         return;
     }
@@ -121,13 +121,13 @@ void Commands::connectedCheckinfo() {
 }
 
 void Commands::setZero() {
-    if (!Global::isConnected) {
+    if (!Global::meter().isConnected) {
         showToast(S::current().faildSendData());
         return;
     }
     sendString(Command::zero);
     m_timers.singleShot(kZeroReadoutDelayMs, [] {
-        Global::powerDisplay = Global::meterDisplay = QStringLiteral("---");
+        Global::meter().powerDisplay = Global::meter().meterDisplay = QStringLiteral("---");
         selectShowProgressDuration();
     });
 }

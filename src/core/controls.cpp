@@ -12,7 +12,7 @@ const QByteArray kCommand("command");
 } // namespace
 
 Controls::Result Controls::zero() {
-    const bool connected = Global::isConnected;
+    const bool connected = Global::meter().isConnected;
     // Without a link this tells the user so.
     m_commands.setZero();
     if (!connected)
@@ -24,7 +24,7 @@ Controls::Result Controls::zero() {
 Controls::Result Controls::setRange(int range) {
     if (range < 0 || range > 3)
         return {Outcome::OutOfRange, {}};
-    if (!Global::isConnected)
+    if (!Global::meter().isConnected)
         return {Outcome::NotConnected, {}};
     const QString command = Command::setRange(range);
     m_commands.sendString(command);
@@ -36,7 +36,7 @@ Controls::Result Controls::setRange(int range) {
 Controls::Result Controls::setWavelength(int nanometres) {
     if (nanometres < kFirstWavelengthNm || nanometres > kLastWavelengthNm)
         return {Outcome::OutOfRange, {}};
-    if (!Global::isConnected)
+    if (!Global::meter().isConnected)
         return {Outcome::NotConnected, {}};
     const QString command = Command::setWavelength(nanometres);
     m_commands.sendString(command);
@@ -63,7 +63,7 @@ void Controls::cycleRefreshRate() {
 }
 
 void Controls::setHold(bool on) {
-    Global::isHold = on;
+    Global::meter().isHold = on;
     m_data.noteRun(kCommand, on ? QStringLiteral("hold=on") : QStringLiteral("hold=off"));
     selectOuterSetState();
 }
@@ -174,11 +174,11 @@ bool Controls::restoreDefaults() {
 Controls::Result Controls::startStabilityTest(const StabilityTestSettings& settings) {
     if (!m_stabilityTest || !settings.valid() || m_stabilityTest->running())
         return {Outcome::OutOfRange, {}};
-    if (!Global::isConnected)
+    if (!Global::meter().isConnected)
         return {Outcome::NotConnected, {}};
     StabilityTestMeter meter;
     meter.identity = m_data.meterIdentity();
-    meter.wavelengthNm = Global::waveLengthIndex + kFirstWavelengthNm;
+    meter.wavelengthNm = Global::meter().waveLengthIndex + kFirstWavelengthNm;
     meter.rangeCode = m_data.rangeCode;
     meter.correctionFactor = m_data.readout().factor;
     m_stabilityTest->start(settings, meter);

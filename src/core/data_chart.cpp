@@ -16,7 +16,7 @@ constexpr int kHalvingCapacity = 800;
 
 void Data::createCoordinateXData(int count) {
     coordinateXData.clear();
-    const AxisData& axis = Global::coordinate.axisData;
+    const AxisData& axis = Global::meter().coordinate.axisData;
     const double width = Global::size.width();
     if (count <= 0)
         return;
@@ -30,7 +30,7 @@ void Data::createCoordinateXData(int count) {
 }
 
 void Data::ensureCoordinateXData(int count) {
-    const AxisData& axis = Global::coordinate.axisData;
+    const AxisData& axis = Global::meter().coordinate.axisData;
     const SlotKey key{count, axis.minX, axis.maxX, Global::size.width()};
     if (key == m_slotKey && coordinateXData.size() == count)
         return;
@@ -49,17 +49,18 @@ void Data::appendChartPoint(double value) {
 }
 
 void Data::updatePowerPointDy(double value) {
-    ensureCoordinateXData(Global::pointCount);
-    if (Global::isAccumulate) {
+    ensureCoordinateXData(Global::meter().pointCount);
+    if (Global::meter().isAccumulate) {
         appendChartPoint(value);
         // The capacity and the time axis grow by two points for every two points beyond it.
-        if (powerPointsDy.size() > Global::pointCount - 2) {
+        if (powerPointsDy.size() > Global::meter().pointCount - 2) {
             if (++extendCount == 2) {
-                Global::pointCount += 2;
-                Global::singleMaxX = Global::combinPowerCount * Global::pointCount / 10.0;
+                Global::meter().pointCount += 2;
+                Global::meter().singleMaxX =
+                    Global::meter().combinPowerCount * Global::meter().pointCount / 10.0;
                 extendCount = 0;
             }
-            if (Global::pointCount == kHalvingCapacity)
+            if (Global::meter().pointCount == kHalvingCapacity)
                 halfPoint();
         }
     } else {
@@ -70,7 +71,7 @@ void Data::updatePowerPointDy(double value) {
         while (!powerSegmentStarts.isEmpty() && powerSegmentStarts.last() >= powerPointsDy.size())
             powerSegmentStarts.removeLast();
         appendChartPoint(value);
-        if (powerPointsDy.size() > Global::pointCount - 2) {
+        if (powerPointsDy.size() > Global::meter().pointCount - 2) {
             const double removed = powerPointsDy.takeFirst();
             // A piece whose first point scrolled out now starts at the left edge.
             for (qsizetype& start : powerSegmentStarts)
@@ -78,17 +79,17 @@ void Data::updatePowerPointDy(double value) {
             if (!powerSegmentStarts.isEmpty() && powerSegmentStarts.first() == 0)
                 powerSegmentStarts.removeFirst();
             // The largest point scrolled out: the axis may shrink to the remaining points.
-            if (removed == Global::maxPointDy)
-                Global::maxPointDy = MathUtil::max(powerPointsDy);
+            if (removed == Global::meter().maxPointDy)
+                Global::meter().maxPointDy = MathUtil::max(powerPointsDy);
         }
     }
     updateMaxPointDy(value);
 }
 
 void Data::updateMaxPointDy(double value) {
-    if (value > Global::maxPointDy)
-        Global::maxPointDy = value;
-    const double m = Global::maxPointDy;
+    if (value > Global::meter().maxPointDy)
+        Global::meter().maxPointDy = value;
+    const double m = Global::meter().maxPointDy;
     const struct {
         double limit;
         const AxisData& range;
@@ -101,7 +102,7 @@ void Data::updateMaxPointDy(double value) {
     };
     for (const auto& row : rows) {
         if (m <= row.limit) {
-            Global::coordinate.axisData = row.range;
+            Global::meter().coordinate.axisData = row.range;
             return;
         }
     }
@@ -109,13 +110,14 @@ void Data::updateMaxPointDy(double value) {
 }
 
 void Data::halfPoint() {
-    ++Global::halfCount;
-    Global::combinPowerCount = 1 << Global::halfCount;
+    ++Global::meter().halfCount;
+    Global::meter().combinPowerCount = 1 << Global::meter().halfCount;
 
     // Means of pairs from the points that fill the capacity less two; the last mean is dropped
     // so that the halved record again sits two points below its (halved) capacity.
     QList<double> halved;
-    const qsizetype used = std::min<qsizetype>(powerPointsDy.size(), Global::pointCount - 2);
+    const qsizetype used =
+        std::min<qsizetype>(powerPointsDy.size(), Global::meter().pointCount - 2);
     halved.reserve(used / 2);
     for (qsizetype i = 0; i + 1 < used; i += 2)
         halved.append((powerPointsDy.at(i) + powerPointsDy.at(i + 1)) / 2);
@@ -132,14 +134,14 @@ void Data::halfPoint() {
     }
     powerSegmentStarts = std::move(starts);
 
-    Global::pointCount /= 2;
-    createCoordinateXData(Global::pointCount);
-    qCInfo(lcChart).nospace() << "减半后的pointCount: " << Global::pointCount;
+    Global::meter().pointCount /= 2;
+    createCoordinateXData(Global::meter().pointCount);
+    qCInfo(lcChart).nospace() << "减半后的pointCount: " << Global::meter().pointCount;
     qCInfo(lcChart).nospace() << "减半后的.powerPointsDy.length: " << powerPointsDy.size();
 }
 
 void Data::updateLisenedPoints() {
-    const AxisData& axis = Global::coordinate.axisData;
+    const AxisData& axis = Global::meter().coordinate.axisData;
     const double height = Global::size.height();
     const qsizetype count = std::min(powerPointsDy.size(), coordinateXData.size());
     // Rebuilt after every chart point: written in place, without a check per append, and with
@@ -149,7 +151,7 @@ void Data::updateLisenedPoints() {
     QPointF* const out = points.data();
     const double* const values = powerPointsDy.constData();
     const double* const positions = coordinateXData.constData();
-    const PowerScale& scale = Global::coordinate.scale;
+    const PowerScale& scale = Global::meter().coordinate.scale;
     if (scale.logarithmic()) {
         double low = axis.minY;
         double high = axis.maxY;
@@ -173,20 +175,20 @@ void Data::clearLisenedPoints() {
     powerPointsDy.clear();
     powerSegmentStarts.clear();
     m_chartSegmentPending = false;
-    createCoordinateXData(Global::pointCount);
+    createCoordinateXData(Global::meter().pointCount);
 }
 
 void Data::clearChartData() {
     // A Clear ends a run that waits for its link to come back: the next readings start anew.
     if (m_runInterrupted)
         endMeasurementRun();
-    Global::maxPointDy = 0.0;
-    Global::pointCount = 200;
+    Global::meter().maxPointDy = 0.0;
+    Global::meter().pointCount = 200;
     clearLisenedPoints();
     m_storage.createPointDataFile();
-    Global::singleMaxX = 20.0;
-    Global::halfCount = 0;
-    Global::combinPowerCount = 1;
+    Global::meter().singleMaxX = 20.0;
+    Global::meter().halfCount = 0;
+    Global::meter().combinPowerCount = 1;
     combineCount = 0;
     combineSum = 0.0;
     // lisenedPoints stays: the old curve is drawn until the next chart point replaces it.

@@ -127,7 +127,7 @@ void Data::handleLine(QStringView line) {
             qCWarning(lcProtocol) << "wavelength reply is not a wavelength, ignored:" << payload;
             return;
         }
-        Global::waveLengthIndex = nanometres - 400;
+        Global::meter().waveLengthIndex = nanometres - 400;
     } else if (code == u"RA") {
         if (m_rangeQueries > 1)
             qCInfo(lcProtocol) << "the meter told its range after" << m_rangeQueries << "queries";
@@ -171,7 +171,7 @@ QString* Data::parameterField(QStringView code) {
 }
 
 void Data::handlePower(QStringView payload) {
-    if (Global::isHold) {
+    if (Global::meter().isHold) {
         // The mean after a Hold is of readings taken after it.
         m_average.restart();
         return;
@@ -209,7 +209,7 @@ void Data::handlePower(QStringView payload) {
     // What the beam carries: the chart and the statistics work with the corrected power.
     ++combineCount;
     combineSum += corrected;
-    if (combineCount >= Global::combinPowerCount) {
+    if (combineCount >= Global::meter().combinPowerCount) {
         updatePowerPointDy(combineSum / combineCount);
         combineCount = 0;
         combineSum = 0.0;
@@ -235,7 +235,7 @@ Reading Data::makeReading(QStringView payload, double value, double corrected, b
     reading.correctionFactor = m_readout.factor;
     reading.powerMw = corrected;
     reading.rangeCode = rangeCode;
-    reading.wavelengthNm = Global::waveLengthIndex + 400;
+    reading.wavelengthNm = Global::meter().waveLengthIndex + 400;
     reading.overRange = overRange;
     return reading;
 }
@@ -266,19 +266,19 @@ bool Data::showReading(double value, const QString& text) {
     // The range decides OverFlow and the progress from what the sensor got; the number shown
     // is the corrected power in the chosen unit, or the meter's own text when nothing is chosen.
     const bool plain = m_readout.isPlain();
-    const double fs0 = Global::fullScale0;
-    const double fs1 = Global::fullScale1;
-    const double fs2 = Global::fullScale2;
-    const double limit0 = bandLimit(Global::fullScale0);
-    const double limit1 = bandLimit(Global::fullScale1);
-    const double limit2 = bandLimit(Global::fullScale2);
+    const double fs0 = Global::meter().fullScale0;
+    const double fs1 = Global::meter().fullScale1;
+    const double fs2 = Global::meter().fullScale2;
+    const double limit0 = bandLimit(Global::meter().fullScale0);
+    const double limit1 = bandLimit(Global::meter().fullScale1);
+    const double limit2 = bandLimit(Global::meter().fullScale2);
 
     const auto showMeter = [&](const QString& display, const QString& unit) {
-        Global::meterDisplay = display;
-        Global::meterUnit = unit;
+        Global::meter().meterDisplay = display;
+        Global::meter().meterUnit = unit;
         if (plain) {
-            Global::powerDisplay = display;
-            Global::powerUnit = unit;
+            Global::meter().powerDisplay = display;
+            Global::meter().powerUnit = unit;
         } else {
             showConverted(value);
         }
@@ -292,8 +292,8 @@ bool Data::showReading(double value, const QString& text) {
         progressValue = value / fullScale;
     };
     const auto showOverRange = [] {
-        Global::powerDisplay = Global::meterDisplay = QStringLiteral("OverFlow");
-        Global::powerUnit = Global::meterUnit = QStringLiteral("-");
+        Global::meter().powerDisplay = Global::meter().meterDisplay = QStringLiteral("OverFlow");
+        Global::meter().powerUnit = Global::meter().meterUnit = QStringLiteral("-");
     };
 
     if (rangeCode == u"3") {
@@ -322,10 +322,10 @@ bool Data::showReading(double value, const QString& text) {
 }
 
 void Data::flashIndicator() {
-    Global::hideFlash = false;
+    Global::meter().hideFlash = false;
     selectOuterSetState();
     m_timers.singleShot(kFlashMilliseconds, [] {
-        Global::hideFlash = true;
+        Global::meter().hideFlash = true;
         selectOuterSetState();
     });
 }
@@ -344,12 +344,12 @@ void Data::applyModel(const QString& name) {
     for (const ModelRanges& m : kModels) {
         if (name != QStringView(m.name))
             continue;
-        Global::fullScale0 = m.fullScale0;
-        Global::fullScale1 = m.fullScale1;
-        Global::fullScale2 = m.fullScale2;
-        Global::rangeLabel0 = QString::fromUtf16(m.label0);
-        Global::rangeLabel1 = QString::fromUtf16(m.label1);
-        Global::rangeLabel2 = QString::fromUtf16(m.label2);
+        Global::meter().fullScale0 = m.fullScale0;
+        Global::meter().fullScale1 = m.fullScale1;
+        Global::meter().fullScale2 = m.fullScale2;
+        Global::meter().rangeLabel0 = QString::fromUtf16(m.label0);
+        Global::meter().rangeLabel1 = QString::fromUtf16(m.label1);
+        Global::meter().rangeLabel2 = QString::fromUtf16(m.label2);
         return;
     }
     qCInfo(lcProtocol) << "unknown model" << name << "- keeping the ranges of the previous one";

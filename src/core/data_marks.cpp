@@ -36,9 +36,9 @@ void Data::placeChartMarks() {
     const qsizetype count = points.size();
     const double width = Global::size.width();
     const double step = count >= 2 ? points.at(count - 1).x() - points.at(count - 2).x()
-                                   : width / std::max(1, Global::pointCount);
+                                   : width / std::max(1, Global::meter().pointCount);
     const double newestX = count > 0 ? points.at(count - 1).x() : -step;
-    const double perPoint = std::max(1, Global::combinPowerCount);
+    const double perPoint = std::max(1, Global::meter().combinPowerCount);
     const quint64 combining =
         std::min<quint64>(quint64(std::max(0, combineCount)), m_readingSequence);
     const double inPoints = double(m_readingSequence - combining);

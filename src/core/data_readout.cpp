@@ -12,25 +12,26 @@ void Data::applySavedReadout() {
     m_readout = readout_settings::load(m_store);
     // Until the first reading the readout shows its placeholder with the chosen unit.
     if (m_readout.unit != ReadoutUnit::Watt)
-        Global::powerUnit = readout::unitKey(m_readout.unit);
-    Global::coordinate.scale = PowerScale::of(m_readout);
+        Global::meter().powerUnit = readout::unitKey(m_readout.unit);
+    Global::meter().coordinate.scale = PowerScale::of(m_readout);
     m_average.setWindow(Settings(m_store).value(settings::readoutAveraging));
 }
 
 void Data::showConverted(double value) {
     const ReadoutText shown =
         readout::text(value * m_readout.factor, m_readout.unit, m_readout.referenceMw,
-                      WattBands{Global::fullScale0, Global::fullScale1});
-    Global::powerDisplay = shown.number;
-    Global::powerUnit = shown.unit;
+                      WattBands{Global::meter().fullScale0, Global::meter().fullScale1});
+    Global::meter().powerDisplay = shown.number;
+    Global::meter().powerUnit = shown.unit;
 }
 
 std::optional<QString> Data::readoutStatisticsText(double value) const {
     // The statistics already hold corrected powers.
     if (m_readout.unit == ReadoutUnit::Watt)
         return statisticsText(value);
-    const ReadoutText shown = readout::text(value, m_readout.unit, m_readout.referenceMw,
-                                            WattBands{Global::fullScale0, Global::fullScale1});
+    const ReadoutText shown =
+        readout::text(value, m_readout.unit, m_readout.referenceMw,
+                      WattBands{Global::meter().fullScale0, Global::meter().fullScale1});
     if (shown.number == readout::kPlaceholder)
         return readout::kPlaceholder;
     return shown.number + shown.unit;
@@ -40,8 +41,9 @@ void Data::showReadoutAgain() {
     if (m_shown) {
         showReading(m_shown->value, m_shown->text);
     } else {
-        Global::powerUnit = m_readout.unit == ReadoutUnit::Watt ? QStringLiteral("mW")
-                                                                : readout::unitKey(m_readout.unit);
+        Global::meter().powerUnit = m_readout.unit == ReadoutUnit::Watt
+                                        ? QStringLiteral("mW")
+                                        : readout::unitKey(m_readout.unit);
     }
     if (avgCount > 0) {
         if (const auto text = readoutStatisticsText(avgPower))
@@ -54,7 +56,7 @@ void Data::showReadoutAgain() {
     if (m_markBand >= 0)
         updatePowerMark(QString::number(m_markBand));
     // The chart draws and labels its power axis in the readout's unit too.
-    Global::coordinate.scale = PowerScale::of(m_readout);
+    Global::meter().coordinate.scale = PowerScale::of(m_readout);
     updateLisenedPoints();
     selectOuterSetState();
 }

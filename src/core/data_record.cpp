@@ -32,7 +32,7 @@ Data::Data(DataStorage& storage, KeyValueStore& store, Timers& timers)
         startMeasurementRun();
     });
     m_storage.createPointDataFile();
-    createCoordinateXData(Global::pointCount);
+    createCoordinateXData(Global::meter().pointCount);
     applySavedSettings();
 }
 
@@ -84,13 +84,13 @@ bool Data::setChangesOnly(double percent, bool save) {
 void Data::initRefreshLabel() {
     switch (refreshDivider) {
     case 1:
-        Global::refreshLabel = S::current().refreshH();
+        Global::meter().refreshLabel = S::current().refreshH();
         break;
     case 2:
-        Global::refreshLabel = S::current().refreshM();
+        Global::meter().refreshLabel = S::current().refreshM();
         break;
     case 3:
-        Global::refreshLabel = S::current().refreshL();
+        Global::meter().refreshLabel = S::current().refreshL();
         break;
     default:
         break;
@@ -121,7 +121,7 @@ void Data::applySavedSettings() {
         return;
     S::load(language);
     initRefreshLabel();
-    Global::bleState = S::current().notConnected();
+    Global::meter().bleState = S::current().notConnected();
     selectOuterSetState();
 }
 

@@ -46,7 +46,7 @@ void Data::startMeasurementRun() {
     // The marks of the run that ended stay in its session log.
     m_marks.clear();
     placeChartMarks();
-    m_feed.publishRunStarted(m_runNumber, meterIdentity(), Global::waveLengthIndex + 400);
+    m_feed.publishRunStarted(m_runNumber, meterIdentity(), Global::meter().waveLengthIndex + 400);
 }
 
 void Data::endMeasurementRun() {

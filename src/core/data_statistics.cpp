@@ -13,9 +13,9 @@ std::optional<QString> Data::statisticsText(double value) {
     if (std::isnan(value))
         return std::nullopt;
     // Unlike the readout, the bands end at the full scales themselves, boundary included.
-    if (value <= Global::fullScale0)
+    if (value <= Global::meter().fullScale0)
         return fixedText(value, 2, 0, "mW");
-    if (value <= Global::fullScale1)
+    if (value <= Global::meter().fullScale1)
         return fixedText(value, 3, -3, "W");
     return fixedText(value, 2, -3, "W");
 }
@@ -53,7 +53,8 @@ void Data::updatePowerMark(const QString& code) {
     const int band = code == u"0" ? 0 : code == u"1" ? 1 : code == u"2" ? 2 : -1;
     if (band < 0)
         return;
-    const int fullScales[] = {Global::fullScale0, Global::fullScale1, Global::fullScale2};
+    const int fullScales[] = {Global::meter().fullScale0, Global::meter().fullScale1,
+                              Global::meter().fullScale2};
     const int fullScale = fullScales[band];
     // Automatic ranging asks for the marks at every display refresh, and a beam near a band
     // edge switches bands often: the texts of each band are made once per model.
@@ -71,8 +72,9 @@ void Data::updatePowerMark(const QString& code) {
 }
 
 void Data::updateRangeButton() {
-    std::uint32_t* const buttons[] = {&colorRangeBt0, &colorRangeBt1, &colorRangeBt2,
-                                      &colorRangeBt3};
+    std::uint32_t* const buttons[] = {
+        &Global::meter().colorRangeBt0, &Global::meter().colorRangeBt1,
+        &Global::meter().colorRangeBt2, &Global::meter().colorRangeBt3};
     const QStringView codes[] = {u"0", u"1", u"2", u"3"};
     qsizetype highlighted = -1;
     for (qsizetype i = 0; i < 4; ++i)

@@ -2,31 +2,19 @@
 #include "l10n.h"
 #include "settings_keys.h"
 
+MeterDisplay MeterDisplay::fresh() {
+    MeterDisplay display;
+    display.refreshLabel = S::current().refreshM();
+    display.bleState = S::current().notConnected();
+    return display;
+}
+
 void Global::reset() {
-    powerDisplay = QStringLiteral("---- ");
-    powerUnit = QStringLiteral("mW");
-    meterDisplay = QStringLiteral("---- ");
-    meterUnit = QStringLiteral("mW");
-    isHold = false;
-    hideFlash = true;
-    isAccumulate = false;
-    maxPointDy = 0.0;
-    halfCount = 0;
-    combinPowerCount = 1;
-    pointCount = 200;
-    singleMaxX = 20.0;
+    s_firstMeter = MeterDisplay::fresh();
+    s_meter = &s_firstMeter;
     chartScreenWidth = 340.0;
     chartScreenHeight = 200.0;
     size = QSizeF(chartScreenWidth, chartScreenHeight);
-    coordinate = CoordinateModel{axisRange10mW, {}};
-    fullScale0 = 200;
-    fullScale1 = 2000;
-    fullScale2 = 20000;
-    rangeLabel0 = QStringLiteral("200mW");
-    rangeLabel1 = QStringLiteral("2 W");
-    rangeLabel2 = QStringLiteral("20 W");
-    waveLengthIndex = kStartWaveLengthIndex;
-    refreshLabel = S::current().refreshM();
     powerDigitalColor = settings::kDefaultDigitalColor;
     powerProgressColor = settings::kDefaultProgressColor;
     powerChartColor = settings::kDefaultChartColor;
@@ -34,10 +22,4 @@ void Global::reset() {
     isShowProgress = false;
     screenWidth = 0.0;
     screenHeight = 0.0;
-    bleState = S::current().notConnected();
-    bleBtColor = 0xFFDFA072;
-    isBleBusy = false;
-    isConnected = false;
-    isManualDisconnect = false;
-    colorRangeBt0 = colorRangeBt1 = colorRangeBt2 = colorRangeBt3 = kRangeButtonIdleColor;
 }

@@ -15,30 +15,82 @@ struct CoordinateModel {
     PowerScale scale;
 };
 
+// Colours of the range buttons' labels (ranges 0, 1, 2 and automatic).
+inline constexpr std::uint32_t kRangeButtonIdleColor = 0x3DFFFFFF; // white at 24 %
+
+// What the screens show of one meter: its readout, its chart's scale, its ranges and its link.
+// Each connected meter keeps its own; Global::meter() is the one the code running now works for.
+struct MeterDisplay {
+    // Readout
+    QString powerDisplay = QStringLiteral("---- ");
+    QString powerUnit = QStringLiteral("mW");
+    // The meter's own reading, in W/mW and without the correction factor, whatever the readout
+    // shows: the calibration screen compares the meter with a reference.
+    QString meterDisplay = QStringLiteral("---- ");
+    QString meterUnit = QStringLiteral("mW");
+    bool isHold = false;
+    bool hideFlash = true;
+
+    // Chart
+    bool isAccumulate = false;
+    double maxPointDy = 0.0;
+    int halfCount = 0;
+    int combinPowerCount = 1; // 2 to the power halfCount
+    int pointCount = 200;
+    double singleMaxX = 20.0;
+    CoordinateModel coordinate{makeAxisRange(10, 20.0), {}};
+
+    // Model-dependent ranges (the 20 W model until the meter reports its model)
+    int fullScale0 = 200;
+    int fullScale1 = 2000;
+    int fullScale2 = 20000;
+    QString rangeLabel0 = QStringLiteral("200mW");
+    QString rangeLabel1 = QStringLiteral("2 W");
+    QString rangeLabel2 = QStringLiteral("20 W");
+
+    // The wavelength until the meter reports its own: 450 nm.
+    static constexpr int kStartWaveLengthIndex = 50;
+    int waveLengthIndex = kStartWaveLengthIndex; // wavelength minus 400 nm
+    QString refreshLabel;                        // set from the catalogue by fresh()
+
+    // Link
+    QString bleState; // set from the catalogue by fresh()
+    std::uint32_t bleBtColor = 0xFFDFA072;
+    bool isBleBusy = false;
+    bool isConnected = false;
+    bool isManualDisconnect = false;
+
+    // The range buttons' label colours
+    std::uint32_t colorRangeBt0 = kRangeButtonIdleColor;
+    std::uint32_t colorRangeBt1 = kRangeButtonIdleColor;
+    std::uint32_t colorRangeBt2 = kRangeButtonIdleColor;
+    std::uint32_t colorRangeBt3 = kRangeButtonIdleColor;
+
+    // Start values, with the texts from the current catalogue.
+    [[nodiscard]] static MeterDisplay fresh();
+};
+
 // Application-wide values, one copy for the whole run. Colours are ARGB.
 class Global {
 public:
-    // Readout
-    static inline QString powerDisplay = QStringLiteral("---- ");
-    static inline QString powerUnit = QStringLiteral("mW");
-    // The meter's own reading, in W/mW and without the correction factor, whatever the readout
-    // shows: the calibration screen compares the meter with a reference.
-    static inline QString meterDisplay = QStringLiteral("---- ");
-    static inline QString meterUnit = QStringLiteral("mW");
-    static inline bool isHold = false;
-    static inline bool hideFlash = true;
+    // The display values of the meter the running code works for: the shown meter's, unless a
+    // MeterScope of another meter is open (meter_scope.h).
+    [[nodiscard]] static MeterDisplay& meter() { return *s_meter; }
+    // Where meter() points; MeterScope moves it and puts it back.
+    static MeterDisplay* setMeter(MeterDisplay* display) {
+        MeterDisplay* before = s_meter;
+        s_meter = display;
+        return before;
+    }
+    // The display values of the first meter (the only one in a one-meter run).
+    [[nodiscard]] static MeterDisplay& firstMeter() { return s_firstMeter; }
+
+    static constexpr int kStartWaveLengthIndex = MeterDisplay::kStartWaveLengthIndex;
 
     // Chart
-    static inline bool isAccumulate = false;
-    static inline double maxPointDy = 0.0;
-    static inline int halfCount = 0;
-    static inline int combinPowerCount = 1; // 2 to the power halfCount
-    static inline int pointCount = 200;
-    static inline double singleMaxX = 20.0;
     static inline double chartScreenWidth = 340.0;
     static inline double chartScreenHeight = 200.0;
     static inline QSizeF size{340.0, 200.0};
-    static inline CoordinateModel coordinate{makeAxisRange(10, 20.0), {}};
 
     // The thirteen vertical axis ranges.
     static inline const AxisData axisRange40W = makeAxisRange(40000, 20.0);
@@ -55,19 +107,6 @@ public:
     static inline const AxisData axisRange20mW = makeAxisRange(20, 20.0);
     static inline const AxisData axisRange10mW = makeAxisRange(10, 20.0);
 
-    // Model-dependent ranges (the 20 W model until the meter reports its model)
-    static inline int fullScale0 = 200;
-    static inline int fullScale1 = 2000;
-    static inline int fullScale2 = 20000;
-    static inline QString rangeLabel0 = QStringLiteral("200mW");
-    static inline QString rangeLabel1 = QStringLiteral("2 W");
-    static inline QString rangeLabel2 = QStringLiteral("20 W");
-
-    // The wavelength until the meter reports its own: 450 nm.
-    static constexpr int kStartWaveLengthIndex = 50;
-    static inline int waveLengthIndex = kStartWaveLengthIndex; // wavelength minus 400 nm
-    static inline QString refreshLabel;                        // set from the catalogue by reset()
-
     // Display colours
     static inline std::uint32_t powerDigitalColor = settings::kDefaultDigitalColor;
     static inline std::uint32_t powerProgressColor = settings::kDefaultProgressColor;
@@ -79,20 +118,11 @@ public:
     static inline double screenWidth = 0.0;
     static inline double screenHeight = 0.0;
 
-    // Link
-    static inline QString bleState; // set from the catalogue by reset()
-    static inline std::uint32_t bleBtColor = 0xFFDFA072;
-    static inline bool isBleBusy = false;
-    static inline bool isConnected = false;
-    static inline bool isManualDisconnect = false;
-
-    // Every value back to its start value; the texts come from the current catalogue.
+    // Every value back to its start value (the first meter's too, which becomes the one
+    // meter() points at); the texts come from the current catalogue.
     static void reset();
-};
 
-// Colours of the range buttons' labels (ranges 0, 1, 2 and automatic).
-inline constexpr std::uint32_t kRangeButtonIdleColor = 0x3DFFFFFF; // white at 24 %
-inline std::uint32_t colorRangeBt0 = kRangeButtonIdleColor;
-inline std::uint32_t colorRangeBt1 = kRangeButtonIdleColor;
-inline std::uint32_t colorRangeBt2 = kRangeButtonIdleColor;
-inline std::uint32_t colorRangeBt3 = kRangeButtonIdleColor;
+private:
+    static inline MeterDisplay s_firstMeter{};
+    static inline MeterDisplay* s_meter = &s_firstMeter;
+};

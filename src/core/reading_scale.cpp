@@ -11,7 +11,8 @@ double bandLimit(int fullScale) {
 }
 
 RangeLoad rangeLoad(const QString& rangeCode, double milliwatts) {
-    const int fullScales[] = {Global::fullScale0, Global::fullScale1, Global::fullScale2};
+    const int fullScales[] = {Global::meter().fullScale0, Global::meter().fullScale1,
+                              Global::meter().fullScale2};
     const int range = rangeCode == u"0"                        ? 0
                       : rangeCode == u"1"                      ? 1
                       : rangeCode == u"2" || rangeCode == u"3" ? 2
@@ -25,7 +26,8 @@ RangeLoad rangeLoad(const QString& rangeCode, double milliwatts) {
 namespace {
 // Milliwatts show the meter's own text; watts keep three decimals in range 1, two in range 2.
 ScaledReading readingIn(int band, double milliwatts, QStringView payload) {
-    const int fullScales[] = {Global::fullScale0, Global::fullScale1, Global::fullScale2};
+    const int fullScales[] = {Global::meter().fullScale0, Global::meter().fullScale1,
+                              Global::meter().fullScale2};
     ScaledReading reading;
     reading.milliwatts = milliwatts;
     reading.band = band;
@@ -56,9 +58,9 @@ std::optional<ScaledReading> scaleReading(double milliwatts, QStringView payload
         return readingIn(2, milliwatts, payload);
     if (rangeCode != u"3")
         return std::nullopt;
-    if (milliwatts < bandLimit(Global::fullScale0))
+    if (milliwatts < bandLimit(Global::meter().fullScale0))
         return readingIn(0, milliwatts, payload);
-    if (milliwatts < bandLimit(Global::fullScale1))
+    if (milliwatts < bandLimit(Global::meter().fullScale1))
         return readingIn(1, milliwatts, payload);
     return readingIn(2, milliwatts, payload);
 }

@@ -91,7 +91,7 @@ void Reconnector::attempt(quint64 generation) {
     if (generation != m_generation || !isReconnecting())
         return;
     // Something else made a link meanwhile: nothing to do.
-    if (Global::isConnected || m_manager.connectedAddress) {
+    if (Global::meter().isConnected || m_manager.connectedAddress) {
         stop();
         return;
     }

@@ -21,14 +21,14 @@ ScpiInstrument::ScpiInstrument(Data& data, Controls& controls, Timers& timers)
 }
 
 bool ScpiInstrument::connected() {
-    return Global::isConnected;
+    return Global::meter().isConnected;
 }
 
 int ScpiInstrument::operationCondition() const {
     int bits = 0;
-    if (Global::isConnected)
+    if (Global::meter().isConnected)
         bits |= kOperConnected;
-    if (Global::isBleBusy)
+    if (Global::meter().isBleBusy)
         bits |= kOperLinkBusy;
     if (m_data.isRunInterrupted())
         bits |= kOperReconnecting;
@@ -41,5 +41,5 @@ QByteArray ScpiInstrument::identity() const {
 }
 
 int ScpiInstrument::wavelengthNm() {
-    return Global::waveLengthIndex + Controls::kFirstWavelengthNm;
+    return Global::meter().waveLengthIndex + Controls::kFirstWavelengthNm;
 }

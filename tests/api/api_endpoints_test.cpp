@@ -15,7 +15,7 @@ using ApiEndpoints = ApiFixture;
 
 TEST_F(ApiEndpoints, StatusTellsTheLinkTheMeterAndTheSettings) {
     program.data->update("MORZA-10H\r\nXN123\r\nRA2\r\nWA0532\r\n");
-    Global::isConnected = true;
+    Global::meter().isConnected = true;
     const HttpResult result = request("GET", QStringLiteral("/api/v1/status"));
     ASSERT_EQ(result.status, 200);
     EXPECT_EQ(result.contentType, kJson);
@@ -25,7 +25,7 @@ TEST_F(ApiEndpoints, StatusTellsTheLinkTheMeterAndTheSettings) {
     EXPECT_EQ(meter.value(QStringLiteral("serialNumber")).toString(), QStringLiteral("123"));
     EXPECT_EQ(result.body.value(QStringLiteral("range")).toString(), program.data->rangeCode);
     EXPECT_EQ(result.body.value(QStringLiteral("wavelengthNm")).toInt(),
-              Global::waveLengthIndex + 400);
+              Global::meter().waveLengthIndex + 400);
     EXPECT_EQ(result.body.value(QStringLiteral("refreshRate")).toString(),
               QStringLiteral("medium"));
 }
@@ -86,7 +86,7 @@ TEST_F(ApiEndpoints, ResetEnergyRestartsTheEnergySinceTheReset) {
     EXPECT_EQ(request("POST", QStringLiteral("/api/v1/reset-energy")).status, 401);
     EXPECT_NEAR(program.figures->energy().sinceResetJoules(), 0.006, 1e-12);
 
-    Global::isConnected = false;
+    Global::meter().isConnected = false;
     const HttpResult reset = command(QStringLiteral("/api/v1/reset-energy"), QByteArray());
     EXPECT_EQ(reset.status, 200) << reset.body.value("error").toString().toStdString();
     EXPECT_EQ(reset.body.value(QStringLiteral("energySinceResetJ")).toDouble(-1.0), 0.0);
@@ -110,7 +110,7 @@ struct CommandCase {
 class ApiCommands : public ApiFixture, public ::testing::WithParamInterface<CommandCase> {};
 
 TEST_P(ApiCommands, SendsWhatTheScreensSend) {
-    Global::isConnected = true;
+    Global::meter().isConnected = true;
     const CommandCase& c = GetParam();
     const HttpResult result = command(QString::fromLatin1(c.path), QByteArray(c.body));
     EXPECT_EQ(result.status, 202) << result.body.value("error").toString().toStdString();
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   {QStringLiteral("SWA1064"), QStringLiteral("CWA")}}));
 
 TEST_F(ApiEndpoints, RefreshRateSetsTheChartDivider) {
-    Global::isConnected = true;
+    Global::meter().isConnected = true;
     const HttpResult result = command(QStringLiteral("/api/v1/refresh-rate"), R"({"rate":"fast"})");
     EXPECT_EQ(result.status, 200);
     EXPECT_EQ(program.data->refreshDivider, 1);
@@ -151,7 +151,7 @@ TEST_F(ApiEndpoints, TheLoggingIntervalIsSetForTheNextRun) {
 // A mark needs no link: it is made at once, numbered when it has no text, and answered with its
 // place in the run.
 TEST_F(ApiEndpoints, MarkIsMadeAtOnceAndAnsweredWithItsTimeAndText) {
-    Global::isConnected = false;
+    Global::meter().isConnected = false;
     reading(QStringLiteral("12.50"));
     program.clock.advance(1500);
     const HttpResult untitled = command(QStringLiteral("/api/v1/mark"));
@@ -191,7 +191,7 @@ class ApiTokens : public ApiFixture, public ::testing::WithParamInterface<TokenC
 TEST_P(ApiTokens, CommandsNeedTheRightBearerToken) {
     const TokenCase& c = GetParam();
     ASSERT_TRUE(startApi(c.tokenSet ? api_token::hash(kToken) : QByteArray()));
-    Global::isConnected = true;
+    Global::meter().isConnected = true;
     const HttpResult result =
         request("POST", QStringLiteral("/api/v1/zero"), QByteArray(), QByteArray(c.authorization));
     EXPECT_EQ(result.status, c.status);
@@ -241,7 +241,7 @@ class ApiBadRequests : public ApiFixture, public ::testing::WithParamInterface<B
 
 TEST_P(ApiBadRequests, AnswerWithAJsonErrorAndTheRightStatus) {
     const BadCase& c = GetParam();
-    Global::isConnected = c.connected;
+    Global::meter().isConnected = c.connected;
     const HttpResult result =
         request(c.method, QString::fromLatin1(c.path), c.body,
                 c.withToken ? "Bearer " + kToken.toUtf8() : QByteArray(), QByteArray(c.host));
@@ -304,7 +304,7 @@ TEST_F(ApiEndpoints, AddressesAndLocalhostAreAcceptedHosts) {
 
 TEST_F(ApiEndpoints, NoTokenAtAllRefusesCommandsWith403) {
     ASSERT_TRUE(startApi(QByteArray()));
-    Global::isConnected = true;
+    Global::meter().isConnected = true;
     const HttpResult result = command(QStringLiteral("/api/v1/range"), R"({"range":"1"})");
     EXPECT_EQ(result.status, 403);
     EXPECT_TRUE(program.sentCommands().isEmpty());

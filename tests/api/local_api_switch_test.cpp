@@ -19,8 +19,8 @@ quint16 freePort() {
 class LocalApiSwitchTest : public ApiFixture {
 protected:
     // The switch decides when the API starts.
-    void SetUp() override { Global::isConnected = true; }
-    void TearDown() override { Global::isConnected = false; }
+    void SetUp() override { Global::meter().isConnected = true; }
+    void TearDown() override { Global::meter().isConnected = false; }
 
     HttpResult zero(const QString& token) {
         return request("POST", QStringLiteral("/api/v1/zero"), QByteArray(),

@@ -29,7 +29,7 @@ inline std::string label(const QString& text, std::uint32_t color) {
 }
 
 inline std::string currentLabel() {
-    return label(Global::bleState, Global::bleBtColor);
+    return label(Global::meter().bleState, Global::meter().bleBtColor);
 }
 
 // A screen that records what background code asked of it.
@@ -97,7 +97,7 @@ protected:
     void connectMeter() {
         pressAndFindMeter();
         runUntil(kSubscribedAt);
-        ASSERT_TRUE(Global::isConnected);
+        ASSERT_TRUE(Global::meter().isConnected);
         ASSERT_EQ(central.subscribeCalls.size(), 1);
     }
 

@@ -34,7 +34,7 @@ TEST_F(LinkMends, EarlierScanTimerNeitherStopsNorReportsALaterScan) {
     runUntil(12000); // the first scan's time is up
     EXPECT_TRUE(central.isScanning());
     EXPECT_EQ(currentLabel(), label(QStringLiteral("Scaning"), 0xFFC436AA));
-    EXPECT_TRUE(Global::isBleBusy);
+    EXPECT_TRUE(Global::meter().isBleBusy);
     EXPECT_EQ(notifier.count(QStringLiteral("Device not found!")), 0);
 
     runUntil(18999);
@@ -52,8 +52,8 @@ TEST_F(LinkMends, ScanThatFoundTheMeterReportsNothingAfterAUserDisconnect) {
     runUntil(4000);
     ASSERT_TRUE(manager->autoConnectBle()); // direct reconnect
     runUntil(12000);
-    EXPECT_TRUE(Global::isConnected);
-    EXPECT_FALSE(Global::isBleBusy);
+    EXPECT_TRUE(Global::meter().isConnected);
+    EXPECT_FALSE(Global::meter().isBleBusy);
     EXPECT_EQ(currentLabel(), label(QStringLiteral("Conned"), 0xFF1888F1));
     EXPECT_EQ(notifier.count(QStringLiteral("Device not found!")), 0);
 }
@@ -67,9 +67,9 @@ TEST_F(LinkMends, DisconnectLabelTimerLeavesAQuickReconnectAlone) {
     ASSERT_TRUE(manager->autoConnectBle());
     runUntil(3600); // past the disconnect's 500 ms
     EXPECT_EQ(currentLabel(), label(QStringLiteral("Conning"), 0xFF188D3B));
-    EXPECT_TRUE(Global::isBleBusy);
+    EXPECT_TRUE(Global::meter().isBleBusy);
     runUntil(4100);
-    EXPECT_TRUE(Global::isConnected);
+    EXPECT_TRUE(Global::meter().isConnected);
 }
 
 // --- One connection-state subscription, one connected sequence per connection
@@ -81,10 +81,10 @@ TEST_F(LinkMends, LateConnectFailsTheAttemptThenConnectsExactlyOnce) {
     runUntil(kAdvertisedAt + 5000);
     EXPECT_EQ(currentLabel(), label(QStringLiteral("NoConn"), 0xFFDFA072));
     EXPECT_EQ(notifier.messages(), std::vector<std::string>{"Bluetooth disconnected!"});
-    EXPECT_FALSE(Global::isBleBusy);
+    EXPECT_FALSE(Global::meter().isBleBusy);
 
     runUntil(kAdvertisedAt + 6000);
-    EXPECT_TRUE(Global::isConnected);
+    EXPECT_TRUE(Global::meter().isConnected);
     EXPECT_EQ(currentLabel(), label(QStringLiteral("Conned"), 0xFF1888F1));
     ASSERT_TRUE(manager->connectedDevice);
     EXPECT_EQ(manager->connectedDevice->address, kMeterAddress);
@@ -118,7 +118,7 @@ TEST_F(LinkMends, MeterSwitchedOffAfterConnectingIsNoticed) {
     connectMeter();
     runUntil(20000);
     central.dropLink(kMeterAddress);
-    EXPECT_FALSE(Global::isConnected);
+    EXPECT_FALSE(Global::meter().isConnected);
     EXPECT_EQ(currentLabel(), label(QStringLiteral("NoConn"), 0xFFDFA072));
     EXPECT_FALSE(manager->connectedDevice);
 }
@@ -148,8 +148,8 @@ TEST_P(FailedDiscovery, FailsTheAttemptAndClosesTheLink) {
 
     pressAndFindMeter();
     EXPECT_EQ(currentLabel(), label(QStringLiteral("NoConn"), 0xFFDFA072));
-    EXPECT_FALSE(Global::isConnected);
-    EXPECT_FALSE(Global::isBleBusy);
+    EXPECT_FALSE(Global::meter().isConnected);
+    EXPECT_FALSE(Global::meter().isBleBusy);
     EXPECT_FALSE(Global::isShowProgress);
     EXPECT_FALSE(manager->connectedDevice);
     EXPECT_FALSE(manager->connectedAddress);

@@ -75,7 +75,7 @@ class BleScan : public LinkFixture {};
 TEST_F(BleScan, FindsTheMeterAndRunsTheWholeConnection) {
     EXPECT_TRUE(manager->autoConnectBle());
     EXPECT_TRUE(central.isScanning());
-    EXPECT_TRUE(Global::isBleBusy);
+    EXPECT_TRUE(Global::meter().isBleBusy);
     EXPECT_TRUE(Global::isShowProgress);
     EXPECT_EQ(currentLabel(), kScanning);
 
@@ -88,8 +88,8 @@ TEST_F(BleScan, FindsTheMeterAndRunsTheWholeConnection) {
 
     runUntil(kLinkedAt);
     EXPECT_EQ(screen.labels, (Labels{kNoConn, kScanning, kConning, kConnedFound, kConned}));
-    EXPECT_TRUE(Global::isConnected);
-    EXPECT_FALSE(Global::isBleBusy);
+    EXPECT_TRUE(Global::meter().isConnected);
+    EXPECT_FALSE(Global::meter().isBleBusy);
     EXPECT_FALSE(Global::isShowProgress);
     EXPECT_EQ(screen.spinner, (std::vector<bool>{true, false}));
     EXPECT_EQ(notifier.messages(), std::vector<std::string>{"Bluetooth connected!"});
@@ -124,7 +124,7 @@ TEST_F(BleScan, NothingFoundEndsAfterTwelveSecondsWithAToast) {
     runUntil(12000);
     EXPECT_FALSE(central.isScanning());
     EXPECT_EQ(currentLabel(), kNoConn);
-    EXPECT_FALSE(Global::isBleBusy);
+    EXPECT_FALSE(Global::meter().isBleBusy);
     EXPECT_FALSE(Global::isShowProgress);
     EXPECT_EQ(notifier.messages(), std::vector<std::string>{"Device not found!"});
     EXPECT_TRUE(console.contains(QStringLiteral("扫描时间到，停止扫描")));
@@ -265,7 +265,7 @@ TEST_F(BleConnection, NotifiedLinesReachTheDecoder) {
     central.notify(kMeterAddress, kMeterCharacteristicUuid, "MORZA-40H\r\nXN123456\r\n");
     EXPECT_EQ(data->model, QStringLiteral("RZA-40H"));
     EXPECT_EQ(data->serialNumber, QStringLiteral("123456"));
-    EXPECT_EQ(Global::fullScale2, 40000);
+    EXPECT_EQ(Global::meter().fullScale2, 40000);
 }
 
 TEST_F(BleConnection, DecoderReQueriesTheRangeThroughTheLink) {
@@ -287,9 +287,9 @@ TEST_F(BleConnection, TimesOutAfterFiveSeconds) {
 
     runUntil(kAdvertisedAt + 5000);
     EXPECT_EQ(currentLabel(), kNoConn);
-    EXPECT_FALSE(Global::isBleBusy);
+    EXPECT_FALSE(Global::meter().isBleBusy);
     EXPECT_FALSE(Global::isShowProgress);
-    EXPECT_FALSE(Global::isConnected);
+    EXPECT_FALSE(Global::meter().isConnected);
     EXPECT_FALSE(manager->connectedDevice);
     EXPECT_EQ(notifier.messages(), std::vector<std::string>{"Bluetooth disconnected!"});
     EXPECT_TRUE(console.contains(QStringLiteral("连接失败: 连接超时")));
@@ -328,8 +328,8 @@ TEST_F(BleDisconnect, UserDisconnectKeepsTheMeterForADirectReconnect) {
 
     EXPECT_FALSE(manager->autoConnectBle());
     EXPECT_EQ(currentLabel(), kDisConnIng);
-    EXPECT_TRUE(Global::isBleBusy);
-    EXPECT_FALSE(Global::isConnected);
+    EXPECT_TRUE(Global::meter().isBleBusy);
+    EXPECT_FALSE(Global::meter().isConnected);
     EXPECT_EQ(central.disconnectCalls, QStringList{kMeterAddress});
     EXPECT_TRUE(console.contains(QStringLiteral("手动断开蓝牙：")));
 
@@ -337,8 +337,8 @@ TEST_F(BleDisconnect, UserDisconnectKeepsTheMeterForADirectReconnect) {
     EXPECT_FALSE(central.isLinked(kMeterAddress));
     runUntil(10500);
     EXPECT_EQ(currentLabel(), kNoConnAfterUser);
-    EXPECT_FALSE(Global::isBleBusy);
-    EXPECT_FALSE(Global::isManualDisconnect);
+    EXPECT_FALSE(Global::meter().isBleBusy);
+    EXPECT_FALSE(Global::meter().isManualDisconnect);
     ASSERT_TRUE(manager->connectedDevice);
     EXPECT_EQ(manager->connectedDevice->address, kMeterAddress);
 
@@ -347,7 +347,7 @@ TEST_F(BleDisconnect, UserDisconnectKeepsTheMeterForADirectReconnect) {
     EXPECT_EQ(currentLabel(), kConning);
     runUntil(10600);
     EXPECT_EQ(currentLabel(), kConned);
-    EXPECT_TRUE(Global::isConnected);
+    EXPECT_TRUE(Global::meter().isConnected);
     EXPECT_EQ(central.connectCalls, (QStringList{kMeterAddress, kMeterAddress}));
 }
 
@@ -360,13 +360,13 @@ TEST_F(BleDisconnect, LostMeterClearsItsIdentityAndIsForgotten) {
     data->valueFG = QStringLiteral("7");
     data->rangeCode = QStringLiteral("2");
     data->calibrateData = QStringLiteral("row\r\n");
-    Global::powerDisplay = QStringLiteral("12.5");
+    Global::meter().powerDisplay = QStringLiteral("12.5");
 
     central.dropLink(kMeterAddress);
     EXPECT_EQ(currentLabel(), kNoConn);
-    EXPECT_FALSE(Global::isConnected);
-    EXPECT_FALSE(Global::isBleBusy);
-    EXPECT_EQ(Global::powerDisplay, QStringLiteral("---"));
+    EXPECT_FALSE(Global::meter().isConnected);
+    EXPECT_FALSE(Global::meter().isBleBusy);
+    EXPECT_EQ(Global::meter().powerDisplay, QStringLiteral("---"));
     EXPECT_EQ(notifier.messages().back(), "Bluetooth disconnected!");
     EXPECT_FALSE(manager->connectedDevice);
     EXPECT_FALSE(manager->connectedAddress);

@@ -24,7 +24,7 @@ protected:
                                                   written.push_back({clock.now(), bytes});
                                                   done(writeError);
                                               });
-        Global::isConnected = true;
+        Global::meter().isConnected = true;
     }
     void TearDown() override {
         ScreenRegistry::reset();
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.id); });
 
 TEST_F(CommandHelpers, NothingIsWrittenWithoutALinkAndOnlyTheUserIsTold) {
-    Global::isConnected = false;
+    Global::meter().isConnected = false;
     commands->sendString(QStringLiteral("SRA1"));
     commands->sendData("SSS", Commands::Sender::User, [] { FAIL() << "nothing was sent"; });
     commands->sendStringDelay(QStringLiteral("CMO"), 10);
@@ -120,7 +120,7 @@ TEST_F(CommandHelpers, DelayedCommandLeavesWhenItsTimeComesIfTheLinkIsStillUp) {
     EXPECT_TRUE(written.empty());
     clock.advance(1);
     EXPECT_EQ(writtenTexts(), QStringList{QStringLiteral("CWA")});
-    Global::isConnected = false;
+    Global::meter().isConnected = false;
     clock.advance(500);
     EXPECT_EQ(writtenTexts(), QStringList{QStringLiteral("CWA")});
 }
@@ -160,13 +160,13 @@ INSTANTIATE_TEST_SUITE_P(Pages, CalibrationReload,
 // --- Zero
 
 TEST_F(CommandHelpers, ZeroSendsSzeThenShowsDashesAndTheSpinnerForASecond) {
-    Global::powerDisplay = QStringLiteral("12.5");
+    Global::meter().powerDisplay = QStringLiteral("12.5");
     commands->setZero();
     EXPECT_EQ(writtenTexts(), QStringList{QStringLiteral("SZE")});
     clock.advance(49);
-    EXPECT_EQ(Global::powerDisplay, QStringLiteral("12.5"));
+    EXPECT_EQ(Global::meter().powerDisplay, QStringLiteral("12.5"));
     clock.advance(1);
-    EXPECT_EQ(Global::powerDisplay, QStringLiteral("---"));
+    EXPECT_EQ(Global::meter().powerDisplay, QStringLiteral("---"));
     EXPECT_TRUE(Global::isShowProgress);
     clock.advance(999);
     EXPECT_TRUE(Global::isShowProgress);
@@ -176,12 +176,12 @@ TEST_F(CommandHelpers, ZeroSendsSzeThenShowsDashesAndTheSpinnerForASecond) {
 }
 
 TEST_F(CommandHelpers, ZeroWithoutALinkTellsTheUser) {
-    Global::isConnected = false;
-    Global::powerDisplay = QStringLiteral("12.5");
+    Global::meter().isConnected = false;
+    Global::meter().powerDisplay = QStringLiteral("12.5");
     commands->setZero();
     clock.advance(2000);
     EXPECT_TRUE(written.empty());
-    EXPECT_EQ(Global::powerDisplay, QStringLiteral("12.5"));
+    EXPECT_EQ(Global::meter().powerDisplay, QStringLiteral("12.5"));
     EXPECT_EQ(notifier.messages(),
               std::vector<std::string>{"The device is not connected and cannot send data!"});
 }
@@ -204,10 +204,10 @@ class RefreshStep : public CommandHelpers, public ::testing::WithParamInterface<
 TEST_P(RefreshStep, StepsTheDividerAndTheLabel) {
     data->refreshDivider = GetParam().before;
     data->refreshCount = 1;
-    Global::refreshLabel = QStringLiteral("unchanged");
+    Global::meter().refreshLabel = QStringLiteral("unchanged");
     commands->setRefresh();
     EXPECT_EQ(data->refreshDivider, GetParam().after);
-    EXPECT_EQ(Global::refreshLabel, GetParam().label);
+    EXPECT_EQ(Global::meter().refreshLabel, GetParam().label);
     EXPECT_EQ(data->refreshCount, 0);
     EXPECT_TRUE(written.empty());
 }
@@ -225,7 +225,7 @@ TEST_F(CommandHelpers, ThreePressesFromStartCycleBackToMedium) {
     std::vector<int> dividers;
     for (int i = 0; i < 3; ++i) {
         commands->setRefresh();
-        labels << Global::refreshLabel;
+        labels << Global::meter().refreshLabel;
         dividers.push_back(data->refreshDivider);
     }
     EXPECT_EQ(labels, (QStringList{"Fast", "Slow", "Medium"}));

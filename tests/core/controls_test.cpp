@@ -12,7 +12,7 @@ class ControlsTest : public DataFixture {
 protected:
     void SetUp() override {
         DataFixture::SetUp();
-        Global::isConnected = true;
+        Global::meter().isConnected = true;
         watching = data->readings().subscribe(watch);
     }
     void TearDown() override {
@@ -47,7 +47,7 @@ TEST_P(MeterActions, CheckTheirLimitsAndTheLink) {
 
     program.written.clear();
     watch.notes.clear();
-    Global::isConnected = false;
+    Global::meter().isConnected = false;
     EXPECT_EQ(a.act(controls).outcome, Controls::Outcome::NotConnected);
     clock.advance(200);
     EXPECT_TRUE(program.sentCommands().isEmpty());
@@ -116,17 +116,17 @@ TEST_F(ControlsTest, ChangesOfHowReadingsAreTakenAndMarksReachTheRecord) {
 }
 
 TEST_F(ControlsTest, ZeroWithoutALinkTellsTheUser) {
-    Global::isConnected = false;
+    Global::meter().isConnected = false;
     EXPECT_EQ(controls.zero().outcome, Controls::Outcome::NotConnected);
     EXPECT_EQ(program.notifier.messages(),
               std::vector<std::string>{S::current().faildSendData().toStdString()});
 }
 
 TEST_F(ControlsTest, TheRefreshRateNeedsNoLinkAndCyclesMediumFastSlow) {
-    Global::isConnected = false;
+    Global::meter().isConnected = false;
     ASSERT_TRUE(controls.setRefreshDivider(3).done());
     EXPECT_EQ(data->refreshDivider, 3);
-    EXPECT_EQ(Global::refreshLabel, S::current().refreshL());
+    EXPECT_EQ(Global::meter().refreshLabel, S::current().refreshL());
     EXPECT_EQ(controls.setRefreshDivider(0).outcome, Controls::Outcome::OutOfRange);
     EXPECT_EQ(data->refreshDivider, 3);
     controls.cycleRefreshRate(); // Slow -> Medium
@@ -176,7 +176,7 @@ TEST_F(ControlsTest, ShowEnergyIsOffAtFirstAndSavedForTheNextStart) {
 // and with or without a link; the run's own goes on.
 TEST_F(ControlsTest, ResetEnergyRestartsTheSumSinceTheResetOnly) {
     FakeScreen& home = showScreen();
-    Global::isConnected = false;
+    Global::meter().isConnected = false;
     feedLine("RA3");
     for (int i = 0; i <= 10; ++i) { // 500 mW for 1 s
         feedLine("PO500");

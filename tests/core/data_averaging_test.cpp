@@ -42,8 +42,8 @@ TEST_P(AveragedReadout, ShowsTheMeanWithTheMetersDecimals) {
     feedLine(QByteArray("RA") + c.range);
     for (const char* payload : c.payloads)
         reading(payload);
-    EXPECT_EQ(Global::powerDisplay, QString::fromLatin1(c.display));
-    EXPECT_EQ(Global::powerUnit, QString::fromLatin1(c.unit));
+    EXPECT_EQ(Global::meter().powerDisplay, QString::fromLatin1(c.display));
+    EXPECT_EQ(Global::meter().powerUnit, QString::fromLatin1(c.unit));
 }
 
 const auto kLast3 = AveragingWindow::lastReadings(3);
@@ -94,11 +94,11 @@ TEST_P(AveragingBreak, StartsTheMeanAfresh) {
     feedLine("RA3");
     for (const char* payload : {"10", "20", "10", "20"})
         reading(payload);
-    EXPECT_EQ(Global::powerDisplay, QStringLiteral("15"));
+    EXPECT_EQ(Global::meter().powerDisplay, QStringLiteral("15"));
     GetParam().between(*this);
     reading("30");
     reading("40");
-    EXPECT_EQ(Global::powerDisplay, QStringLiteral("35"));
+    EXPECT_EQ(Global::meter().powerDisplay, QStringLiteral("35"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,7 +126,7 @@ TEST_F(DataAveraging, EverythingButTheReadoutKeepsEveryReading) {
     feedLine("WA0650");
     for (const char* payload : {"1.00", "2.00", "3.00", "6.00"})
         reading(payload);
-    EXPECT_EQ(Global::powerDisplay, QStringLiteral("3.00"));
+    EXPECT_EQ(Global::meter().powerDisplay, QStringLiteral("3.00"));
     EXPECT_EQ(data->minPower, 1.0);
     EXPECT_EQ(data->maxPower, 6.0);
     EXPECT_EQ(data->avgCount, 4);

@@ -23,8 +23,8 @@ TEST_F(Chart, SlotsSpreadOverTheWidthOneSlotShortOfTheRightEdge) {
 }
 
 TEST_F(Chart, SlotsDoNotDependOnTheAxisLength) {
-    Global::coordinate.axisData = Global::axisRange2W;
-    Global::coordinate.axisData.maxX = 80;
+    Global::meter().coordinate.axisData = Global::axisRange2W;
+    Global::meter().coordinate.axisData.maxX = 80;
     data->createCoordinateXData(200);
     EXPECT_DOUBLE_EQ(data->coordinateXData.at(199), 199 * 340.0 / 200);
 }
@@ -41,32 +41,32 @@ TEST_F(Chart, RollingWindowHoldsAtMost198Points) {
     }
     EXPECT_EQ(data->powerPointsDy.first(), (450 - 197) % 7); // the oldest went first
     EXPECT_EQ(data->powerPointsDy.last(), 450 % 7);
-    EXPECT_EQ(Global::pointCount, 200);
+    EXPECT_EQ(Global::meter().pointCount, 200);
 }
 
 TEST_F(Chart, AxisShrinksWhenTheLargestPointScrollsOut) {
     data->updatePowerPointDy(15);
     addPoints(*data, 197, 5);
-    EXPECT_EQ(Global::coordinate.axisData, Global::axisRange20mW);
+    EXPECT_EQ(Global::meter().coordinate.axisData, Global::axisRange20mW);
     data->updatePowerPointDy(5); // the 15 mW point leaves the window
-    EXPECT_EQ(Global::maxPointDy, 5);
-    EXPECT_EQ(Global::coordinate.axisData, Global::axisRange10mW);
+    EXPECT_EQ(Global::meter().maxPointDy, 5);
+    EXPECT_EQ(Global::meter().coordinate.axisData, Global::axisRange10mW);
 }
 
 TEST_F(Chart, AxisKeepsItsRangeWhileTheLargestPointIsShown) {
     data->updatePowerPointDy(5);
     data->updatePowerPointDy(15);
     addPoints(*data, 197, 5); // drops the first 5 mW point only
-    EXPECT_EQ(Global::maxPointDy, 15);
-    EXPECT_EQ(Global::coordinate.axisData, Global::axisRange20mW);
+    EXPECT_EQ(Global::meter().maxPointDy, 15);
+    EXPECT_EQ(Global::meter().coordinate.axisData, Global::axisRange20mW);
 }
 
 TEST_F(Chart, BackToRollingDropsThePointsAddedBeyondTheCapacity) {
-    Global::isAccumulate = true;
+    Global::meter().isAccumulate = true;
     addPoints(*data, 198, 1);
     data->updatePowerPointDy(2); // beyond the capacity: waits for a second one
     EXPECT_EQ(data->extendCount, 1);
-    Global::isAccumulate = false;
+    Global::meter().isAccumulate = false;
     data->updatePowerPointDy(3);
     EXPECT_EQ(data->extendCount, 0);
     EXPECT_EQ(data->powerPointsDy.size(), 198);
@@ -77,26 +77,26 @@ TEST_F(Chart, BackToRollingDropsThePointsAddedBeyondTheCapacity) {
 // ---- Accumulating record ------------------------------------------------------------------
 
 TEST_F(Chart, AccumulateGrowsTheCapacityByTwoForEveryTwoPoints) {
-    Global::isAccumulate = true;
+    Global::meter().isAccumulate = true;
     addPoints(*data, 198, 1);
     EXPECT_EQ(data->extendCount, 0);
     data->updatePowerPointDy(1); // point 199
     EXPECT_EQ(data->extendCount, 1);
-    EXPECT_EQ(Global::pointCount, 200);
-    EXPECT_EQ(Global::singleMaxX, 20.0);
+    EXPECT_EQ(Global::meter().pointCount, 200);
+    EXPECT_EQ(Global::meter().singleMaxX, 20.0);
     data->updatePowerPointDy(1); // point 200
     EXPECT_EQ(data->extendCount, 0);
-    EXPECT_EQ(Global::pointCount, 202);
-    EXPECT_DOUBLE_EQ(Global::singleMaxX, 20.2);
+    EXPECT_EQ(Global::meter().pointCount, 202);
+    EXPECT_DOUBLE_EQ(Global::meter().singleMaxX, 20.2);
     EXPECT_EQ(data->powerPointsDy.size(), 200);
 }
 
 TEST_F(Chart, AccumulateHalvesTheRecordWhenTheCapacityReaches800) {
-    Global::isAccumulate = true;
+    Global::meter().isAccumulate = true;
     for (int i = 0; i < 797; ++i)
         data->updatePowerPointDy(i);
-    EXPECT_EQ(Global::pointCount, 798);
-    EXPECT_EQ(Global::halfCount, 0);
+    EXPECT_EQ(Global::meter().pointCount, 798);
+    EXPECT_EQ(Global::meter().halfCount, 0);
     console.lines.clear();
 
     data->updatePowerPointDy(797);
@@ -104,24 +104,24 @@ TEST_F(Chart, AccumulateHalvesTheRecordWhenTheCapacityReaches800) {
     EXPECT_EQ(data->powerPointsDy.size(), 398);
     EXPECT_EQ(data->powerPointsDy.first(), 0.5);  // (0 + 1) ÷ 2
     EXPECT_EQ(data->powerPointsDy.last(), 794.5); // (794 + 795) ÷ 2; the last pair's mean goes
-    EXPECT_EQ(Global::pointCount, 400);
-    EXPECT_EQ(Global::combinPowerCount, 2);
-    EXPECT_EQ(Global::halfCount, 1);
-    EXPECT_DOUBLE_EQ(Global::singleMaxX, 80.0);
+    EXPECT_EQ(Global::meter().pointCount, 400);
+    EXPECT_EQ(Global::meter().combinPowerCount, 2);
+    EXPECT_EQ(Global::meter().halfCount, 1);
+    EXPECT_DOUBLE_EQ(Global::meter().singleMaxX, 80.0);
     EXPECT_EQ(data->coordinateXData.size(), 400);
-    EXPECT_EQ(Global::maxPointDy, 797); // not recomputed
+    EXPECT_EQ(Global::meter().maxPointDy, 797); // not recomputed
     EXPECT_TRUE(console.lines.contains(QStringLiteral("korva.chart: 减半后的pointCount: 400")));
     EXPECT_TRUE(
         console.lines.contains(QStringLiteral("korva.chart: 减半后的.powerPointsDy.length: 398")));
 }
 
 TEST_F(Chart, AfterHalvingEachPointIsTheMeanOfTwoPowerValues) {
-    Global::isAccumulate = true;
+    Global::meter().isAccumulate = true;
     data->refreshDivider = 1;
     feedLine("RA3");
     for (int i = 0; i < 798; ++i)
         feedLine("PO1");
-    ASSERT_EQ(Global::combinPowerCount, 2);
+    ASSERT_EQ(Global::meter().combinPowerCount, 2);
     ASSERT_EQ(data->powerPointsDy.size(), 398);
     feedLine("PO10");
     EXPECT_EQ(data->powerPointsDy.size(), 398);
@@ -143,7 +143,7 @@ class AxisChoice : public Chart, public ::testing::WithParamInterface<AxisCase> 
 
 TEST_P(AxisChoice, TakesTheSmallestRangeThatHoldsTheLargestPoint) {
     data->updatePowerPointDy(GetParam().point);
-    EXPECT_EQ(Global::coordinate.axisData, *GetParam().range);
+    EXPECT_EQ(Global::meter().coordinate.axisData, *GetParam().range);
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, AxisChoice,
@@ -168,17 +168,17 @@ INSTANTIATE_TEST_SUITE_P(Points, AxisChoice,
 TEST_F(Chart, AboveTheLargestRangeTheAxisStays) {
     data->updatePowerPointDy(300);
     data->updatePowerPointDy(40000.5);
-    EXPECT_EQ(Global::maxPointDy, 40000.5);
-    EXPECT_EQ(Global::coordinate.axisData, Global::axisRange500mW);
+    EXPECT_EQ(Global::meter().maxPointDy, 40000.5);
+    EXPECT_EQ(Global::meter().coordinate.axisData, Global::axisRange500mW);
     data->updateMaxPointDy(std::numeric_limits<double>::quiet_NaN());
-    EXPECT_EQ(Global::coordinate.axisData, Global::axisRange500mW);
+    EXPECT_EQ(Global::meter().coordinate.axisData, Global::axisRange500mW);
 }
 
 TEST_F(Chart, ASmallerPointKeepsTheAxis) {
     data->updatePowerPointDy(300);
     data->updatePowerPointDy(5);
-    EXPECT_EQ(Global::maxPointDy, 300);
-    EXPECT_EQ(Global::coordinate.axisData, Global::axisRange500mW);
+    EXPECT_EQ(Global::meter().maxPointDy, 300);
+    EXPECT_EQ(Global::meter().coordinate.axisData, Global::axisRange500mW);
 }
 
 // ---- Pixel points -------------------------------------------------------------------------
@@ -205,7 +205,7 @@ TEST_F(Chart, InDecibelsTheCurveAndTheAxisGoByDecibels) {
     Global::size = QSizeF(400, 100);
     feed("PO1\r\nPO100\r\n"); // a 100 mW axis: -20 .. 20 dBm
     data->setReadoutUnit(ReadoutUnit::Dbm);
-    EXPECT_EQ(Global::coordinate.scale.unit, ReadoutUnit::Dbm);
+    EXPECT_EQ(Global::meter().coordinate.scale.unit, ReadoutUnit::Dbm);
     ASSERT_EQ(data->lisenedPoints.points.size(), 2);
     EXPECT_DOUBLE_EQ(data->lisenedPoints.points.at(0).y(), 50.0); // 0 dBm: halfway up
     EXPECT_DOUBLE_EQ(data->lisenedPoints.points.at(1).y(), 100.0);
@@ -249,10 +249,10 @@ TEST_F(Chart, AGapScrollsWithTheRollingWindowUntilItLeavesIt) {
 }
 
 TEST_F(Chart, AGapSurvivesTheHalvingOfTheAccumulatedRecord) {
-    Global::isAccumulate = true;
+    Global::meter().isAccumulate = true;
     addPoints(*data, 301, 1);
     data->startChartSegment();
-    while (Global::halfCount == 0)
+    while (Global::meter().halfCount == 0)
         data->updatePowerPointDy(5);
     // The pair (300, 301) holds points of both sides and stays with the piece before.
     ASSERT_EQ(data->powerSegmentStarts, (QList<qsizetype>{151}));
@@ -262,12 +262,12 @@ TEST_F(Chart, AGapSurvivesTheHalvingOfTheAccumulatedRecord) {
 }
 
 TEST_F(Chart, AGapInPointsDroppedOnLeavingAccumulateModeGoesWithThem) {
-    Global::isAccumulate = true;
+    Global::meter().isAccumulate = true;
     addPoints(*data, 198, 1);
     data->startChartSegment();
     addPoints(*data, 1, 2); // beyond the capacity: dropped when the window rolls again
     ASSERT_EQ(data->powerSegmentStarts, (QList<qsizetype>{198}));
-    Global::isAccumulate = false;
+    Global::meter().isAccumulate = false;
     addPoints(*data, 1, 3);
     EXPECT_TRUE(data->powerSegmentStarts.isEmpty());
 }
@@ -275,14 +275,14 @@ TEST_F(Chart, AGapInPointsDroppedOnLeavingAccumulateModeGoesWithThem) {
 // ---- Clearing -----------------------------------------------------------------------------
 
 TEST_F(Chart, ClearChartDataResetsTheBuffersButKeepsTheCurveAndTheMode) {
-    Global::isAccumulate = true;
+    Global::meter().isAccumulate = true;
     for (int i = 0; i < 12; ++i)
         feedLine("PO300");
     data->extendCount = 1;
-    Global::pointCount = 300;
-    Global::singleMaxX = 30;
-    Global::halfCount = 1;
-    Global::combinPowerCount = 2;
+    Global::meter().pointCount = 300;
+    Global::meter().singleMaxX = 30;
+    Global::meter().halfCount = 1;
+    Global::meter().combinPowerCount = 2;
     data->combineCount = 1;
     data->combineSum = 7;
     const QList<QPointF> curve = data->lisenedPoints.points;
@@ -291,27 +291,27 @@ TEST_F(Chart, ClearChartDataResetsTheBuffersButKeepsTheCurveAndTheMode) {
 
     data->clearChartData();
 
-    EXPECT_EQ(Global::maxPointDy, 0.0);
-    EXPECT_EQ(Global::pointCount, 200);
+    EXPECT_EQ(Global::meter().maxPointDy, 0.0);
+    EXPECT_EQ(Global::meter().pointCount, 200);
     EXPECT_TRUE(data->powerPointsDy.isEmpty());
     EXPECT_EQ(data->coordinateXData.size(), 200);
-    EXPECT_EQ(Global::singleMaxX, 20.0);
-    EXPECT_EQ(Global::halfCount, 0);
-    EXPECT_EQ(Global::combinPowerCount, 1);
+    EXPECT_EQ(Global::meter().singleMaxX, 20.0);
+    EXPECT_EQ(Global::meter().halfCount, 0);
+    EXPECT_EQ(Global::meter().combinPowerCount, 1);
     EXPECT_EQ(data->combineCount, 0);
     EXPECT_EQ(data->combineSum, 0.0);
     EXPECT_EQ(recordingFile(), QByteArray("Duration:100\r\n"));
     EXPECT_EQ(data->cacheCount, 0);
     // Left as they were:
     EXPECT_EQ(data->extendCount, 1);
-    EXPECT_TRUE(Global::isAccumulate);
-    EXPECT_EQ(Global::coordinate.axisData, Global::axisRange500mW);
+    EXPECT_TRUE(Global::meter().isAccumulate);
+    EXPECT_EQ(Global::meter().coordinate.axisData, Global::axisRange500mW);
     EXPECT_EQ(data->lisenedPoints.points, curve);
 }
 
 TEST_F(Chart, ClearLisenedPointsEmptiesTheBufferForTheCurrentCapacity) {
     addPoints(*data, 5, 1);
-    Global::pointCount = 250;
+    Global::meter().pointCount = 250;
     data->clearLisenedPoints();
     EXPECT_TRUE(data->powerPointsDy.isEmpty());
     EXPECT_EQ(data->coordinateXData.size(), 250);

@@ -97,9 +97,9 @@ struct WavelengthCase {
 class Wavelength : public Decoder, public ::testing::WithParamInterface<WavelengthCase> {};
 
 TEST_P(Wavelength, SetsTheIndexFromTheFourDigitPayload) {
-    Global::waveLengthIndex = 123;
+    Global::meter().waveLengthIndex = 123;
     feedLine("WA" + GetParam().payload);
-    EXPECT_EQ(Global::waveLengthIndex, GetParam().index);
+    EXPECT_EQ(Global::meter().waveLengthIndex, GetParam().index);
 }
 
 INSTANTIATE_TEST_SUITE_P(Payloads, Wavelength,
@@ -130,12 +130,12 @@ class ModelTable : public Decoder, public ::testing::WithParamInterface<ModelCas
 TEST_P(ModelTable, SetsFullScalesAndRangeLabels) {
     const ModelCase& c = GetParam();
     feedLine(QByteArray("MO") + c.model);
-    EXPECT_EQ(Global::fullScale0, c.fs0);
-    EXPECT_EQ(Global::fullScale1, c.fs1);
-    EXPECT_EQ(Global::fullScale2, c.fs2);
-    EXPECT_EQ(Global::rangeLabel0, QString::fromUtf8(c.label0));
-    EXPECT_EQ(Global::rangeLabel1, QString::fromUtf8(c.label1));
-    EXPECT_EQ(Global::rangeLabel2, QString::fromUtf8(c.label2));
+    EXPECT_EQ(Global::meter().fullScale0, c.fs0);
+    EXPECT_EQ(Global::meter().fullScale1, c.fs1);
+    EXPECT_EQ(Global::meter().fullScale2, c.fs2);
+    EXPECT_EQ(Global::meter().rangeLabel0, QString::fromUtf8(c.label0));
+    EXPECT_EQ(Global::meter().rangeLabel1, QString::fromUtf8(c.label1));
+    EXPECT_EQ(Global::meter().rangeLabel2, QString::fromUtf8(c.label2));
 }
 
 TEST_P(ModelTable, AnUnknownModelKeepsThePreviousRanges) {
@@ -144,9 +144,9 @@ TEST_P(ModelTable, AnUnknownModelKeepsThePreviousRanges) {
     for (const char* other : {"RZA-30H", "rza-10h", "RZA-10H ", ""})
         feedLine(QByteArray("MO") + other);
     EXPECT_EQ(data->model, QString());
-    EXPECT_EQ(Global::fullScale0, c.fs0);
-    EXPECT_EQ(Global::fullScale2, c.fs2);
-    EXPECT_EQ(Global::rangeLabel1, QString::fromUtf8(c.label1));
+    EXPECT_EQ(Global::meter().fullScale0, c.fs0);
+    EXPECT_EQ(Global::meter().fullScale2, c.fs2);
+    EXPECT_EQ(Global::meter().rangeLabel1, QString::fromUtf8(c.label1));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -167,10 +167,10 @@ TEST_F(Decoder, RangeReplySetsMarksAndHighlightsOnlyItsButton) {
     feedLine("RA1");
     EXPECT_EQ(data->rangeCode, QStringLiteral("1"));
     EXPECT_EQ(data->powerMark4, QStringLiteral("2.0 W"));
-    EXPECT_EQ(colorRangeBt0, kRangeButtonIdleColor);
-    EXPECT_EQ(colorRangeBt1, 0xFF123456u);
-    EXPECT_EQ(colorRangeBt2, kRangeButtonIdleColor);
-    EXPECT_EQ(colorRangeBt3, kRangeButtonIdleColor);
+    EXPECT_EQ(Global::meter().colorRangeBt0, kRangeButtonIdleColor);
+    EXPECT_EQ(Global::meter().colorRangeBt1, 0xFF123456u);
+    EXPECT_EQ(Global::meter().colorRangeBt2, kRangeButtonIdleColor);
+    EXPECT_EQ(Global::meter().colorRangeBt3, kRangeButtonIdleColor);
     EXPECT_EQ(screen.rebuilds, 1);
 }
 
@@ -267,14 +267,14 @@ TEST_F(Decoder, PowerInRangeZeroShowsThePayloadUnchanged) {
     data->refreshDivider = 1;
     feedLine("RA0");
     feedLine("PO12.50");
-    EXPECT_EQ(Global::powerDisplay, QStringLiteral("12.50"));
-    EXPECT_EQ(Global::powerUnit, QStringLiteral("mW"));
+    EXPECT_EQ(Global::meter().powerDisplay, QStringLiteral("12.50"));
+    EXPECT_EQ(Global::meter().powerUnit, QStringLiteral("mW"));
     EXPECT_DOUBLE_EQ(data->progressValue, 12.5 / 200);
     EXPECT_EQ(data->powerText, QStringLiteral("12.50"));
 }
 
 TEST_F(Decoder, EveryPowerLineOfANotificationReachesTheChart) {
-    Global::combinPowerCount = 2;
+    Global::meter().combinPowerCount = 2;
     feed("PO10\r\nPO20\r\nPO30\r\nPO40\r\nPO50\r\n");
     EXPECT_EQ(data->powerPointsDy, (QList<double>{15, 35}));
     EXPECT_EQ(data->combineCount, 1);
@@ -295,7 +295,7 @@ TEST_F(Decoder, HoldIgnoresPowerLinesCompletely) {
     feedLine("RA0");
     endFrame();
     const int rebuildsBefore = screen.rebuilds;
-    Global::isHold = true;
+    Global::meter().isHold = true;
     data->refreshDivider = 1;
     for (int i = 0; i < 12; ++i)
         feedLine("PO5");
@@ -306,10 +306,10 @@ TEST_F(Decoder, HoldIgnoresPowerLinesCompletely) {
     EXPECT_EQ(data->combineCount, 0);
     EXPECT_EQ(data->avgCount, 0);
     EXPECT_TRUE(data->powerPointsDy.isEmpty());
-    EXPECT_EQ(Global::powerDisplay, QStringLiteral("---- "));
+    EXPECT_EQ(Global::meter().powerDisplay, QStringLiteral("---- "));
     EXPECT_EQ(screen.rebuilds, rebuildsBefore);
     EXPECT_EQ(clock.pending(), 0u);
-    EXPECT_TRUE(Global::hideFlash);
+    EXPECT_TRUE(Global::meter().hideFlash);
 }
 
 // A payload that is no finite number is dropped as a whole.
@@ -368,8 +368,8 @@ TEST_P(Band, ShowsTheValueInTheBandOfItsRange) {
 
     feedLine(QByteArray("PO") + c.payload);
 
-    EXPECT_EQ(Global::powerDisplay, QString::fromUtf8(c.display));
-    EXPECT_EQ(Global::powerUnit, QString::fromUtf8(c.unit));
+    EXPECT_EQ(Global::meter().powerDisplay, QString::fromUtf8(c.display));
+    EXPECT_EQ(Global::meter().powerUnit, QString::fromUtf8(c.unit));
     if (std::isnan(c.progress))
         EXPECT_EQ(data->progressValue, 0.25);
     else
@@ -440,7 +440,7 @@ TEST_P(RefreshDivider, OnlyEveryNthLineUpdatesTheReadoutButAllCount) {
     QStringList shown;
     for (int i = 1; i <= 6; ++i) {
         feedLine("PO" + QByteArray::number(i));
-        shown << Global::powerDisplay;
+        shown << Global::meter().powerDisplay;
         clock.advance(100);
     }
 
@@ -468,13 +468,13 @@ TEST_F(Decoder, TheDataIndicatorLightsFor30Milliseconds) {
     screen.rebuilds = 0;
     data->refreshDivider = 1;
     feedLine("PO1");
-    EXPECT_FALSE(Global::hideFlash);
+    EXPECT_FALSE(Global::meter().hideFlash);
     EXPECT_EQ(screen.rebuilds, 1);
     clock.advance(29);
-    EXPECT_FALSE(Global::hideFlash);
+    EXPECT_FALSE(Global::meter().hideFlash);
     EXPECT_EQ(screen.rebuilds, 1);
     clock.advance(1);
-    EXPECT_TRUE(Global::hideFlash);
+    EXPECT_TRUE(Global::meter().hideFlash);
     // The screen shows it dark at the end of the frame its lighting opened.
     clock.advance(kScreenFrameMilliseconds - 31);
     EXPECT_EQ(screen.rebuilds, 1);
@@ -492,8 +492,8 @@ TEST_F(Decoder, WithoutAKnownRangeARefreshAsksForTheRangeAtMostOnceASecond) {
     EXPECT_TRUE(sent.empty());
     clock.advance(1);
     EXPECT_EQ(sent, (std::vector<SentCommand>{{110, "CRA"}}));
-    EXPECT_EQ(Global::powerDisplay, QStringLiteral("---- "));
-    EXPECT_FALSE(Global::hideFlash); // the indicator lights even so
+    EXPECT_EQ(Global::meter().powerDisplay, QStringLiteral("---- "));
+    EXPECT_FALSE(Global::meter().hideFlash); // the indicator lights even so
     clock.advance(90);
 
     // A meter that does not answer: the refreshes of the next second ask nothing.
@@ -516,7 +516,7 @@ TEST_F(Decoder, WithoutAKnownRangeARefreshAsksForTheRangeAtMostOnceASecond) {
     feedLine("PO6");
     clock.advance(100);
     EXPECT_EQ(sent.size(), 2u);
-    EXPECT_EQ(Global::powerDisplay, QStringLiteral("6"));
+    EXPECT_EQ(Global::meter().powerDisplay, QStringLiteral("6"));
 }
 
 TEST_F(Decoder, WithoutASenderTheRangeQueryIsOnlyLogged) {

@@ -41,8 +41,8 @@ TEST_P(ShownReading, ReadsInTheChosenUnitThroughTheFactor) {
     ASSERT_TRUE(data->setCorrectionFactor(c.factor));
     feedLine(QByteArray("RA") + c.range);
     show(c.payload);
-    EXPECT_EQ(Global::powerDisplay, QString::fromLatin1(c.display));
-    EXPECT_EQ(Global::powerUnit, QString::fromLatin1(c.unitLabel));
+    EXPECT_EQ(Global::meter().powerDisplay, QString::fromLatin1(c.display));
+    EXPECT_EQ(Global::meter().powerUnit, QString::fromLatin1(c.unitLabel));
     EXPECT_EQ(data->avgPowerText, QString::fromLatin1(c.statistics));
 }
 
@@ -77,14 +77,14 @@ TEST_F(DataReadout, AChangedUnitShowsTheReadingAndStatisticsAgainAtOnce) {
     const int rebuilds = screen.rebuilds;
     data->setReadoutUnit(ReadoutUnit::Dbm);
     clock.advance(100);
-    EXPECT_EQ(Global::powerDisplay, QStringLiteral("10.90"));
-    EXPECT_EQ(Global::powerUnit, QStringLiteral("dBm"));
+    EXPECT_EQ(Global::meter().powerDisplay, QStringLiteral("10.90"));
+    EXPECT_EQ(Global::meter().powerUnit, QStringLiteral("dBm"));
     EXPECT_EQ(data->maxPowerText, QStringLiteral("10.90dBm"));
     EXPECT_GT(screen.rebuilds, rebuilds);
     // Back to W/mW: the meter's own text again.
     data->setReadoutUnit(ReadoutUnit::Watt);
-    EXPECT_EQ(Global::powerDisplay, QStringLiteral("12.30"));
-    EXPECT_EQ(Global::powerUnit, QStringLiteral("mW"));
+    EXPECT_EQ(Global::meter().powerDisplay, QStringLiteral("12.30"));
+    EXPECT_EQ(Global::meter().powerUnit, QStringLiteral("mW"));
     EXPECT_EQ(data->maxPowerText, QStringLiteral("12.30mW"));
 }
 
@@ -97,12 +97,12 @@ TEST_F(DataReadout, TheReferenceIsTheCorrectedReadingOnDisplay) {
     ASSERT_EQ(data->setReferenceFromReading(), Data::ReferenceResult::Set);
     EXPECT_EQ(data->readout().referenceMw, 40.0);
     data->setReadoutUnit(ReadoutUnit::Percent);
-    EXPECT_EQ(Global::powerDisplay, QStringLiteral("100.00"));
+    EXPECT_EQ(Global::meter().powerDisplay, QStringLiteral("100.00"));
     show("10");
-    EXPECT_EQ(Global::powerDisplay, QStringLiteral("50.00"));
-    EXPECT_EQ(Global::powerUnit, QStringLiteral("%"));
+    EXPECT_EQ(Global::meter().powerDisplay, QStringLiteral("50.00"));
+    EXPECT_EQ(Global::meter().powerUnit, QStringLiteral("%"));
     data->setReadoutUnit(ReadoutUnit::Db);
-    EXPECT_EQ(Global::powerDisplay, QStringLiteral("-3.01"));
+    EXPECT_EQ(Global::meter().powerDisplay, QStringLiteral("-3.01"));
     EXPECT_EQ(data->minPowerText, QStringLiteral("-3.01dB"));
     EXPECT_EQ(data->maxPowerText, QStringLiteral("0.00dB"));
 }
@@ -128,7 +128,7 @@ TEST_F(DataReadout, TheFactorReachesStatisticsChartAndSessionLogButNotTheRecordi
     feedLine("PO1.25");
     feedLine("PO2.50");
     EXPECT_EQ(data->powerPointsDy, (QList<double>{2.5, 5.0}));
-    EXPECT_EQ(Global::maxPointDy, 5.0);
+    EXPECT_EQ(Global::meter().maxPointDy, 5.0);
     EXPECT_EQ(data->minPower, 2.5);
     EXPECT_EQ(data->maxPower, 5.0);
     EXPECT_EQ(data->avgPowerText, QStringLiteral("3.75mW"));
@@ -184,17 +184,17 @@ TEST_F(DataReadout, TheChoiceHoldsAtTheNextStartAndRestoreDefaultEndsIt) {
     Global::reset();
     program.restart();
     EXPECT_EQ(data->readout(), (ReadoutChoice{ReadoutUnit::Dbm, 0.25, 2.0}));
-    EXPECT_EQ(Global::powerUnit, QStringLiteral("dBm"));
+    EXPECT_EQ(Global::meter().powerUnit, QStringLiteral("dBm"));
     // The chart draws in the saved unit from the start, before any reading.
-    EXPECT_EQ(Global::coordinate.scale.unit, ReadoutUnit::Dbm);
+    EXPECT_EQ(Global::meter().coordinate.scale.unit, ReadoutUnit::Dbm);
 
     feedLine("RA3");
     show("8");
     data->restoreReadoutDefaults();
     EXPECT_EQ(data->readout(), ReadoutChoice{});
-    EXPECT_EQ(Global::powerDisplay, QStringLiteral("8"));
-    EXPECT_EQ(Global::powerUnit, QStringLiteral("mW"));
-    EXPECT_EQ(Global::coordinate.scale.unit, ReadoutUnit::Watt);
+    EXPECT_EQ(Global::meter().powerDisplay, QStringLiteral("8"));
+    EXPECT_EQ(Global::meter().powerUnit, QStringLiteral("mW"));
+    EXPECT_EQ(Global::meter().coordinate.scale.unit, ReadoutUnit::Watt);
     for (const QString& key :
          {settings::kReadoutUnit, settings::kCorrectionFactor, settings::kReadoutReference})
         EXPECT_FALSE(store.read(key).has_value()) << key.toStdString();

@@ -238,11 +238,13 @@ constexpr std::uint32_t kPrimary = 0xFF00A0B0;
 constexpr std::uint32_t kOld = 0xFF112233;
 
 void paintAllButtons(std::uint32_t colour) {
-    colorRangeBt0 = colorRangeBt1 = colorRangeBt2 = colorRangeBt3 = colour;
+    Global::meter().colorRangeBt0 = Global::meter().colorRangeBt1 = Global::meter().colorRangeBt2 =
+        Global::meter().colorRangeBt3 = colour;
 }
 
 std::vector<std::uint32_t> buttons() {
-    return {colorRangeBt0, colorRangeBt1, colorRangeBt2, colorRangeBt3};
+    return {Global::meter().colorRangeBt0, Global::meter().colorRangeBt1,
+            Global::meter().colorRangeBt2, Global::meter().colorRangeBt3};
 }
 
 class RangeButton : public Statistics, public ::testing::WithParamInterface<int> {};

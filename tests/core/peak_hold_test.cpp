@@ -148,8 +148,8 @@ TEST_P(ReadingScaleTable, PlacesTheReadingAndAgreesWithTheHomeReadout) {
     EXPECT_EQ(r->text, QString::fromLatin1(c.text));
     EXPECT_EQ(r->unit, QString::fromLatin1(c.unit));
     // The same readout as the home screen's, and the record hands it to the tuning view.
-    EXPECT_EQ(Global::powerDisplay, r->text);
-    EXPECT_EQ(Global::powerUnit, r->unit);
+    EXPECT_EQ(Global::meter().powerDisplay, r->text);
+    EXPECT_EQ(Global::meter().powerUnit, r->unit);
     if (!c.overflow) {
         EXPECT_DOUBLE_EQ(data->progressValue, r->fraction);
     }
@@ -235,7 +235,7 @@ TEST_F(TuningFeed, ARangeChangeRestartsThePeakOnTheNewScale) {
 TEST_F(TuningFeed, ReadingsWhileHoldingAreNoReadings) {
     FakeScreen& tuning = showScreen(TuningPageIndex);
     feedLine("PO50.00");
-    Global::isHold = true;
+    Global::meter().isHold = true;
     feedLine("PO199.00");
     EXPECT_EQ(tuning.newReadings, 1);
     EXPECT_DOUBLE_EQ(peak(), 50.0);

@@ -233,10 +233,10 @@ TEST_F(DecodedAlarms, WithoutARangeOnlyTheThresholdsCount) {
 TEST_F(DecodedAlarms, HeldReadingsAreNoReadingsAndTheLinkGoingDownClearsQuietly) {
     ASSERT_TRUE(program.figures->setAlarmSettings(kHigh));
     feedLine("RA1");
-    Global::isHold = true;
+    Global::meter().isHold = true;
     feedLine("PO1900.00");
     EXPECT_FALSE(program.figures->alarms().anyActive());
-    Global::isHold = false;
+    Global::meter().isHold = false;
     feedLine("PO1900.00");
     EXPECT_TRUE(program.figures->alarms().highActive());
     data->endMeasurementRun();

@@ -150,8 +150,8 @@ TEST_P(HugeReadings, NeverPutInfinityOrNanAnywhere) {
     for (const double figure : {data->avgPower, run.mean, run.standardDeviation, run.peakToPeak,
                                 window.mean, window.standardDeviation, window.peakToPeak})
         EXPECT_TRUE(std::isfinite(figure)) << figure;
-    for (const QString& text :
-         {data->avgPowerText, data->minPowerText, data->maxPowerText, Global::powerDisplay}) {
+    for (const QString& text : {data->avgPowerText, data->minPowerText, data->maxPowerText,
+                                Global::meter().powerDisplay}) {
         EXPECT_FALSE(text.contains(QStringLiteral("inf")) || text.contains(QStringLiteral("nan")))
             << text.toStdString();
         EXPECT_LE(text.size(), 12) << text.toStdString();

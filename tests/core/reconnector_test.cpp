@@ -74,7 +74,7 @@ TEST_F(Reconnection, BacksOffUntilTheMeterAnswersAgain) {
     // The meter is back: the ninth attempt connects and the reconnection ends.
     central.connectError.clear();
     runUntil(expected.back() + 100 + 30000 + 500);
-    EXPECT_TRUE(Global::isConnected);
+    EXPECT_TRUE(Global::meter().isConnected);
     EXPECT_FALSE(reconnector->isReconnecting());
     EXPECT_EQ(attemptTimes.size(), 9u);
     runUntil(clock.now() + 120000);
@@ -137,7 +137,7 @@ TEST_P(LinkStaysDown, NoAttemptIsMade) {
     runUntil(clock.now() + 120000);
     // Only the meter dropping the link is a lost meter.
     EXPECT_EQ(closes, std::vector<bool>{GetParam().close == NoReconnection::MeterDrops});
-    EXPECT_FALSE(Global::isConnected);
+    EXPECT_FALSE(Global::meter().isConnected);
     EXPECT_FALSE(reconnector->isReconnecting());
     EXPECT_TRUE(attemptTimes.empty());
     EXPECT_EQ(central.connectCalls.size(), connects);
@@ -189,7 +189,7 @@ protected:
     void dropAndComeBack() {
         central.dropLink(kMeterAddress);
         runUntil(clock.now() + 5000);
-        ASSERT_TRUE(Global::isConnected);
+        ASSERT_TRUE(Global::meter().isConnected);
     }
     [[nodiscard]] QStringList sessionFiles() const {
         return QDir(dir.filePath(QStringLiteral("sessions"))).entryList(QDir::Files, QDir::Name);
@@ -255,7 +255,7 @@ TEST_F(RunAcrossReconnection, TheUsersDisconnectStillEndsTheRun) {
     // The next press connects the known meter again: a new run.
     ASSERT_TRUE(manager->autoConnectBle());
     runUntil(clock.now() + 5000);
-    ASSERT_TRUE(Global::isConnected);
+    ASSERT_TRUE(Global::meter().isConnected);
     feedReadings(2);
     EXPECT_EQ(watch.started, 2);
     EXPECT_EQ(watch.runs.back(), watch.runs.front() + 1);
@@ -275,7 +275,7 @@ TEST_F(RunAcrossReconnection, AnotherMeterAfterADropStartsANewRun) {
     runUntil(clock.now() + 1000);
     ASSERT_TRUE(central.advertise(other, QStringLiteral("KORVA Meter")));
     runUntil(clock.now() + 5000);
-    ASSERT_TRUE(Global::isConnected);
+    ASSERT_TRUE(Global::meter().isConnected);
     central.notify(other, kMeterCharacteristicUuid, "PO2.00\r\n");
     EXPECT_EQ(watch.started, 2);
     EXPECT_EQ(watch.runs.back(), watch.runs.front() + 1);
@@ -290,7 +290,7 @@ TEST_F(RunAcrossReconnection, AClearWhileTheLinkIsAwayEndsTheRun) {
     program.controls->clearStatisticsAndChart();
     EXPECT_EQ(watch.ended, 1);
     runUntil(clock.now() + 5000);
-    ASSERT_TRUE(Global::isConnected);
+    ASSERT_TRUE(Global::meter().isConnected);
     feedReadings(1);
     EXPECT_EQ(watch.runs.back(), watch.runs.front() + 2); // Clear's run, then the link's
 }

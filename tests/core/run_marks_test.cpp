@@ -180,7 +180,7 @@ TEST_F(Marks, TheReaderFindsThemWhereTheyWereMade) {
 // The live curve places its points by count: a mark stays on the reading it followed as the
 // curve scrolls, and leaves with it.
 TEST_F(Marks, SitOnTheLiveCurveWhereTheyWereMadeAndScrollWithIt) {
-    ASSERT_FALSE(Global::isAccumulate);
+    ASSERT_FALSE(Global::meter().isAccumulate);
     readings(50);
     controls.addMark(QStringLiteral("here"));
     const QList<QPointF>& points = data->lisenedPoints.points;
@@ -191,7 +191,7 @@ TEST_F(Marks, SitOnTheLiveCurveWhereTheyWereMadeAndScrollWithIt) {
 
     // 170 more: the curve is full and has scrolled 22 points to the left.
     readings(170);
-    ASSERT_EQ(points.size(), Global::pointCount - 2);
+    ASSERT_EQ(points.size(), Global::meter().pointCount - 2);
     ASSERT_EQ(data->lisenedPoints.marks.size(), 1);
     EXPECT_NEAR(data->lisenedPoints.marks[0].x, points[49 - 22].x(), 1e-9);
     readings(50);
@@ -200,14 +200,14 @@ TEST_F(Marks, SitOnTheLiveCurveWhereTheyWereMadeAndScrollWithIt) {
 }
 
 TEST_F(Marks, StayOnTheirReadingWhenAccumulateHalvesTheCurve) {
-    Global::isAccumulate = true;
+    Global::meter().isAccumulate = true;
     readings(300);
     controls.addMark();
     const double before = data->lisenedPoints.marks.value(0).x;
     EXPECT_NEAR(before, data->lisenedPoints.points[299].x(), 1e-9);
     // The record halves at 800 points: every point is then the mean of two readings.
     readings(600);
-    ASSERT_EQ(Global::combinPowerCount, 2);
+    ASSERT_EQ(Global::meter().combinPowerCount, 2);
     ASSERT_EQ(data->lisenedPoints.marks.size(), 1);
     // Reading 300 is in the 150th mean, within a point's width.
     const QList<QPointF>& points = data->lisenedPoints.points;

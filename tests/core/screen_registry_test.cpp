@@ -119,15 +119,15 @@ TEST_F(Registry, TheFirstOfTwoSpinnerTimersHidesIt) {
 }
 
 TEST_F(Registry, ResetGivesTheStartValues) {
-    Global::powerDisplay = QStringLiteral("OverFlow");
-    Global::coordinate.axisData = Global::axisRange40W;
-    colorRangeBt2 = 0xFF000000;
+    Global::meter().powerDisplay = QStringLiteral("OverFlow");
+    Global::meter().coordinate.axisData = Global::axisRange40W;
+    Global::meter().colorRangeBt2 = 0xFF000000;
     Global::reset();
-    EXPECT_EQ(Global::powerDisplay, QStringLiteral("---- "));
-    EXPECT_EQ(Global::coordinate.axisData.toString(),
+    EXPECT_EQ(Global::meter().powerDisplay, QStringLiteral("---- "));
+    EXPECT_EQ(Global::meter().coordinate.axisData.toString(),
               QStringLiteral("CooConfig{maxX: 20.0, minX: 0.0, maxY: 10.0, minY: 0.0}"));
-    EXPECT_EQ(colorRangeBt2, kRangeButtonIdleColor);
-    EXPECT_EQ(Global::rangeLabel0, QStringLiteral("200mW"));
-    EXPECT_EQ(Global::waveLengthIndex, 50);
+    EXPECT_EQ(Global::meter().colorRangeBt2, kRangeButtonIdleColor);
+    EXPECT_EQ(Global::meter().rangeLabel0, QStringLiteral("200mW"));
+    EXPECT_EQ(Global::meter().waveLengthIndex, 50);
 }
 } // namespace

@@ -304,9 +304,9 @@ TEST_F(DataSessions, EveryAcceptedReadingIsInTheRunItBelongsTo) {
     feedLine("RA3");
     feedLine("WA0650");
     feedLine("PO1.25");
-    Global::isHold = true;
+    Global::meter().isHold = true;
     feedLine("PO9.99"); // not accepted while held
-    Global::isHold = false;
+    Global::meter().isHold = false;
     feedLine("POxyz"); // no number
     feedLine("PO2.50");
     clock.advance(1000);

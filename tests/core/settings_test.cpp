@@ -39,8 +39,8 @@ TEST_F(SavedSettings, SavedColoursAndLanguageApplyAtTheNextStart) {
     restart();
     EXPECT_EQ(Global::powerChartColor, 0xFF00FF40u);
     EXPECT_EQ(Global::powerDigitalColor, 0xFF123456u);
-    EXPECT_EQ(Global::refreshLabel, QStringLiteral("中速"));
-    EXPECT_EQ(Global::bleState, QStringLiteral("未连接"));
+    EXPECT_EQ(Global::meter().refreshLabel, QStringLiteral("中速"));
+    EXPECT_EQ(Global::meter().bleState, QStringLiteral("未连接"));
     EXPECT_GE(screen.rebuilds, 1);
 }
 
@@ -82,7 +82,7 @@ TEST_F(SavedSettings, ABadSavedColourKeepsTheDefaultAndLeavesTheOthers) {
 TEST_F(SavedSettings, AnUnknownLanguageFallsBackToEnglishTexts) {
     data->setLanguage(QStringLiteral("fr"));
     restart();
-    EXPECT_EQ(Global::refreshLabel, QStringLiteral("Medium"));
+    EXPECT_EQ(Global::meter().refreshLabel, QStringLiteral("Medium"));
 }
 
 TEST_F(SavedSettings, RemoveSavedKeyEmptiesTheStore) {

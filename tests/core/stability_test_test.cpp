@@ -165,16 +165,16 @@ class StabilityTestControls : public DataFixture {};
 
 TEST_F(StabilityTestControls, FreezeTheMeterAtTheStartAndNeedTheLink) {
     StabilityTest& test = program.core->stabilityTest();
-    Global::isConnected = false;
+    Global::meter().isConnected = false;
     EXPECT_EQ(program.controls->startStabilityTest({0, 10, 0}).outcome,
               Controls::Outcome::NotConnected);
     EXPECT_FALSE(test.running());
-    Global::isConnected = true;
+    Global::meter().isConnected = true;
     EXPECT_EQ(program.controls->startStabilityTest({0, 0, 0}).outcome,
               Controls::Outcome::OutOfRange);
     data->rangeCode = QStringLiteral("2");
     ASSERT_TRUE(data->setCorrectionFactor(1.5, false));
-    Global::waveLengthIndex = 1064 - 400;
+    Global::meter().waveLengthIndex = 1064 - 400;
     ASSERT_TRUE(program.controls->startStabilityTest({0, 10, 0}).done());
     EXPECT_TRUE(test.running());
     // What changes afterwards is not the test's.

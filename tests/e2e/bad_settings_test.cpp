@@ -58,9 +58,9 @@ TEST_P(BadSettings, TheProgramStartsWithTheDefaultsAndConnects) {
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(home->connectButton()->label(), QStringLiteral("NoConn"));
     QTest::mouseClick(home->connectButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Global::isConnected; }, 10000));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return Global::powerDisplay != QStringLiteral("---- "); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Global::meter().isConnected; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Global::meter().powerDisplay != QStringLiteral("---- "); }, 10000));
 }
 
 INSTANTIATE_TEST_SUITE_P(

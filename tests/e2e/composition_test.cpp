@@ -68,14 +68,14 @@ TEST_F(CompositionOnFakes, AReadingFromTheMeterReachesEveryPartOnce) {
     clock.advance(1000);
     ASSERT_TRUE(central.advertise(QString::fromLatin1(kAddress), QStringLiteral("KORVA Meter")));
     clock.advance(5000);
-    ASSERT_TRUE(Global::isConnected);
+    ASSERT_TRUE(Global::meter().isConnected);
 
     central.notify(QString::fromLatin1(kAddress), kMeterCharacteristicUuid, "RA0\r\n");
     for (const char* power : {"PO12.30\r\n", "PO12.50\r\n"}) {
         central.notify(QString::fromLatin1(kAddress), kMeterCharacteristicUuid, power);
         clock.advance(100);
     }
-    EXPECT_EQ(Global::powerDisplay, QStringLiteral("12.50"));
+    EXPECT_EQ(Global::meter().powerDisplay, QStringLiteral("12.50"));
     EXPECT_EQ(app->instrument().liveSeries().series().size(), 2);
     ASSERT_TRUE(app->instrument().figures().peakHold().peak().has_value());
     EXPECT_DOUBLE_EQ(app->instrument().figures().peakHold().peak()->milliwatts, 12.5);

@@ -50,14 +50,14 @@ TEST_F(EndToEnd, ConnectingTheBuiltInMeterShowsAndRecordsReadings) {
     QTest::mouseClick(connect, Qt::LeftButton);
 
     // Scan, connect, 200 ms subscription: readings start within a few seconds.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Global::isConnected; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Global::meter().isConnected; }, 10000));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return connect->label() == QStringLiteral("Conned"); }, 10000))
         << connect->label().toStdString();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return Global::powerDisplay != QStringLiteral("---- "); }, 10000));
-    const QString first = Global::powerDisplay;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Global::powerDisplay != first; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Global::meter().powerDisplay != QStringLiteral("---- "); }, 10000));
+    const QString first = Global::meter().powerDisplay;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Global::meter().powerDisplay != first; }, 5000));
 
     // The identity arrives from the queries 4 s after the subscription.
     ASSERT_TRUE(
@@ -74,6 +74,6 @@ TEST_F(EndToEnd, ConnectingTheBuiltInMeterShowsAndRecordsReadings) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return home->connectButton()->label() == QStringLiteral("NoConn"); }, 5000))
         << home->connectButton()->label().toStdString();
-    EXPECT_FALSE(Global::isConnected);
+    EXPECT_FALSE(Global::meter().isConnected);
 }
 } // namespace

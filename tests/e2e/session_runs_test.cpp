@@ -109,7 +109,7 @@ protected:
     }
     void connectAndRecord(int readings) {
         QTest::mouseClick(home()->connectButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([] { return Global::isConnected; }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return Global::meter().isConnected; }, 15000));
         const qsizetype until = sent->payloads.size() + readings;
         ASSERT_TRUE(QTest::qWaitFor([&] { return sent->payloads.size() >= until; }, 20000));
     }
@@ -123,7 +123,7 @@ TEST_F(SessionRuns, EveryReadingIsInTheSessionLogsInOrderOnce) {
     connectAndRecord(150);
     // The meter is carried away: the run ends with the link.
     static_cast<SimulatedMeter&>(app->central()).simulateLinkLoss();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !Global::isConnected; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Global::meter().isConnected; }, 5000));
     connectAndRecord(150);
     ASSERT_NE(home(), nullptr);
     // Identity queries have been answered: the file is named after the serial.

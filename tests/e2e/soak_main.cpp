@@ -84,14 +84,14 @@ int main(int argc, char** argv) {
         std::printf(
             "%4llds rss %ld KiB  readings %lld  halvings %d  points %lld/%d  stall %lld ms\n",
             static_cast<long long>(clock.elapsed() / 1000), now,
-            static_cast<long long>(delivered.count), Global::halfCount,
-            static_cast<long long>(app.data().powerPointsDy.size()), Global::pointCount,
+            static_cast<long long>(delivered.count), Global::meter().halfCount,
+            static_cast<long long>(app.data().powerPointsDy.size()), Global::meter().pointCount,
             static_cast<long long>(longestStallMs));
         std::fflush(stdout);
     });
 
     // Connect as the button does; accumulate mode from the first reading.
-    Global::isAccumulate = true;
+    Global::meter().isAccumulate = true;
     app.bleManager().autoConnectBle();
     QTimer::singleShot(0, [&] {
         clock.start();
@@ -108,15 +108,15 @@ int main(int argc, char** argv) {
     const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     const qint64 recorded = content.count(',');
     const long endKiB = residentKiB();
-    std::printf("connected %s, halvings %d\n", Global::isConnected ? "yes" : "no",
-                Global::halfCount);
+    std::printf("connected %s, halvings %d\n", Global::meter().isConnected ? "yes" : "no",
+                Global::meter().halfCount);
     std::printf("memory: start %ld KiB, end %ld KiB, peak %ld KiB\n", startKiB, endKiB,
                 std::max(peakKiB, endKiB));
     std::printf("readings: delivered %lld, recorded %lld\n",
                 static_cast<long long>(delivered.count), static_cast<long long>(recorded));
     std::printf("longest event-loop stall: %lld ms\n", static_cast<long long>(longestStallMs));
 
-    bool ok = Global::isConnected && delivered.count > 0 && recorded == delivered.count;
+    bool ok = Global::meter().isConnected && delivered.count > 0 && recorded == delivered.count;
     // Memory may settle after the start, but must not grow with the run's length.
     ok = ok && endKiB < startKiB + 64 * 1024;
     ok = ok && longestStallMs < 250;

@@ -38,8 +38,9 @@ void check(bool condition, const char* what) {
 void checkInvariants(const Data& data) {
     // Accumulate mode runs one point ahead of its capacity before the capacity grows; the
     // rolling window stays two below it.
-    check(data.powerPointsDy.size() < Global::pointCount, "chart buffer beyond its capacity");
-    check(Global::pointCount <= 800, "chart capacity beyond the halving point");
+    check(data.powerPointsDy.size() < Global::meter().pointCount,
+          "chart buffer beyond its capacity");
+    check(Global::meter().pointCount <= 800, "chart capacity beyond the halving point");
     check(data.lisenedPoints.points.size() <= data.powerPointsDy.size(), "more pixels than points");
     check(data.pendingLineLength() <= Data::kMaxPendingLine, "partial line beyond its bound");
     check(!std::isnan(data.avgPower), "average is NaN");
@@ -47,7 +48,7 @@ void checkInvariants(const Data& data) {
     check(!std::isnan(data.minPower), "minimum is NaN");
     check(!std::isnan(data.maxPower), "maximum is NaN");
     check(!std::isnan(data.combineSum), "chart point sum is NaN");
-    check(!std::isnan(Global::maxPointDy), "chart maximum is NaN");
+    check(!std::isnan(Global::meter().maxPointDy), "chart maximum is NaN");
     check(data.avgCount == 0 || data.minPower <= data.maxPower, "minimum above maximum");
     check(data.cacheCount >= 0 && data.cacheCount < 10, "recording cache beyond one block");
 }
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         [&clock](const QString&, int milliseconds) { clock.singleShot(milliseconds, [] {}); });
 
     const std::uint8_t mode = bytes[0];
-    Global::isAccumulate = (mode & 1) != 0;
+    Global::meter().isAccumulate = (mode & 1) != 0;
     data.refreshDivider = 1 + (mode >> 1) % 3;
 
     std::size_t at = 1;

@@ -78,13 +78,13 @@ protected:
     // Waits for the characteristic, then lets the subscribe delay pass and waits for the
     // notifications to be on.
     void subscribeOnceFound() {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Global::isConnected; }, kEventTimeoutMs))
-            << Global::bleState.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Global::meter().isConnected; }, kEventTimeoutMs))
+            << Global::meter().bleState.toStdString();
         clock().advance(BleManager::kSubscribeDelayMs);
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return bool(m_manager->valueSubscription); }, kEventTimeoutMs))
-            << Global::bleState.toStdString();
-        EXPECT_EQ(Global::bleState, QStringLiteral("Conned"));
+            << Global::meter().bleState.toStdString();
+        EXPECT_EQ(Global::meter().bleState, QStringLiteral("Conned"));
     }
     // The queries after connecting go out, all of them, each at its time.
     void runQueries() { clock().advance(BleManager::kQueryDelayMs + kQueriesTakeMs); }
@@ -111,9 +111,9 @@ TEST_F(BleLinkFaults, AFailingConnectCallLeavesTheButtonReadyAgain) {
     m_manager->autoConnectBle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return notifier().count("Bluetooth disconnected!") > 0; },
                                 kEventTimeoutMs));
-    EXPECT_EQ(Global::bleState, QStringLiteral("NoConn"));
-    EXPECT_FALSE(Global::isBleBusy);
-    EXPECT_FALSE(Global::isConnected);
+    EXPECT_EQ(Global::meter().bleState, QStringLiteral("NoConn"));
+    EXPECT_FALSE(Global::meter().isBleBusy);
+    EXPECT_FALSE(Global::meter().isConnected);
 }
 
 TEST_F(BleLinkFaults, AConnectionCompletingAfterTheLimitStillConnectsOnce) {
@@ -125,7 +125,7 @@ TEST_F(BleLinkFaults, AConnectionCompletingAfterTheLimitStillConnectsOnce) {
         kEventTimeoutMs));
     clock().advance(BleManager::kConnectLimitMs);
     ASSERT_EQ(notifier().count("Bluetooth disconnected!"), 1);
-    ASSERT_EQ(Global::bleState, QStringLiteral("NoConn"));
+    ASSERT_EQ(Global::meter().bleState, QStringLiteral("NoConn"));
 
     callFake(QStringLiteral("ReleaseConnect"));
     ASSERT_NO_FATAL_FAILURE(subscribeOnceFound());
@@ -133,9 +133,9 @@ TEST_F(BleLinkFaults, AConnectionCompletingAfterTheLimitStillConnectsOnce) {
     // is a round trip through the fake behind any event still on its way.
     runQueries();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_data->model.isEmpty(); }, kEventTimeoutMs));
-    EXPECT_EQ(Global::bleState, QStringLiteral("Conned"));
+    EXPECT_EQ(Global::meter().bleState, QStringLiteral("Conned"));
     EXPECT_EQ(notifier().count("Bluetooth connected!"), 1);
-    EXPECT_TRUE(Global::isConnected);
+    EXPECT_TRUE(Global::meter().isConnected);
 }
 
 TEST_F(BleLinkFaults, ALinkLostDuringTheQueriesClearsTheIdentityAndSendsNoMore) {
@@ -145,7 +145,7 @@ TEST_F(BleLinkFaults, ALinkLostDuringTheQueriesClearsTheIdentityAndSendsNoMore) 
     clock().advance(BleManager::kQueryDelayMs + 10);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_data->model.isEmpty(); }, kEventTimeoutMs));
     callFake(QStringLiteral("DropLink"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Global::isConnected; }, kEventTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Global::meter().isConnected; }, kEventTimeoutMs));
     const qsizetype sent = writes();
     runQueries(); // the rest of the query sequence falls due
     QCoreApplication::processEvents();
@@ -154,7 +154,7 @@ TEST_F(BleLinkFaults, ALinkLostDuringTheQueriesClearsTheIdentityAndSendsNoMore) 
     EXPECT_EQ(console.count(QStringLiteral("发送数据失败: 未连接设备")), kQueryCount - 1);
     EXPECT_EQ(console.count(QStringLiteral("发送数据失败")), kQueryCount - 1);
     EXPECT_TRUE(m_data->model.isEmpty());
-    EXPECT_EQ(Global::bleState, QStringLiteral("NoConn"));
+    EXPECT_EQ(Global::meter().bleState, QStringLiteral("NoConn"));
     EXPECT_EQ(notifier().count("Bluetooth disconnected!"), 1);
 }
 
@@ -193,8 +193,8 @@ TEST_F(BleLinkFaults, TheAdapterSwitchedOffWhileConnectedWarns) {
     callFake(QStringLiteral("SetPowered"), {false});
     ASSERT_TRUE(warnings.wait(kEventTimeoutMs));
     EXPECT_TRUE(warnings.at(0).at(0).toString().contains(QStringLiteral("蓝牙")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Global::isConnected; }, kEventTimeoutMs));
-    EXPECT_EQ(Global::bleState, QStringLiteral("NoConn"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Global::meter().isConnected; }, kEventTimeoutMs));
+    EXPECT_EQ(Global::meter().bleState, QStringLiteral("NoConn"));
 }
 
 TEST_F(BleLinkFaults, TheAdapterOffAtStartWarns) {
@@ -219,7 +219,7 @@ TEST_F(BleLinkFaults, MalformedNotificationsAndASilentMeterLeaveTheLinkServing) 
     runQueries();
     ASSERT_TRUE(QTest::qWaitFor([&] { return writes() >= kQueryCount; }, kEventTimeoutMs));
     EXPECT_TRUE(m_data->model.isEmpty());
-    EXPECT_TRUE(Global::isConnected);
+    EXPECT_TRUE(Global::meter().isConnected);
     EXPECT_LE(m_data->pendingLineLength(), Data::kMaxPendingLine);
 }
 

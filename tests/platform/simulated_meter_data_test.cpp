@@ -53,7 +53,7 @@ protected:
 
 TEST_P(SimulatedMeterDecoder, QueriesFillTheIdentityAndTheModelsFullScales) {
     // Scales no model has, so even the default model must be reported to set them.
-    Global::fullScale0 = Global::fullScale1 = Global::fullScale2 = 1;
+    Global::meter().fullScale0 = Global::meter().fullScale1 = Global::meter().fullScale2 = 1;
     for (const QString& command :
          {Command::queryModel, Command::queryRange, Command::queryWavelength,
           Command::queryTemperature, Command::queryHardwareVersion, Command::queryFirmwareVersion,
@@ -61,16 +61,16 @@ TEST_P(SimulatedMeterDecoder, QueriesFillTheIdentityAndTheModelsFullScales) {
         sendCommand(command);
 
     EXPECT_EQ(m_data->model, QString::fromLatin1(GetParam().model));
-    EXPECT_EQ(Global::fullScale0, GetParam().fullScale0);
-    EXPECT_EQ(Global::fullScale1, GetParam().fullScale1);
-    EXPECT_EQ(Global::fullScale2, GetParam().fullScale2);
+    EXPECT_EQ(Global::meter().fullScale0, GetParam().fullScale0);
+    EXPECT_EQ(Global::meter().fullScale1, GetParam().fullScale1);
+    EXPECT_EQ(Global::meter().fullScale2, GetParam().fullScale2);
     EXPECT_FALSE(m_data->hwVersion.isEmpty());
     EXPECT_FALSE(m_data->fwVersion.isEmpty());
     EXPECT_FALSE(m_data->serialNumber.isEmpty());
     EXPECT_TRUE(m_data->temperatureText.endsWith(QStringLiteral(" \u00B0C")))
         << m_data->temperatureText.toStdString();
     EXPECT_EQ(m_data->rangeCode, QStringLiteral("3"));
-    EXPECT_EQ(Global::waveLengthIndex, 50);
+    EXPECT_EQ(Global::meter().waveLengthIndex, 50);
     for (const QString* value :
          {&m_data->valueFA, &m_data->valueFB, &m_data->valueFC, &m_data->valueFD, &m_data->valueFE,
           &m_data->valueFF, &m_data->valueFG})
@@ -82,7 +82,7 @@ TEST_P(SimulatedMeterDecoder, RangeAndWavelengthChangesReachTheRecord) {
     EXPECT_EQ(m_data->rangeCode, QStringLiteral("1"));
     sendCommand(Command::setWavelength(1064));
     sendCommand(Command::queryWavelength);
-    EXPECT_EQ(Global::waveLengthIndex, 664);
+    EXPECT_EQ(Global::meter().waveLengthIndex, 664);
     sendCommand(Command::setParameter('D', QStringLiteral("0.75")));
     EXPECT_EQ(m_data->valueFD, QStringLiteral("0.75"));
 }
@@ -114,7 +114,7 @@ TEST_P(SimulatedMeterDecoder, PowerLinesReachTheReadoutOnceTheRangeIsKnown) {
     sendCommand(Command::setRange(0));
     m_clock.advance(5000);
     EXPECT_GT(m_data->avgCount, 40);
-    EXPECT_NE(Global::powerDisplay, QStringLiteral("---- "));
+    EXPECT_NE(Global::meter().powerDisplay, QStringLiteral("---- "));
     EXPECT_GT(m_data->progressValue, 0.0);
 }
 

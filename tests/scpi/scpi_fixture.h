@@ -30,7 +30,7 @@ public:
             program.data->update((line + QStringLiteral("\r\n")).toUtf8());
     }
     void connectMeter() {
-        Global::isConnected = true;
+        Global::meter().isConnected = true;
         meter({QStringLiteral("RA3")});
     }
     // Every line of `input` (LF-separated) as the client sent it.

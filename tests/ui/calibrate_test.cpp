@@ -45,7 +45,7 @@ TEST_F(CalibrateScreen, ShowsTheMetersOwnReadingWhateverTheReadoutShows) {
     Calibrate& screen = showUnlocked();
     data->update("RA0\r\nPO12.30\r\nPO12.30\r\n"); // the second is shown
     screen.outerSetState();
-    EXPECT_EQ(Global::powerUnit, "dBm");
+    EXPECT_EQ(Global::meter().powerUnit, "dBm");
     EXPECT_EQ(screen.powerLabel()->text(), "12.30");
     EXPECT_EQ(screen.unitLabel()->text(), " mW");
 }
@@ -240,10 +240,10 @@ TEST_F(CalibrateScreen, DisconnectWhileShowingEmptiesTheSfFields) {
 // --- Reading row, Zero and Clear
 TEST_F(CalibrateScreen, ReadingRowUsesItsFixedColourAndShowsFlashAndHold) {
     Global::powerDigitalColor = 0xFF00FF00;
-    Global::meterDisplay = QStringLiteral("12.34"); // the meter's own reading
-    Global::meterUnit = QStringLiteral("mW");
-    Global::hideFlash = false;
-    Global::isHold = true;
+    Global::meter().meterDisplay = QStringLiteral("12.34"); // the meter's own reading
+    Global::meter().meterUnit = QStringLiteral("mW");
+    Global::meter().hideFlash = false;
+    Global::meter().isHold = true;
     Calibrate& screen = showUnlocked();
     EXPECT_EQ(screen.powerLabel()->text(), QStringLiteral("12.34"));
     EXPECT_EQ(screen.powerLabel()->palette().color(QPalette::WindowText).rgba(), 0xFFF62803U);
@@ -252,8 +252,8 @@ TEST_F(CalibrateScreen, ReadingRowUsesItsFixedColourAndShowsFlashAndHold) {
     EXPECT_TRUE(screen.holdLabel()->isVisible());
     EXPECT_EQ(screen.holdLabel()->text(), QStringLiteral("Hold"));
 
-    Global::hideFlash = true;
-    Global::isHold = false;
+    Global::meter().hideFlash = true;
+    Global::meter().isHold = false;
     screen.outerSetState();
     EXPECT_FALSE(screen.flashIcon()->isVisible());
     EXPECT_FALSE(screen.holdLabel()->isVisible());

@@ -69,7 +69,7 @@ protected:
 
     ManualClock clock;
     PointValues points;
-    CoordinateSystem coordinate{Global::coordinate};
+    CoordinateSystem coordinate{Global::meter().coordinate};
     ChartCanvas canvas{points, coordinate, clock};
     PaintCounter counter;
 };
@@ -107,8 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
                },
                false},
         Change{"AxisRange",
-               [](PointValues&) { Global::coordinate.axisData = Global::axisRange20mW; }, true},
-        Change{"TimeAxis", [](PointValues&) { Global::singleMaxX = 40.4; }, true},
+               [](PointValues&) { Global::meter().coordinate.axisData = Global::axisRange20mW; },
+               true},
+        Change{"TimeAxis", [](PointValues&) { Global::meter().singleMaxX = 40.4; }, true},
         Change{"ChartSize", [](PointValues&) { Global::size = QSizeF(420.0, 150.0); }, true},
         Change{"CurveColour", [](PointValues&) { Global::powerChartColor = 0xFF00FF00; }, true},
         Change{"Language", [](PointValues&) { S::load(QStringLiteral("zh")); }, true}),
@@ -140,7 +141,7 @@ protected:
 
     ManualClock clock;
     PointValues points;
-    CoordinateSystem coordinate{Global::coordinate};
+    CoordinateSystem coordinate{Global::meter().coordinate};
     std::unique_ptr<ChartCanvas> canvas = std::make_unique<ChartCanvas>(points, coordinate, clock);
     PaintCounter counter;
 };

@@ -200,7 +200,7 @@ protected:
         Chart& chart = showChart(GetParam().window);
         feedReadings(250); // more than the live curve holds: it scrolls
         // The widest labels the live axis has.
-        Global::coordinate.axisData = Global::axisRange40W;
+        Global::meter().coordinate.axisData = Global::axisRange40W;
         chart.freeze()->setFrozen(true);
         QApplication::processEvents();
         return chart;
@@ -236,7 +236,7 @@ TEST_P(FrozenLook, TheLiveChartStaysInsideItsBox) {
     QApplication::processEvents();
     ChartCanvas* canvas = chart.canvas();
     ASSERT_TRUE(canvas->isVisible());
-    CoordinateSystem live(Global::coordinate);
+    CoordinateSystem live(Global::meter().coordinate);
     const ChartLabels labels = live.layoutLabels(Global::size);
     // The painter's frame: origin at the bottom-left corner of the chart area.
     const QPointF origin =
@@ -260,7 +260,7 @@ TEST_P(FrozenLook, TheLiveChartStaysInsideItsBox) {
 
 TEST_P(FrozenLook, NoTwoTickLabelsOverlapLiveOrFrozen) {
     Chart& chart = frozenChart();
-    CoordinateSystem live(Global::coordinate);
+    CoordinateSystem live(Global::meter().coordinate);
     const ChartLabels liveLabels = live.layoutLabels(Global::size);
     EXPECT_GE(liveLabels.powerLabels.size(), 3);
     EXPECT_EQ(overlaps(liveLabels.powerLabels), "");
@@ -273,7 +273,7 @@ TEST_P(FrozenLook, NoTwoTickLabelsOverlapLiveOrFrozen) {
 
 TEST_P(FrozenLook, TheFrozenAxesReadAsTheLiveOnes) {
     Chart& chart = frozenChart();
-    CoordinateSystem live(Global::coordinate);
+    CoordinateSystem live(Global::meter().coordinate);
     const ChartLabels liveLabels = live.layoutLabels(Global::size);
     const ChartExplorer& explorer = *chart.freeze()->explorer();
     const ChartLabels frozen = explorer.axesLabels();
@@ -285,7 +285,7 @@ TEST_P(FrozenLook, TheFrozenAxesReadAsTheLiveOnes) {
     EXPECT_EQ(frozen.timeLabels.first().text, QStringLiteral("0"));
     const QList<QPointF>& points = data->lisenedPoints.points;
     ASSERT_FALSE(points.isEmpty());
-    const double liveLast = points.last().x() / Global::size.width() * Global::singleMaxX;
+    const double liveLast = points.last().x() / Global::size.width() * Global::meter().singleMaxX;
     EXPECT_NEAR(explorer.visibleToS() - explorer.timeOriginS(), liveLast, 0.05);
     EXPECT_NEAR(explorer.visibleFromS() - explorer.timeOriginS(), 0.0, 1e-9);
 }
@@ -299,7 +299,7 @@ TEST_P(FrozenLook, LiveAndFrozenAxesSpeakTheReadoutsUnit) {
         chart.freeze()->refresh();
         const QString name = readout::unitKey(unit);
         SCOPED_TRACE(name.toStdString());
-        CoordinateSystem live(Global::coordinate);
+        CoordinateSystem live(Global::meter().coordinate);
         const ChartLabels shown[] = {live.layoutLabels(Global::size),
                                      chart.freeze()->explorer()->axesLabels()};
         for (const ChartLabels& labels : shown) {

@@ -108,7 +108,7 @@ protected:
         box.paint(canvas, kArea);
         return image;
     }
-    CoordinateSystem coordinate{Global::coordinate};
+    CoordinateSystem coordinate{Global::meter().coordinate};
     PointValues points;
     PainterBox box{points, coordinate};
     const QRectF area{QPointF(kMargin, kMargin), kArea};

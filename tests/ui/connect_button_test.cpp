@@ -49,9 +49,9 @@ protected:
     ConnectButton& showInState() {
         HomePage& home = showHome();
         const LinkLook& look = GetParam();
-        Global::bleState = QString::fromUtf8(look.label);
-        Global::bleBtColor = look.color;
-        Global::isBleBusy = look.busy;
+        Global::meter().bleState = QString::fromUtf8(look.label);
+        Global::meter().bleBtColor = look.color;
+        Global::meter().isBleBusy = look.busy;
         selectOuterSetState();
         return *home.connectButton();
     }
@@ -95,7 +95,7 @@ TEST_F(ConnectButtonTest, PressWhileScanningStartsNothingMore) {
     HomePage& home = showHome();
     ConnectButton* button = home.connectButton();
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(Global::isBleBusy);
+    ASSERT_TRUE(Global::meter().isBleBusy);
     ASSERT_EQ(central->startScanCalls, 1);
     EXPECT_EQ(button->label(), QStringLiteral("Scaning"));
 

@@ -108,7 +108,7 @@ TEST_P(LanguageSwitch, ChangesEveryTextAtOnceAndSavesTheCode) {
                   QString::fromUtf8(c.change));
     EXPECT_EQ(info.restoreButton()->text(), QString::fromUtf8(c.restore));
     EXPECT_EQ(info.versionLabel()->text(), QString::fromUtf8(c.version));
-    EXPECT_EQ(Global::refreshLabel, QString::fromUtf8(c.refresh));
+    EXPECT_EQ(Global::meter().refreshLabel, QString::fromUtf8(c.refresh));
     EXPECT_EQ(info.navigationBar()->item(DeviceInfoPageIndex)->label(),
               QString::fromUtf8(c.navigationDevice));
     // Fixed texts stay as they are in every language.

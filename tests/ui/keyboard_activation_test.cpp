@@ -49,7 +49,7 @@ const PressCase kPresses[] = {
     {"ConnectButton", HomePageIndex, [](KeyPress&) {},
      [](ScreenFrame& s) { return s.connectButton(); },
      [](KeyPress& t, ScreenFrame&) { return t.scans() == 1; }},
-    {"RangeAuto", HomePageIndex, [](KeyPress&) { Global::isConnected = true; },
+    {"RangeAuto", HomePageIndex, [](KeyPress&) { Global::meter().isConnected = true; },
      [](ScreenFrame& s) { return s.rangeButtons()->button(0); },
      [](KeyPress& t, ScreenFrame&) { return t.sent() == QStringList{"SRA3"}; }},
     {"ClearResetsTheStatistics", HomePageIndex,
@@ -60,10 +60,10 @@ const PressCase kPresses[] = {
      }},
     {"Hold", ChartPageIndex, [](KeyPress&) {},
      [](ScreenFrame& s) { return actionsOf(s)->button(ActionButtons::Hold); },
-     [](KeyPress&, ScreenFrame&) { return Global::isHold; }},
+     [](KeyPress&, ScreenFrame&) { return Global::meter().isHold; }},
     {"Accumulate", ChartPageIndex, [](KeyPress&) {},
      [](ScreenFrame& s) { return chartOf(s).readingRow()->accumulateButton(); },
-     [](KeyPress&, ScreenFrame&) { return Global::isAccumulate; }},
+     [](KeyPress&, ScreenFrame&) { return Global::meter().isAccumulate; }},
     {"WavelengthOpensThePopUp", HomePageIndex, [](KeyPress&) {},
      [](ScreenFrame& s) { return qobject_cast<HomePage*>(&s)->wavelengthSelector()->button(); },
      [](KeyPress&, ScreenFrame& s) {
@@ -72,7 +72,8 @@ const PressCase kPresses[] = {
              dialog->reject();
          return dialog != nullptr;
      }},
-    {"ReadCalibrationTable", CalibratePageIndex, [](KeyPress&) { Global::isConnected = true; },
+    {"ReadCalibrationTable", CalibratePageIndex,
+     [](KeyPress&) { Global::meter().isConnected = true; },
      [](ScreenFrame& s) { return qobject_cast<Calibrate*>(&s)->readButton(); },
      [](KeyPress& t, ScreenFrame&) { return t.sent() == QStringList{"CCC"}; }, true},
     {"RestoreDefaultColours", DeviceInfoPageIndex,

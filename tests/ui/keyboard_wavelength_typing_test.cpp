@@ -19,7 +19,7 @@ class TypedWavelength : public KeyboardFixture {
 protected:
     // The pop-up opened from the keyboard on the home screen, with the link up.
     WavelengthDialog* openPopUp() {
-        Global::isConnected = true;
+        Global::meter().isConnected = true;
         HomePage& home = showHome();
         EXPECT_TRUE(activate(home));
         m_selector = home.wavelengthSelector();
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, TypingKeys, ::testing::ValuesIn(kTypings),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TypedWavelength, ADigitOnTheWavelengthButtonOpensThePopUpWithIt) {
-    Global::isConnected = true;
+    Global::meter().isConnected = true;
     HomePage& home = showHome();
     ASSERT_TRUE(activate(home));
     tabTo(home.wavelengthSelector()->button());

@@ -112,7 +112,7 @@ protected:
         return logo.translated(kMargin, kMargin + kArea.height()).toAlignedRect();
     }
 
-    CoordinateSystem coordinate{Global::coordinate};
+    CoordinateSystem coordinate{Global::meter().coordinate};
     PointValues points;
     PainterBox box{points, coordinate};
 };
@@ -128,7 +128,7 @@ struct TimeCase {
 class TimeLabels : public ChartPainter, public ::testing::WithParamInterface<TimeCase> {};
 
 TEST_P(TimeLabels, RoundTicksAreLabelledCentredUnderThem) {
-    Global::singleMaxX = GetParam().singleMaxX;
+    Global::meter().singleMaxX = GetParam().singleMaxX;
     const ChartLabels labels = coordinate.layoutLabels(kArea);
 
     ASSERT_EQ(texts(labels.timeLabels), toQStringList(GetParam().labels));
@@ -167,7 +167,7 @@ struct PowerCase {
 class PowerLabels : public ChartPainter, public ::testing::WithParamInterface<PowerCase> {};
 
 TEST_P(PowerLabels, RoundStepsRightAlignedLeftOfTheAxisAndTheUnitInTheTitle) {
-    Global::coordinate.axisData = *GetParam().range;
+    Global::meter().coordinate.axisData = *GetParam().range;
     const ChartLabels labels = coordinate.layoutLabels(kArea);
 
     ASSERT_EQ(texts(labels.powerLabels), toQStringList(GetParam().labels));
@@ -296,7 +296,7 @@ TEST_P(LayerRebuild, AChangedFrameLooksAsIfDrawnAfresh) {
     GetParam().change(coordinate);
     const QImage changed = render(GetParam().area);
 
-    CoordinateSystem freshCoordinate(Global::coordinate);
+    CoordinateSystem freshCoordinate(Global::meter().coordinate);
     GetParam().change(freshCoordinate);
     PainterBox fresh(points, freshCoordinate);
     EXPECT_NE(changed, before);
@@ -306,10 +306,12 @@ TEST_P(LayerRebuild, AChangedFrameLooksAsIfDrawnAfresh) {
 INSTANTIATE_TEST_SUITE_P(
     Changes, LayerRebuild,
     ::testing::Values(
-        LayerChange{"TimeLength", [](CoordinateSystem&) { Global::singleMaxX = 80.0; }, kArea},
-        LayerChange{"AxisRange",
-                    [](CoordinateSystem&) { Global::coordinate.axisData = Global::axisRange40W; },
+        LayerChange{"TimeLength", [](CoordinateSystem&) { Global::meter().singleMaxX = 80.0; },
                     kArea},
+        LayerChange{
+            "AxisRange",
+            [](CoordinateSystem&) { Global::meter().coordinate.axisData = Global::axisRange40W; },
+            kArea},
         LayerChange{"Language", [](CoordinateSystem&) { S::load(QStringLiteral("zh")); }, kArea},
         LayerChange{"GridColour",
                     [](CoordinateSystem& coordinate) { coordinate.gridPaint.setColor(Qt::green); },
@@ -323,25 +325,25 @@ TEST_F(ChartPainter, ChangesOneAfterAnotherEachLookAsIfDrawnAfresh) {
     points.points = {{0.0, 20.0}, {200.0, 150.0}, {400.0, 60.0}};
     const QSizeF between(333.3, 187.7);
     const std::vector<std::pair<const char*, void (*)()>> changes{
-        {"time axis grows", [] { Global::singleMaxX = 20.2; }},
-        {"axis range", [] { Global::coordinate.axisData = Global::axisRange40W; }},
-        {"time axis grows again", [] { Global::singleMaxX = 25.0; }},
+        {"time axis grows", [] { Global::meter().singleMaxX = 20.2; }},
+        {"axis range", [] { Global::meter().coordinate.axisData = Global::axisRange40W; }},
+        {"time axis grows again", [] { Global::meter().singleMaxX = 25.0; }},
         {"language", [] { S::load(QStringLiteral("zh")); }},
         {"both", [] {
-             Global::singleMaxX = 80.0;
-             Global::coordinate.axisData = Global::axisRange2W;
+             Global::meter().singleMaxX = 80.0;
+             Global::meter().coordinate.axisData = Global::axisRange2W;
          }}};
     for (const QSizeF area : {kArea, between}) {
         Global::reset();
         S::load(QStringLiteral("en"));
-        CoordinateSystem kept(Global::coordinate);
+        CoordinateSystem kept(Global::meter().coordinate);
         PainterBox keptBox(points, kept);
         QImage before = render(keptBox, area);
         for (const auto& [name, change] : changes) {
             SCOPED_TRACE(name);
             change();
             const QImage changed = render(keptBox, area);
-            CoordinateSystem fresh(Global::coordinate);
+            CoordinateSystem fresh(Global::meter().coordinate);
             PainterBox freshBox(points, fresh);
             EXPECT_NE(changed, before);
             EXPECT_EQ(changed, render(freshBox, area));
@@ -359,7 +361,7 @@ class CanvasFormats : public ChartPainter, public ::testing::WithParamInterface<
 TEST_P(CanvasFormats, PremultipliedAndPlainImagesShowTheSameChart) {
     QImage premultiplied = render(box, GetParam(), QImage::Format_ARGB32_Premultiplied)
                                .convertToFormat(QImage::Format_ARGB32);
-    CoordinateSystem otherCoordinate(Global::coordinate);
+    CoordinateSystem otherCoordinate(Global::meter().coordinate);
     PainterBox other(points, otherCoordinate);
     QImage plain = render(other, GetParam(), QImage::Format_ARGB32);
 
@@ -380,7 +382,7 @@ TEST_F(ChartPainter, TheKeptLayerBetweenPixelsMatchesDrawingDirectly) {
     const QSizeF area(333.3, 187.7);
     points.points = {{0.0, 20.0}, {200.0, 150.0}, {333.3, 60.0}};
     QImage kept = render(box, area);
-    CoordinateSystem withoutLogo(Global::coordinate); // draws directly while it has no logo
+    CoordinateSystem withoutLogo(Global::meter().coordinate); // draws directly while it has no logo
     withoutLogo.setImagePath(QStringLiteral(":/no-such-logo.png"));
     PainterBox direct(points, withoutLogo);
     QImage drawn = render(direct, area);
@@ -540,7 +542,7 @@ TEST_F(ChartPainter, ACanvasInsideAWindowDrawsItsChartInItsOwnPlace) {
     QImage expected(window.size(), QImage::Format_ARGB32);
     expected.fill(Qt::black);
     {
-        CoordinateSystem direct(Global::coordinate); // no logo: drawn directly, never kept
+        CoordinateSystem direct(Global::meter().coordinate); // no logo: drawn directly, never kept
         direct.setImagePath(QStringLiteral(":/no-such-logo.png"));
         PainterBox directBox(points, direct);
         QPainter painter(&expected);
@@ -595,7 +597,7 @@ TEST_F(ChartPainter, ARepaintOfPartOfTheCanvasChangesOnlyThatPart) {
 }
 
 TEST_F(ChartPainter, CanvasMarginsHoldEverythingDrawnOutsideTheArea) {
-    Global::coordinate.axisData = Global::axisRange40W;
+    Global::meter().coordinate.axisData = Global::axisRange40W;
     const ChartLabels labels = coordinate.layoutLabels(kArea);
     const QMargins margins = ChartCanvas::overflowMargins();
     QRectF drawn = labels.timeTitle.rect | labels.powerTitle.rect | labels.logo;

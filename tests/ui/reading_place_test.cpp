@@ -55,9 +55,9 @@ TEST_P(ReadingPlaceTest, DigitsKeepTheirSizeAndRightEdgeForEveryValueUnitAndHold
     int unitLeft = -1;
     for (const ReadingState& state : kStates) {
         SCOPED_TRACE(std::string(state.value) + " " + state.unit + (state.hold ? " hold" : ""));
-        Global::powerDisplay = QString::fromLatin1(state.value);
-        Global::powerUnit = QString::fromLatin1(state.unit);
-        Global::isHold = state.hold;
+        Global::meter().powerDisplay = QString::fromLatin1(state.value);
+        Global::meter().powerUnit = QString::fromLatin1(state.unit);
+        Global::meter().isHold = state.hold;
         page.outerSetState();
         QApplication::processEvents();
 
@@ -75,7 +75,7 @@ TEST_P(ReadingPlaceTest, DigitsKeepTheirSizeAndRightEdgeForEveryValueUnitAndHold
         EXPECT_EQ(left, unitLeft);
         // The whole value shows: nothing is cut or elided.
         EXPECT_LE(QFontMetricsF(font).horizontalAdvance(digits->text()), digits->width());
-        EXPECT_EQ(digits->text(), Global::powerDisplay);
+        EXPECT_EQ(digits->text(), Global::meter().powerDisplay);
     }
     if (GetParam().page == HomePageIndex && GetParam().window.width() >= 1152) {
         EXPECT_EQ(fontSize, ReadingLine::kReadingSize);

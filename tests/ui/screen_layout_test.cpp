@@ -138,12 +138,12 @@ protected:
         S::load(QString::fromLatin1(GetParam().language));
         Global::reset();
         // The widest texts the meter can cause.
-        Global::powerDisplay = QStringLiteral("OverFlow");
-        Global::powerUnit = QStringLiteral("mW");
-        Global::isHold = true;
-        Global::hideFlash = false;
+        Global::meter().powerDisplay = QStringLiteral("OverFlow");
+        Global::meter().powerUnit = QStringLiteral("mW");
+        Global::meter().isHold = true;
+        Global::meter().hideFlash = false;
         Global::isShowProgress = true;
-        Global::waveLengthIndex = 664;
+        Global::meter().waveLengthIndex = 664;
         data->minPowerText = QStringLiteral("199.99mW");
         data->maxPowerText = QStringLiteral("19.99W");
         data->avgPowerText = QStringLiteral("12.345W");
@@ -339,7 +339,7 @@ TEST_F(ScreenSizeTest, ALowWindowShrinksTheChartBoxAndCurveAboveTheButtons) {
 }
 
 TEST_F(ScreenSizeTest, NewChartLaysOutTheSlotsForTheCurrentCapacity) {
-    Global::pointCount = 250;
+    Global::meter().pointCount = 250;
     showChart();
     EXPECT_EQ(data->coordinateXData.size(), 250);
 }

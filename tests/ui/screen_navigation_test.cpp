@@ -157,7 +157,7 @@ class WavelengthTest : public UiFixture, public ::testing::WithParamInterface<Wa
 
 TEST_P(WavelengthTest, ConfirmSendsTheWavelengthAndQueriesItAfter100Ms) {
     HomePage& home = showHome();
-    Global::isConnected = true;
+    Global::meter().isConnected = true;
     home.wavelengthSelector()->button()->click();
     WavelengthDialog* dialog = home.wavelengthSelector()->dialog();
     ASSERT_NE(dialog, nullptr);
@@ -185,7 +185,7 @@ using WavelengthPopupTest = UiFixture;
 
 TEST_F(WavelengthPopupTest, CancelSendsNothingAndTheNextPopupStartsAtTheReportedWavelength) {
     Chart& chart = showChart();
-    Global::isConnected = true;
+    Global::meter().isConnected = true;
     chart.wavelengthSelector()->button()->click();
     WavelengthDialog* dialog = chart.wavelengthSelector()->dialog();
     ASSERT_NE(dialog, nullptr);
@@ -201,10 +201,10 @@ TEST_F(WavelengthPopupTest, CancelSendsNothingAndTheNextPopupStartsAtTheReported
 
 TEST_F(WavelengthPopupTest, AWavelengthOutsideTheListShowsItsNumber) {
     HomePage& home = showHome();
-    Global::waveLengthIndex = 700;
+    Global::meter().waveLengthIndex = 700;
     selectOuterSetState();
     EXPECT_EQ(home.wavelengthSelector()->button()->text(), QStringLiteral("1100 nm"));
-    Global::waveLengthIndex = -10;
+    Global::meter().waveLengthIndex = -10;
     selectOuterSetState();
     endFrames();
     EXPECT_EQ(home.wavelengthSelector()->button()->text(), QStringLiteral("390 nm"));

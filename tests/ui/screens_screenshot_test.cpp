@@ -21,14 +21,14 @@ protected:
         Theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
         S::load(QString::fromLatin1(GetParam()));
         Global::reset();
-        Global::isConnected = true;
+        Global::meter().isConnected = true;
         // A few seconds of a 20 W meter in automatic ranging.
         data->update("MORZA-20H\r\nRA3\r\nWA0532\r\n");
         for (int i = 0; i < 160; ++i) {
             const double mW = 150 + 30 * std::sin(i / 12.0) + (i % 7);
             data->update(QStringLiteral("PO%1\r\n").arg(mW, 0, 'f', 2).toUtf8());
         }
-        Global::hideFlash = false;
+        Global::meter().hideFlash = false;
     }
 
     void save(QWidget& widget, const QString& name) {
@@ -48,16 +48,16 @@ TEST_P(ScreensScreenshot, Renders) {
     save(showPage(TuningPageIndex), QStringLiteral("tuning"));
 
     // The widest state: over range, holding, busy.
-    Global::powerDisplay = QStringLiteral("OverFlow");
-    Global::powerUnit = QStringLiteral("-");
-    Global::isHold = true;
+    Global::meter().powerDisplay = QStringLiteral("OverFlow");
+    Global::meter().powerUnit = QStringLiteral("-");
+    Global::meter().isHold = true;
     Global::isShowProgress = true;
     save(showHome(), QStringLiteral("home_overflow"));
     save(showChart(), QStringLiteral("chart_overflow"));
 
-    Global::powerDisplay = QStringLiteral("0.187");
-    Global::powerUnit = QStringLiteral("W");
-    Global::isHold = false;
+    Global::meter().powerDisplay = QStringLiteral("0.187");
+    Global::meter().powerUnit = QStringLiteral("W");
+    Global::meter().isHold = false;
     Global::isShowProgress = false;
     save(showHome(QSize(1920, 1080)), QStringLiteral("home_1920"));
     save(showChart(QSize(1920, 1080)), QStringLiteral("chart_1920"));

@@ -53,7 +53,7 @@ class RangeButtonTest : public UiFixture, public ::testing::WithParamInterface<R
 
 TEST_P(RangeButtonTest, PressWhileConnectedSendsTheRangeCommandOnly) {
     ScreenFrame& page = showPage(GetParam().page);
-    Global::isConnected = true;
+    Global::meter().isConnected = true;
     IconButton* button = page.rangeButtons()->button(GetParam().position);
     const std::uint32_t before = button->iconColor();
 
@@ -99,7 +99,7 @@ TEST_P(HoldTest, HoldTogglesTheFlagTheSharedColourAndTheMarker) {
     EXPECT_FALSE(holdMarkerOf(page)->isVisible());
 
     holdButton->click();
-    EXPECT_TRUE(Global::isHold);
+    EXPECT_TRUE(Global::meter().isHold);
     EXPECT_EQ(colorHoldBt, GetParam().onColor);
     EXPECT_EQ(holdButton->iconColor(), GetParam().onColor);
     EXPECT_EQ(holdButton->labelColor(), GetParam().onColor);
@@ -107,7 +107,7 @@ TEST_P(HoldTest, HoldTogglesTheFlagTheSharedColourAndTheMarker) {
     EXPECT_EQ(holdMarkerOf(page)->text(), QStringLiteral("Hold"));
 
     holdButton->click();
-    EXPECT_FALSE(Global::isHold);
+    EXPECT_FALSE(Global::meter().isHold);
     EXPECT_EQ(colorHoldBt, kHoldIdleColor);
     EXPECT_EQ(holdButton->iconColor(), 0x62FFFFFFu);
     EXPECT_FALSE(holdMarkerOf(page)->isVisible());
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, HoldTest,
 
 TEST_F(UiFixture, HoldSetOnTheChartShowsOnANewHomeScreenWhichSwitchesItOff) {
     showChart().actions()->button(ActionButtons::Hold)->click();
-    ASSERT_TRUE(Global::isHold);
+    ASSERT_TRUE(Global::meter().isHold);
 
     HomePage& home = showHome();
     IconButton* holdButton = home.actions()->button(ActionButtons::Hold);
@@ -130,7 +130,7 @@ TEST_F(UiFixture, HoldSetOnTheChartShowsOnANewHomeScreenWhichSwitchesItOff) {
     EXPECT_TRUE(home.readingLine()->holdMarker()->isVisible());
 
     holdButton->click();
-    EXPECT_FALSE(Global::isHold);
+    EXPECT_FALSE(Global::meter().isHold);
     EXPECT_EQ(holdButton->iconColor(), 0x62FFFFFFu);
     EXPECT_FALSE(home.readingLine()->holdMarker()->isVisible());
 }
@@ -142,7 +142,7 @@ TEST_P(ScreensTest, ClearResetsTheStatisticsAndEmptiesTheChartButKeepsTheTexts) 
         data->updateAvg(value);
     for (int i = 0; i < 10; ++i)
         data->updatePowerPointDy(5.0);
-    Global::pointCount = 300;
+    Global::meter().pointCount = 300;
     ScreenFrame& page = showPage(GetParam());
     const QString maxText = data->maxPowerText;
 
@@ -152,7 +152,7 @@ TEST_P(ScreensTest, ClearResetsTheStatisticsAndEmptiesTheChartButKeepsTheTexts) 
     EXPECT_EQ(data->sumPower, 0.0);
     EXPECT_EQ(data->avgPower, 0.0);
     EXPECT_TRUE(data->powerPointsDy.isEmpty());
-    EXPECT_EQ(Global::pointCount, 200);
+    EXPECT_EQ(Global::meter().pointCount, 200);
     EXPECT_EQ(data->maxPowerText, maxText);
     EXPECT_EQ(statisticsOf(page)->value(1)->text(), maxText);
 
@@ -192,7 +192,7 @@ TEST_P(ScreensTest, ZeroWithTheLinkDownOnlyNotifies) {
 
 TEST_P(ScreensTest, ZeroWhileConnectedShowsDashesAndTheSpinnerForOneSecond) {
     ScreenFrame& page = showPage(GetParam());
-    Global::isConnected = true;
+    Global::meter().isConnected = true;
     auto* spinner = page.findChild<BusySpinner*>();
     ASSERT_NE(spinner, nullptr);
 
@@ -214,18 +214,18 @@ TEST_F(UiFixture, AccumulateButtonSwitchesTheModeAndTurnsGreen) {
     EXPECT_EQ(accumulate->label(), QStringLiteral("Accmulate"));
 
     accumulate->click();
-    EXPECT_TRUE(Global::isAccumulate);
+    EXPECT_TRUE(Global::meter().isAccumulate);
     EXPECT_EQ(accumulate->iconColor(), 0xFF189E00u);
 
     accumulate->click();
-    EXPECT_FALSE(Global::isAccumulate);
+    EXPECT_FALSE(Global::meter().isAccumulate);
     EXPECT_EQ(accumulate->iconColor(), 0xFFFFFFFFu);
 }
 
 // --- What the labels show
 
 TEST_P(ScreensTest, ValuesFromTheMeterShowLiterallyNotAsMarkup) {
-    Global::powerDisplay = QStringLiteral("<b>x</b>");
+    Global::meter().powerDisplay = QStringLiteral("<b>x</b>");
     data->minPowerText = QStringLiteral("<i>1</i>");
     data->powerMark4 = QStringLiteral("<u>20</u> W");
     ScreenFrame& page = showPage(GetParam());
@@ -241,8 +241,8 @@ TEST_P(ScreensTest, ValuesFromTheMeterShowLiterallyNotAsMarkup) {
 
 TEST_P(ScreensTest, ShowsTheSharedValuesAfterARebuild) {
     ScreenFrame& page = showPage(GetParam());
-    Global::powerDisplay = QStringLiteral("12.50");
-    Global::powerUnit = QStringLiteral("W");
+    Global::meter().powerDisplay = QStringLiteral("12.50");
+    Global::meter().powerUnit = QStringLiteral("W");
     data->minPowerText = QStringLiteral("1.00mW");
     data->maxPowerText = QStringLiteral("2.00mW");
     data->avgPowerText = QStringLiteral("1.50mW");
@@ -270,7 +270,7 @@ TEST_P(ScreensTest, FlashLightsWithoutMovingAnything) {
     const QRect dark = flash->geometry();
     EXPECT_TRUE(flash->text().isEmpty());
 
-    Global::hideFlash = false;
+    Global::meter().hideFlash = false;
     selectOuterSetState();
     QApplication::processEvents();
     EXPECT_FALSE(flash->text().isEmpty());

@@ -56,7 +56,7 @@ protected:
     }
 
     // Connects the command helpers' link, as far as the screens can tell.
-    static void setLinkUp(bool up) { Global::isConnected = up; }
+    static void setLinkUp(bool up) { Global::meter().isConnected = up; }
 
     // The message of each desktop notification shown.
     [[nodiscard]] QStringList toasts() const { return notifier.messageTexts(); }

@@ -31,9 +31,9 @@ protected:
         data->calibrateData = QStringLiteral("CC0,1.0000\r\nCC1,0.9987\r\nCC2,1.0021\r\n");
         data->valueFA = QStringLiteral("1.000");
         data->valueFG = QStringLiteral("0.125");
-        Global::powerDisplay = QStringLiteral("152.36");
-        Global::hideFlash = false;
-        Global::isHold = true;
+        Global::meter().powerDisplay = QStringLiteral("152.36");
+        Global::meter().hideFlash = false;
+        Global::meter().isHold = true;
     }
 
     void save(QWidget* widget, const QString& screenName) {

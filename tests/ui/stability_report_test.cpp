@@ -78,8 +78,8 @@ protected:
         program.data->setWallClock(wall);
         program.sessionLog->setWallClock(wall);
         test().setWallClock(wall);
-        Global::isConnected = true;
-        Global::waveLengthIndex = 633 - 400;
+        Global::meter().isConnected = true;
+        Global::meter().waveLengthIndex = 633 - 400;
         program.data->update("RA1\r\n");
         ASSERT_TRUE(program.data->setCorrectionFactor(1.25, false));
     }

@@ -19,7 +19,7 @@ class StabilityTestDialogTest : public UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
-        Global::isConnected = true;
+        Global::meter().isConnected = true;
         dialog.setReportOpener([this](const QString& path) {
             opened << path;
             return true;
@@ -70,7 +70,7 @@ TEST_F(StabilityTestDialogTest, ShowsTheProgressAndTimeLeftAndStopsEarly) {
 }
 
 TEST_F(StabilityTestDialogTest, SaysSoWithoutALinkAndStartsNothing) {
-    Global::isConnected = false;
+    Global::meter().isConnected = false;
     startTest(0, 10);
     EXPECT_FALSE(test.running());
     EXPECT_EQ(dialog.statusText(), S::current().stabilityTestNoLink());

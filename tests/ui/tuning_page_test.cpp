@@ -69,7 +69,7 @@ TEST_F(TuningTest, TheBarFollowsEveryReadingAndThePeakMarkStaysAtThePeak) {
     ASSERT_EQ(data->refreshDivider, 2); // the readout shows every second reading
 
     feedMeter("PO100.00\r\n");
-    EXPECT_EQ(Global::powerDisplay, QStringLiteral("---- ")); // not yet on the home readout
+    EXPECT_EQ(Global::meter().powerDisplay, QStringLiteral("---- ")); // not yet on the home readout
     EXPECT_EQ(tuning.reading()->text(), QStringLiteral("100.00"));
     EXPECT_EQ(tuning.unit()->text(), QStringLiteral(" mW"));
     EXPECT_DOUBLE_EQ(bar->fraction(), 0.5);
@@ -100,7 +100,7 @@ TEST_F(TuningTest, TheReadingAndThePeakFollowTheReadoutUnit) {
     EXPECT_EQ(tuning.unit()->text(), QStringLiteral(" dBm"));
     EXPECT_EQ(tuning.peakValue()->text(), QStringLiteral("20.00 dBm"));
     // The home readout shows the same reading with the same text.
-    EXPECT_EQ(Global::powerDisplay, tuning.reading()->text());
+    EXPECT_EQ(Global::meter().powerDisplay, tuning.reading()->text());
     // The bar still shows how full the meter's range is.
     EXPECT_DOUBLE_EQ(tuning.bar()->fraction(), 0.05);
 }
@@ -155,7 +155,7 @@ TEST_F(TuningTest, OverFlowFillsTheBarAndSaysSo) {
 
 TEST_F(TuningTest, BeforeAnyReadingItShowsTheReadoutAndNoPeak) {
     TuningPage& tuning = showTuning();
-    EXPECT_EQ(tuning.reading()->text(), Global::powerDisplay);
+    EXPECT_EQ(tuning.reading()->text(), Global::meter().powerDisplay);
     EXPECT_EQ(tuning.peakValue()->text(), QStringLiteral("---"));
     EXPECT_FALSE(tuning.bar()->peak().has_value());
     tuning.resetButton()->click(); // nothing to restart

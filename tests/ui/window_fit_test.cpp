@@ -30,12 +30,12 @@ protected:
         S::load(QString::fromLatin1(GetParam().language));
         Global::reset();
         calibrationUnlocked = GetParam().calibrationOpen;
-        Global::powerDisplay = QStringLiteral("OverFlow");
-        Global::powerUnit = QStringLiteral("dBm");
-        Global::isHold = true;
-        Global::hideFlash = false;
+        Global::meter().powerDisplay = QStringLiteral("OverFlow");
+        Global::meter().powerUnit = QStringLiteral("dBm");
+        Global::meter().isHold = true;
+        Global::meter().hideFlash = false;
         Global::isShowProgress = true;
-        Global::waveLengthIndex = 664;
+        Global::meter().waveLengthIndex = 664;
         data->update("MORZA-20H\r\nRA3\r\nWA1064\r\n");
         // Stability figures as wide as a run gives: watts with three decimals, a negative
         // reading after Zero.

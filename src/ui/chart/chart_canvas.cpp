@@ -68,8 +68,8 @@ void ChartCanvas::frameEnded() {
 ChartCanvas::FrameInputs ChartCanvas::currentInputs() const {
     // The point list is shared, not copied, until the next chart point rewrites it.
     return {m_points.points,
-            {m_coordinate.axisData(), Global::singleMaxX, m_chartSize, Global::powerChartColor,
-             S::current().time(), S::current().power()},
+            {m_coordinate.axisData(), Global::meter().singleMaxX, m_chartSize,
+             Global::powerChartColor, S::current().time(), S::current().power()},
             m_points.marks};
 }
 

@@ -38,8 +38,9 @@ void CoordinateSystem::setImagePath(const QString& path) {
 }
 
 ChartLabels CoordinateSystem::layoutLabels(QSizeF size) {
-    return chartaxes::layout(chartaxes::liveRange(axisData(), m_model.scale, Global::singleMaxX),
-                             size, textPainter);
+    return chartaxes::layout(
+        chartaxes::liveRange(axisData(), m_model.scale, Global::meter().singleMaxX), size,
+        textPainter);
 }
 
 void CoordinateSystem::paint(QPainter& canvas, QSizeF size) {

@@ -20,7 +20,7 @@ class QPainter;
 // Draws everything of the power chart except the curve: axes with arrowheads, their titles, the
 // tick labels and the grid (chartaxes, as every chart of the program) and the logo above the
 // area beside the power title. The vertical range is read from the
-// model at every paint, so switching Global::coordinate.axisData shows in the next frame.
+// model at every paint, so switching Global::meter().coordinate.axisData shows in the next frame.
 class CoordinateSystem {
 public:
     static inline const QString kLogoPath = QStringLiteral(":/assets/images/korvalogo2.png");

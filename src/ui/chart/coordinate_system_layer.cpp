@@ -123,8 +123,12 @@ bool CoordinateSystem::_drawCachedStatic(QPainter& canvas, QSizeF size) {
                  origin,
                  deviceSize,
                  renderHints};
-    TimeLabelsKey timeKey{Global::singleMaxX, size.width(), labelStyle().font, origin,
-                          deviceSize,         renderHints};
+    TimeLabelsKey timeKey{Global::meter().singleMaxX,
+                          size.width(),
+                          labelStyle().font,
+                          origin,
+                          deviceSize,
+                          renderHints};
     const bool layerStale = !m_layerKey || !(*m_layerKey == key);
     const bool timeLabelsStale = !m_timeLabelsKey || !(*m_timeLabelsKey == timeKey);
     if (layerStale || timeLabelsStale)

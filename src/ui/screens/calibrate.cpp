@@ -152,10 +152,10 @@ void Calibrate::rebuild() {
     setLabelText(m_unlockedModel,
                  QStringLiteral("  ") + s.deviceModel() + QLatin1Char(' ') + model);
     // The meter's own reading: calibration compares the meter, not the corrected readout.
-    setLabelText(m_power, Global::meterDisplay);
-    setLabelText(m_unit, QStringLiteral(" ") + Global::meterUnit);
-    m_flash->setVisible(!Global::hideFlash);
-    m_hold->setVisible(Global::isHold);
+    setLabelText(m_power, Global::meter().meterDisplay);
+    setLabelText(m_unit, QStringLiteral(" ") + Global::meter().meterUnit);
+    m_flash->setVisible(!Global::meter().hideFlash);
+    m_hold->setVisible(Global::meter().isHold);
     m_zero->setLabel(s.zero());
     m_clear->setLabel(s.clear());
     m_read->setLabel(s.readData());

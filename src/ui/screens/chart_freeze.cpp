@@ -82,7 +82,7 @@ void ChartFreeze::setFrozen(bool frozen) {
             m_explorer->setTimeSpan(0.0, 1.0);
         } else {
             const qsizetype shown =
-                m_services.data.lisenedPoints.points.size() * Global::combinPowerCount;
+                m_services.data.lisenedPoints.points.size() * Global::meter().combinPowerCount;
             const qsizetype first =
                 std::clamp<qsizetype>(series.size() - shown, 0, series.size() - 1);
             // The live chart's time axis starts at its curve's left end: so does the frozen one.
@@ -121,8 +121,8 @@ void ChartFreeze::refresh() {
         return text.number + text.unit;
     });
     // The live chart's axis: unit, decimals and range.
-    m_explorer->setPowerAxis(Global::coordinate.axisData);
-    m_explorer->setPowerScale(Global::coordinate.scale);
+    m_explorer->setPowerAxis(Global::meter().coordinate.axisData);
+    m_explorer->setPowerScale(Global::meter().coordinate.scale);
     m_explorer->setMarks(m_services.data.marks().all());
 }
 

@@ -91,7 +91,7 @@ private:
 
 Chart::Chart(const Services& services, QWidget* parent)
     : ScreenFrame(ChartPageIndex, true, services, parent),
-      m_coordinateSystem(std::make_unique<CoordinateSystem>(Global::coordinate)),
+      m_coordinateSystem(std::make_unique<CoordinateSystem>(Global::meter().coordinate)),
       m_title(plainLabel(Theme::font(15), Theme::white70, this)), m_box(new PanelBox(body())),
       m_chartSlot(new ChartSlot(m_box)), m_canvas(nullptr),
       m_reading(new ChartReadingRow(kRowRightMargin, m_box)),
@@ -102,7 +102,7 @@ Chart::Chart(const Services& services, QWidget* parent)
       m_spinner(new BusySpinner(body())),
       m_wavelength(new WavelengthSelector(services.controls, body())) {
     // The slot positions follow the current capacity before the first build.
-    services.data.createCoordinateXData(Global::pointCount);
+    services.data.createCoordinateXData(Global::meter().pointCount);
     m_canvas = new ChartCanvas(services.data.lisenedPoints, *m_coordinateSystem, services.timers,
                                m_chartSlot);
     m_freeze = new ChartFreeze(services, *m_chartSlot, *m_canvas);
@@ -160,7 +160,7 @@ void Chart::connectActions() {
     // At once and without a dialog: the measurement goes on with the keyboard where it was.
     connect(m_reading->markButton(), &QAbstractButton::clicked, this,
             [this] { services().controls.addMark(); });
-    m_actions->wire(*this, services().controls, [this] { hold(!Global::isHold); });
+    m_actions->wire(*this, services().controls, [this] { hold(!Global::meter().isHold); });
 }
 
 void Chart::hold(bool value) {
@@ -170,8 +170,8 @@ void Chart::hold(bool value) {
 }
 
 void Chart::setAccumulate() {
-    Global::isAccumulate = !Global::isAccumulate;
-    colorAccumulateBt = Global::isAccumulate ? kAccumulateOnColor : kAccumulateOffColor;
+    Global::meter().isAccumulate = !Global::meter().isAccumulate;
+    colorAccumulateBt = Global::meter().isAccumulate ? kAccumulateOnColor : kAccumulateOffColor;
     outerSetState();
 }
 

@@ -109,14 +109,16 @@ void ChartReadingRow::refresh() {
     m_accumulate->setLabel(S::current().accmulate());
     setLabelText(m_caption, S::current().currentPower());
     // Every value the meter shows fits the slot; a longer payload is drawn smaller.
-    if (m_reading->text() != Global::powerDisplay) {
-        const QFont font = reading_texts::shrunkToFit(Theme::font(kReadingSize, QFont::Bold),
-                                                      Global::powerDisplay, m_reading->width() - 2);
+    if (m_reading->text() != Global::meter().powerDisplay) {
+        const QFont font =
+            reading_texts::shrunkToFit(Theme::font(kReadingSize, QFont::Bold),
+                                       Global::meter().powerDisplay, m_reading->width() - 2);
         if (m_reading->font() != font)
             m_reading->setFont(font);
-        m_reading->setText(Global::powerDisplay);
+        m_reading->setText(Global::meter().powerDisplay);
     }
-    setLabelText(m_unit, QLatin1Char(' ') + Global::powerUnit);
-    setLabelText(m_flash, Global::hideFlash ? QString() : QString(QChar(MaterialIcon::flashOn)));
-    m_hold->setVisible(Global::isHold);
+    setLabelText(m_unit, QLatin1Char(' ') + Global::meter().powerUnit);
+    setLabelText(m_flash,
+                 Global::meter().hideFlash ? QString() : QString(QChar(MaterialIcon::flashOn)));
+    m_hold->setVisible(Global::meter().isHold);
 }

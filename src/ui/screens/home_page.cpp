@@ -121,7 +121,7 @@ void HomePage::buildPanel() {
 }
 
 void HomePage::connectActions() {
-    m_actions->wire(*this, services().controls, [this] { hold(!Global::isHold); });
+    m_actions->wire(*this, services().controls, [this] { hold(!Global::meter().isHold); });
 }
 
 void HomePage::startLink() {

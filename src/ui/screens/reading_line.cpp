@@ -161,7 +161,7 @@ void ReadingLine::applySize(int pixelSize) {
 }
 
 void ReadingLine::refresh() {
-    const QString& text = Global::powerDisplay;
+    const QString& text = Global::meter().powerDisplay;
     // Every value the meter shows fits the slot at the line's size; only a payload longer than
     // those is drawn smaller, so that it still shows whole.
     if (m_reading->text() != text) {
@@ -172,7 +172,8 @@ void ReadingLine::refresh() {
         m_reading->setText(text);
     }
     setLabelColor(m_reading, Global::powerDigitalColor);
-    setLabelText(m_unit, QLatin1Char(' ') + Global::powerUnit);
-    setLabelText(m_flash, Global::hideFlash ? QString() : QString(QChar(MaterialIcon::flashOn)));
-    m_hold->setVisible(Global::isHold);
+    setLabelText(m_unit, QLatin1Char(' ') + Global::meter().powerUnit);
+    setLabelText(m_flash,
+                 Global::meter().hideFlash ? QString() : QString(QChar(MaterialIcon::flashOn)));
+    m_hold->setVisible(Global::meter().isHold);
 }

@@ -106,8 +106,9 @@ void ReadoutSettings::refresh() {
     // The reference is a power: shown in mW or W whatever the unit.
     QString reference = s.noReference();
     if (choice.referenceMw) {
-        const ReadoutText text = readout::text(*choice.referenceMw, ReadoutUnit::Watt, {},
-                                               {Global::fullScale0, Global::fullScale1});
+        const ReadoutText text =
+            readout::text(*choice.referenceMw, ReadoutUnit::Watt, {},
+                          {Global::meter().fullScale0, Global::meter().fullScale1});
         reference = text.number + QLatin1Char(' ') + text.unit;
     }
     setLabelText(m_reference, reference);

@@ -60,7 +60,7 @@ ReadoutText readoutOf(const ScaledReading& reading, const ReadoutChoice& choice)
     if (reading.overflow || choice.isPlain())
         return {reading.text, reading.unit};
     return readout::text(reading.milliwatts * choice.factor, choice.unit, choice.referenceMw,
-                         WattBands{Global::fullScale0, Global::fullScale1});
+                         WattBands{Global::meter().fullScale0, Global::meter().fullScale1});
 }
 
 QString peakText(const std::optional<ScaledReading>& peak, const ReadoutChoice& choice) {
@@ -200,12 +200,13 @@ void TuningPage::refreshReading() {
     // and while the readout averages its mean does; the peak follows every reading.
     const bool averaged = data.averaging().isOn();
     const bool own = latest && !averaged;
-    const ReadoutText shown = own ? readoutOf(*latest, data.readout())
-                                  : ReadoutText{Global::powerDisplay, Global::powerUnit};
+    const ReadoutText shown =
+        own ? readoutOf(*latest, data.readout())
+            : ReadoutText{Global::meter().powerDisplay, Global::meter().powerUnit};
     setLabelColor(m_reading, Global::powerDigitalColor);
     setLabelText(m_reading, shown.number);
     setLabelText(m_unit, QLatin1Char(' ') + shown.unit);
-    m_hold->setVisible(Global::isHold);
+    m_hold->setVisible(Global::meter().isHold);
     m_averaging->refresh(data.averaging());
 
     m_bar->setColor(Global::powerProgressColor);

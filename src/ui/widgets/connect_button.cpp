@@ -22,16 +22,16 @@ ConnectButton::ConnectButton(BleManager& bleManager, QWidget* parent)
     setAccessibleName(QStringLiteral("Connect"));
     setIconColor(0xFF2F82FF);
     connect(this, &QAbstractButton::clicked, this, [&bleManager] {
-        if (!Global::isBleBusy)
+        if (!Global::meter().isBleBusy)
             bleManager.autoConnectBle();
     });
     refresh();
 }
 
 void ConnectButton::refresh() {
-    setLabel(Global::bleState);
-    setLabelColor(Global::bleBtColor);
-    setAccessibleDescription(Global::bleState);
+    setLabel(Global::meter().bleState);
+    setLabelColor(Global::meter().bleBtColor);
+    setAccessibleDescription(Global::meter().bleState);
     // Enabled even while busy, so the label and icon keep the link state's full colours.
-    setBusy(Global::isBleBusy);
+    setBusy(Global::meter().isBleBusy);
 }

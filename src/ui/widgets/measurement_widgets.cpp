@@ -214,7 +214,7 @@ QList<QWidget*> ActionButtons::focusOrder() const {
 
 void ActionButtons::refresh() {
     const S& s = S::current();
-    m_buttons[Refresh]->setLabel(Global::refreshLabel);
+    m_buttons[Refresh]->setLabel(Global::meter().refreshLabel);
     m_buttons[Zero]->setLabel(s.zero());
     m_buttons[Clear]->setLabel(s.clear());
     m_buttons[Hold]->setLabel(s.hold());

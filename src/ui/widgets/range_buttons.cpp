@@ -43,9 +43,10 @@ QList<QWidget*> RangeButtons::focusOrder() const {
 }
 
 void RangeButtons::refresh() {
-    const std::uint32_t colours[4] = {colorRangeBt3, colorRangeBt0, colorRangeBt1, colorRangeBt2};
-    const QString labels[4] = {S::current().auto_(), Global::rangeLabel0, Global::rangeLabel1,
-                               Global::rangeLabel2};
+    const std::uint32_t colours[4] = {Global::meter().colorRangeBt3, Global::meter().colorRangeBt0,
+                                      Global::meter().colorRangeBt1, Global::meter().colorRangeBt2};
+    const QString labels[4] = {S::current().auto_(), Global::meter().rangeLabel0,
+                               Global::meter().rangeLabel1, Global::meter().rangeLabel2};
     for (int position = 0; position < 4; ++position) {
         m_buttons[position]->setColor(colours[position]);
         m_buttons[position]->setLabel(labels[position]);

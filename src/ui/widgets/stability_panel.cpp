@@ -64,7 +64,7 @@ void StabilityPanel::refresh() {
     const StabilityFigures& stability = m_figures.stability();
     const StabilityTable table =
         stabilityTable(stability.run(), m_figures.windowStabilityNow(), m_data.readout(),
-                       WattBands{Global::fullScale0, Global::fullScale1});
+                       WattBands{Global::meter().fullScale0, Global::meter().fullScale1});
     const std::array<QString, kFigures> names = {
         s.stabilityCount(),      s.stabilityMean(), s.stabilitySd(), s.stabilityRsd(),
         s.stabilityPeakToPeak(), s.stabilityMin(),  s.stabilityMax()};

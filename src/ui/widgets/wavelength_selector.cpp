@@ -56,7 +56,7 @@ QString waveLengthText(int index) {
 }
 
 int& selectedWaveLength() {
-    static int selected = Global::waveLengthIndex;
+    static int selected = Global::meter().waveLengthIndex;
     return selected;
 }
 
@@ -86,7 +86,7 @@ WavelengthDialog::WavelengthDialog(Controls& controls, QWidget* window)
 
     // Whenever the centre row changes, it becomes the selection.
     selectedWaveLength() =
-        std::clamp(Global::waveLengthIndex, 0, int(WeaveLengthList::shared().size()) - 1);
+        std::clamp(Global::meter().waveLengthIndex, 0, int(WeaveLengthList::shared().size()) - 1);
     m_wheel->setCurrentIndex(selectedWaveLength());
     connect(m_wheel, &WheelList::currentIndexChanged, this, [this](int index) {
         selectedWaveLength() = index;
@@ -232,7 +232,7 @@ bool WavelengthSelector::eventFilter(QObject* watched, QEvent* event) {
 
 void WavelengthSelector::refresh() {
     m_caption->setText(S::current().setWavelength());
-    m_button->setText(waveLengthText(Global::waveLengthIndex));
+    m_button->setText(waveLengthText(Global::meter().waveLengthIndex));
     m_button->setAccessibleName(S::current().setWavelength().trimmed().remove(QLatin1Char(':')));
     m_button->setAccessibleDescription(m_button->text());
 }
