@@ -172,6 +172,8 @@ void BleManager::onScanResult(const ScanResult& result) {
         deviceList.append(result);
     if (!result.name.contains(kMeterNamePart, Qt::CaseSensitive))
         return;
+    if (m_heldElsewhere && m_heldElsewhere(result.address))
+        return;
     stopScan();
     m_scanFoundMeter = true;
     targetAddress = result.address;

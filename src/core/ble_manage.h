@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -79,6 +80,12 @@ public:
     void _handleDisconnect();
 
     [[nodiscard]] Commands& commands() { return m_commands; }
+
+    // Tells the addresses that other meters of the program hold: a scan of the connect button
+    // never connects to one of them.
+    void setHeldElsewhere(std::function<bool(const QString&)> held) {
+        m_heldElsewhere = std::move(held);
+    }
 
     // Results of the current scan, one per address, in order of first sighting.
     QList<ScanResult> deviceList;
@@ -193,4 +200,5 @@ private:
     bool m_linkUp = false;
     std::deque<PendingWrite> m_waitingWrites;
     bool m_writing = false;
+    std::function<bool(const QString&)> m_heldElsewhere;
 };

@@ -9,7 +9,8 @@
 #include <QStandardPaths>
 #include <utility>
 
-DataStorage::DataStorage(QString directory) : m_directory(std::move(directory)) {
+DataStorage::DataStorage(QString directory, bool keepsFile)
+    : m_directory(std::move(directory)), m_keepsFile(keepsFile) {
     qCInfo(lcRecording) << "DataStorage 构造完成！";
 }
 
@@ -21,6 +22,8 @@ void DataStorage::createPointDataFile() {
     m_file.reset();
     if (m_restartListener)
         m_restartListener();
+    if (!m_keepsFile)
+        return;
 
     const QString directory =
         m_directory.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
@@ -86,6 +89,8 @@ void DataStorage::logOldContent() {
 }
 
 bool DataStorage::writeFile(const QString& text) {
+    if (!m_keepsFile)
+        return true;
     m_pending += text.toUtf8();
     if (m_pending.size() > kMaxPendingBytes) {
         const qsizetype dropped = m_pending.size() - kMaxPendingBytes;

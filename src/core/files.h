@@ -11,8 +11,9 @@ class RecordingHealth;
 // after each connection and on Clear.
 class DataStorage {
 public:
-    // `directory` empty: the platform's application data directory.
-    explicit DataStorage(QString directory = {});
+    // `directory` empty: the platform's application data directory. Without `keepsFile` (the
+    // meters added to the first) there is no file: restarts and writes do nothing.
+    explicit DataStorage(QString directory = {}, bool keepsFile = true);
     ~DataStorage();
     DataStorage(const DataStorage&) = delete;
     DataStorage& operator=(const DataStorage&) = delete;
@@ -51,6 +52,7 @@ private:
     void reportNotRegular();
 
     QString m_directory;
+    bool m_keepsFile = true;
     std::unique_ptr<QFile> m_file;
     QString m_filePath;
     QByteArray m_pending;

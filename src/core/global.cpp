@@ -11,7 +11,7 @@ MeterDisplay MeterDisplay::fresh() {
 
 void Global::reset() {
     s_firstMeter = MeterDisplay::fresh();
-    s_meter = &s_firstMeter;
+    s_meter = s_shown = &s_firstMeter;
     chartScreenWidth = 340.0;
     chartScreenHeight = 200.0;
     size = QSizeF(chartScreenWidth, chartScreenHeight);

@@ -84,6 +84,12 @@ public:
     }
     // The display values of the first meter (the only one in a one-meter run).
     [[nodiscard]] static MeterDisplay& firstMeter() { return s_firstMeter; }
+    // The meter the screens show, and whether the running code works for it: code of another
+    // meter must not rebuild a screen at once (it would show that meter's values).
+    [[nodiscard]] static MeterDisplay& shownMeter() { return *s_shown; }
+    [[nodiscard]] static bool isShownMeter() { return s_meter == s_shown; }
+    // Makes `display` the shown meter and the one meter() points at.
+    static void showMeter(MeterDisplay& display) { s_meter = s_shown = &display; }
 
     static constexpr int kStartWaveLengthIndex = MeterDisplay::kStartWaveLengthIndex;
 
@@ -125,4 +131,5 @@ public:
 private:
     static inline MeterDisplay s_firstMeter{};
     static inline MeterDisplay* s_meter = &s_firstMeter;
+    static inline MeterDisplay* s_shown = &s_firstMeter;
 };

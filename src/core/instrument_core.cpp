@@ -17,7 +17,7 @@
 InstrumentCore::InstrumentCore(const InstrumentPorts& ports, const Places& places)
     : m_messages(std::make_unique<UserMessages>(ports.notifier)),
       m_recordingHealth(std::make_unique<RecordingHealth>()),
-      m_dataStorage(std::make_unique<DataStorage>(places.dataDirectory)),
+      m_dataStorage(std::make_unique<DataStorage>(places.dataDirectory, places.pointDataFile)),
       m_sessionLog(
           std::make_unique<SessionLog>(ports.timers, places.version,
                                        session_folder::current(ports.store, places.dataDirectory))),

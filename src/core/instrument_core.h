@@ -46,6 +46,9 @@ public:
         QString dataDirectory;
         // Written into every session log's header.
         QString version = QStringLiteral(KORVA_VERSION);
+        // The recording file pointData.txt; the meters added to the first have none (their
+        // session logs hold every reading, with the meter's serial in the name).
+        bool pointDataFile = true;
     };
 
     InstrumentCore(const InstrumentPorts& ports, const Places& places);

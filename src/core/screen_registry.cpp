@@ -62,11 +62,19 @@ void closeFrameAt(quint64 generation) {
 // the open frame. Without timers (a test of one part) every request runs at once.
 void request(bool& due, bool (*now)()) {
     if (!g_timers) {
-        now();
+        if (Global::isShownMeter())
+            now();
         return;
     }
     if (g_frame.open) {
         due = true;
+        return;
+    }
+    if (!Global::isShownMeter()) {
+        // Another meter's news: the showing screen is rebuilt at the frame's end, with the
+        // shown meter's values.
+        g_frame.rebuildDue = true;
+        openFrame();
         return;
     }
     if (now())
@@ -115,6 +123,8 @@ void selectOuterSetState() {
 }
 
 void selectShowProgress(bool show) {
+    if (!Global::isShownMeter())
+        return;
     if (ScreenState* screen = selectCurrentInstance())
         screen->showProgress(show);
 }
@@ -124,6 +134,8 @@ void selectNewReading() {
 }
 
 void selectShowProgressDuration() {
+    if (!Global::isShownMeter())
+        return;
     selectShowProgress(true);
     if (!g_timers)
         return;

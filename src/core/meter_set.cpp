@@ -1,0 +1,135 @@
+#include "meter_set.h"
+#include "ble_manage.h"
+#include "ble_matching.h"
+#include "data_process.h"
+#include "global.h"
+#include "meter_ports.h"
+
+// An added meter: its display values, the ports that keep its parts in its scope, and its core.
+class MeterSet::Added {
+public:
+    Added(const InstrumentPorts& ports, const InstrumentCore::Places& places,
+          const QString& address, QString label)
+        : display(MeterDisplay::fresh()), timers(ports.timers, display),
+          central(ports.central, display), label(std::move(label)) {
+        central.setAddress(address);
+        const MeterScope scope(display);
+        core = std::make_unique<InstrumentCore>(
+            InstrumentPorts{timers, ports.store, central, ports.notifier, ports.wallClock},
+            places);
+    }
+    ~Added() {
+        const MeterScope scope(display);
+        core.reset();
+    }
+    Added(const Added&) = delete;
+    Added& operator=(const Added&) = delete;
+
+    MeterDisplay display;
+    MeterTimers timers;
+    MeterCentral central;
+    QString label;
+    std::unique_ptr<InstrumentCore> core;
+};
+
+MeterSet::MeterSet(InstrumentCore& first, const InstrumentPorts& ports,
+                   InstrumentCore::Places places, QObject* parent)
+    : QObject(parent), m_first(first), m_ports(ports), m_places(std::move(places)) {
+    m_places.pointDataFile = false;
+    // The connect button's scan leaves the added meters' addresses alone.
+    m_first.bleManager().setHeldElsewhere([this](const QString& address) {
+        const std::optional<int> index = indexOf(address);
+        return index && *index > 0;
+    });
+}
+
+MeterSet::~MeterSet() {
+    m_first.bleManager().setHeldElsewhere({});
+    // The added meters go last first, each in its own scope.
+    while (!m_added.empty())
+        m_added.pop_back();
+}
+
+InstrumentCore& MeterSet::core(int index) {
+    Q_ASSERT(index >= 0 && index < count());
+    return index == 0 ? m_first : *m_added[std::size_t(index - 1)]->core;
+}
+
+MeterDisplay& MeterSet::display(int index) {
+    Q_ASSERT(index >= 0 && index < count());
+    return index == 0 ? Global::firstMeter() : m_added[std::size_t(index - 1)]->display;
+}
+
+QString MeterSet::label(int index) const {
+    if (index < 0 || index >= count())
+        return {};
+    return index == 0 ? m_firstLabel : m_added[std::size_t(index - 1)]->label;
+}
+
+QString MeterSet::address(int index) const {
+    if (index < 0 || index >= count())
+        return {};
+    if (index > 0)
+        return m_added[std::size_t(index - 1)]->central.address();
+    const BleManager& manager = m_first.bleManager();
+    if (manager.connectedAddress)
+        return *manager.connectedAddress;
+    if (manager.connectedDevice)
+        return manager.connectedDevice->address;
+    return manager.targetAddress.value_or(QString());
+}
+
+QString MeterSet::name(int index) const {
+    if (index < 0 || index >= count())
+        return {};
+    if (QString text = label(index); !text.isEmpty())
+        return text;
+    auto& self = const_cast<MeterSet&>(*this);
+    if (QString serial = self.core(index).data().serialNumber; !serial.isEmpty())
+        return serial;
+    if (QString where = address(index); !where.isEmpty())
+        return where;
+    return QStringLiteral("Meter %1").arg(index + 1);
+}
+
+std::optional<int> MeterSet::indexOf(const QString& address) const {
+    if (address.isEmpty())
+        return std::nullopt;
+    for (int index = 0; index < count(); ++index)
+        if (blelink::sameAddress(this->address(index), address))
+            return index;
+    return std::nullopt;
+}
+
+MeterSet::AddResult MeterSet::add(const QString& address, const QString& label, int* index) {
+    if (address.trimmed().isEmpty())
+        return AddResult::NoAddress;
+    if (indexOf(address))
+        return AddResult::AddressTaken;
+    if (count() >= kMaxMeters)
+        return AddResult::Full;
+    m_added.push_back(std::make_unique<Added>(m_ports, m_places, address, label.trimmed()));
+    const int added = count() - 1;
+    if (index)
+        *index = added;
+    inScope(added, [&address](InstrumentCore& core) { core.bleManager().connectDevice(address); });
+    emit metersChanged();
+    return AddResult::Added;
+}
+
+bool MeterSet::remove(int index) {
+    if (index < 1 || index >= count())
+        return false;
+    inScope(index, [](InstrumentCore& core) { core.bleManager().closeForExit({}); });
+    m_added.erase(m_added.begin() + (index - 1));
+    emit metersChanged();
+    return true;
+}
+
+bool MeterSet::rename(int index, const QString& label) {
+    if (index < 0 || index >= count())
+        return false;
+    (index == 0 ? m_firstLabel : m_added[std::size_t(index - 1)]->label) = label.trimmed();
+    emit metersChanged();
+    return true;
+}

@@ -1,0 +1,66 @@
+#pragma once
+#include "instrument_core.h"
+#include "meter_scope.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The meters of one run: the first is the program's own measuring core (the only one unless
+// the user adds more), each added one a core of its own, on the same timers, store, central and
+// notifier. Every meter has its own link, record, session log, statistics and alarms, and its
+// own display values; what one meter's parts do runs in that meter's scope (meter_scope.h). The
+// saved choices (readout, factor, colours, language, reconnection) are the program's, shared.
+class MeterSet final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMaxMeters = 4;
+
+    // `first` and every port must outlive the set. The added meters record in `places`, without
+    // a pointData.txt of their own.
+    MeterSet(InstrumentCore& first, const InstrumentPorts& ports, InstrumentCore::Places places,
+             QObject* parent = nullptr);
+    ~MeterSet() override;
+
+    [[nodiscard]] int count() const { return int(m_added.size()) + 1; }
+    [[nodiscard]] InstrumentCore& core(int index);
+    [[nodiscard]] MeterDisplay& display(int index);
+    // The user's label; empty: none given.
+    [[nodiscard]] QString label(int index) const;
+    // The label, else the meter's serial, else its address, else "Meter n".
+    [[nodiscard]] QString name(int index) const;
+    // Where the meter is (or was last) reached; empty before the first meter connected.
+    [[nodiscard]] QString address(int index) const;
+    // The meter holding `address`, if any.
+    [[nodiscard]] std::optional<int> indexOf(const QString& address) const;
+
+    enum class AddResult { Added, Full, AddressTaken, NoAddress };
+    // Adds the meter reached at `address` and starts connecting it; on Added, `index` is its
+    // place.
+    AddResult add(const QString& address, const QString& label = {}, int* index = nullptr);
+    // Closes the link of an added meter (index 1 and up), ends its run and forgets it; the first
+    // meter stays. False for the first meter or an index out of range.
+    bool remove(int index);
+    bool rename(int index, const QString& label);
+
+    // Runs `f(core)` in meter `index`'s scope.
+    template <typename F> void inScope(int index, F&& f) {
+        const MeterScope scope(display(index));
+        f(core(index));
+    }
+
+signals:
+    // A meter was added, removed or renamed.
+    void metersChanged();
+
+private:
+    class Added;
+
+    InstrumentCore& m_first;
+    QString m_firstLabel;
+    InstrumentPorts m_ports;
+    InstrumentCore::Places m_places;
+    std::vector<std::unique_ptr<Added>> m_added;
+};
