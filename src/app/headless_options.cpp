@@ -5,8 +5,10 @@
 #include "run_marks.h"
 #include "usage_error.h"
 
+#include "meter_set.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
+
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <cmath>
@@ -114,7 +116,9 @@ HeadlessCommandLine::HeadlessCommandLine()
               QStringLiteral("n")),
       m_address(QStringLiteral("address"),
                 QStringLiteral("With --headless: connect to the meter at this Bluetooth address "
-                               "instead of scanning for one."),
+                               "instead of scanning for one. Given up to four times, the run "
+                               "reads every meter named, each with its own session log, and "
+                               "the output gains a meter column."),
                 QStringLiteral("XX:XX:XX:XX:XX:XX")),
       m_reconnect(QStringLiteral("reconnect"),
                   QStringLiteral("With --headless: connect again after the link to the meter is "
@@ -191,8 +195,15 @@ HeadlessOptions HeadlessCommandLine::read(const QCommandLineParser& parser) cons
         options.durationMs = durationMs(parser.value(m_duration));
     if (parser.isSet(m_count))
         options.count = count(parser.value(m_count));
-    if (parser.isSet(m_address))
-        options.address = validAddress(parser.value(m_address));
+    for (const QString& text : parser.values(m_address)) {
+        const QString address = validAddress(text);
+        if (options.addresses.contains(address))
+            refuse(QStringLiteral("--address %1 is given twice.").arg(address));
+        options.addresses << address;
+    }
+    if (options.addresses.size() > MeterSet::kMaxMeters)
+        refuse(QStringLiteral("--address can be given at most %1 times (one per meter).")
+                   .arg(MeterSet::kMaxMeters));
     options.reconnect = parser.isSet(m_reconnect);
     if (parser.isSet(m_wavelength))
         options.wavelengthNm = wavelength(parser.value(m_wavelength));

@@ -4,6 +4,7 @@
 #include "controls.h"
 #include "data_process.h"
 #include "instrument.h"
+#include "meter_set.h"
 #include "mqtt_switch.h"
 #include "qt_timers.h"
 #include "reading.h"
@@ -11,6 +12,7 @@
 #include "reconnector.h"
 #include "safe_file.h"
 #include "session_log.h"
+#include "session_log_format.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -19,13 +21,15 @@
 #include <QLoggingCategory>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 Q_LOGGING_CATEGORY(lcHeadless, "korva.app.headless")
 
 HeadlessRun::HeadlessRun(Instrument& instrument, HeadlessOptions options, std::FILE* out)
-    : m_instrument(instrument), m_options(std::move(options)), m_out(out) {
+    : m_instrument(instrument), m_options(std::move(options)), m_out(out),
+      m_meterColumn(m_options.addresses.size() > 1) {
     BleManager& manager = instrument.bleManager();
     connect(&manager, &BleManager::initialized, this, &HeadlessRun::onInitialized);
     connect(&manager, &BleManager::initFailed, this, [this] {
@@ -40,18 +44,29 @@ HeadlessRun::HeadlessRun(Instrument& instrument, HeadlessOptions options, std::F
                QStringLiteral("no meter was found within %1 s of scanning")
                    .arg(BleManager::kScanDurationMs / 1000));
     });
-    connect(&manager, &BleManager::connectFailed, this, &HeadlessRun::onConnectFailed);
-    connect(&manager, &BleManager::linkReady, this, &HeadlessRun::onLinkReady);
-    connect(&manager, &BleManager::linkClosed, this, &HeadlessRun::onLinkClosed);
-    connect(&instrument.reconnector(), &Reconnector::attemptStarted, this,
+    watch(0);
+}
+
+void HeadlessRun::watch(int index) {
+    InstrumentCore& core = m_instrument.meters().core(index);
+    while (m_watched.size() <= index)
+        m_watched.append(Watched{});
+    BleManager& manager = core.bleManager();
+    connect(&manager, &BleManager::connectFailed, this,
+            [this, index](const QString& error) { onConnectFailed(index, error); });
+    connect(&manager, &BleManager::linkReady, this,
+            [this, index](const QString& address) { onLinkReady(index, address); });
+    connect(&manager, &BleManager::linkClosed, this,
+            [this, index](bool lost) { onLinkClosed(index, lost); });
+    connect(&core.reconnector(), &Reconnector::attemptStarted, this,
             [](int attempt, const QString& address) {
                 qCInfo(lcHeadless).noquote()
                     << QStringLiteral("reconnecting to %1, attempt %2").arg(address).arg(attempt);
             });
     if (m_options.reconnect)
-        instrument.reconnector().enableForThisRun();
-    m_readings =
-        instrument.data().rows().subscribe([this](const Reading& reading) { print(reading); });
+        core.reconnector().enableForThisRun();
+    m_rows.push_back(core.data().rows().subscribe(
+        [this, index](const Reading& reading) { print(index, reading); }));
 }
 
 void HeadlessRun::start() {
@@ -122,18 +137,31 @@ void HeadlessRun::connectMeter() {
         finish(exit_status::kNoAdapter, QStringLiteral("the Bluetooth adapter is off"));
         return;
     }
-    if (m_options.address.isEmpty()) {
+    if (m_options.addresses.isEmpty()) {
         qCInfo(lcHeadless) << "scanning for a meter";
         manager.autoConnectBle();
-    } else {
-        qCInfo(lcHeadless).noquote() << QStringLiteral("connecting to ") + m_options.address;
-        manager.connectDevice(m_options.address);
+        return;
+    }
+    qCInfo(lcHeadless).noquote() << QStringLiteral("connecting to ") + m_options.addresses[0];
+    manager.connectDevice(m_options.addresses[0]);
+    for (qsizetype i = 1; i < m_options.addresses.size(); ++i) {
+        const QString& address = m_options.addresses[i];
+        qCInfo(lcHeadless).noquote() << QStringLiteral("connecting to ") + address;
+        int index = 0;
+        if (m_instrument.meters().add(address, {}, &index) != MeterSet::AddResult::Added) {
+            finish(exit_status::kConnectFailed,
+                   QStringLiteral("the meter at %1 cannot be added").arg(address));
+            return;
+        }
+        watch(index);
     }
 }
 
-void HeadlessRun::onLinkReady(const QString& address) {
+void HeadlessRun::onLinkReady(int index, const QString& address) {
     qCInfo(lcHeadless).noquote() << QStringLiteral("connected to ") + address;
-    configureMeter(!m_everConnected);
+    Watched& meter = m_watched[index];
+    meter.connected = true;
+    configureMeter(index, !std::exchange(meter.everConnected, true));
     if (m_everConnected)
         return;
     m_everConnected = true;
@@ -145,8 +173,8 @@ void HeadlessRun::onLinkReady(const QString& address) {
                                          });
 }
 
-void HeadlessRun::configureMeter(bool first) {
-    Controls& controls = m_instrument.controls();
+void HeadlessRun::configureMeter(int index, bool first) {
+    Controls& controls = m_instrument.meters().core(index).controls();
     const auto report = [](const char* what, const Controls::Result& result) {
         if (!result.done())
             qCWarning(lcHeadless) << "could not send" << what << "to the meter";
@@ -163,29 +191,40 @@ void HeadlessRun::configureMeter(bool first) {
         controls.addNote(m_options.note);
 }
 
-void HeadlessRun::onLinkClosed(bool lost) {
+void HeadlessRun::onLinkClosed(int index, bool lost) {
+    m_watched[index].connected = false;
     if (!lost || m_finished)
         return;
-    if (m_instrument.reconnector().isEnabled())
+    if (m_instrument.meters().core(index).reconnector().isEnabled())
         return; // the reconnector brings it back; each attempt says so on the console
-    finish(exit_status::kLinkLost, QStringLiteral("the link to the meter was lost"));
+    const bool anyLeft = std::any_of(m_watched.cbegin(), m_watched.cend(),
+                                     [](const Watched& meter) { return meter.connected; });
+    if (!anyLeft) {
+        finish(exit_status::kLinkLost, QStringLiteral("the link to the meter was lost"));
+        return;
+    }
+    // The other meters read on.
+    qCWarning(lcHeadless).noquote()
+        << QStringLiteral("the link to %1 was lost").arg(m_instrument.meters().name(index));
 }
 
-void HeadlessRun::onConnectFailed(const QString& error) {
+void HeadlessRun::onConnectFailed(int index, const QString& error) {
     // Attempts after a loss belong to the reconnector.
-    if (m_everConnected)
+    if (m_watched[index].everConnected)
         return;
-    const QString target =
-        m_options.address.isEmpty() ? QStringLiteral("the meter") : m_options.address;
+    const QString target = m_options.addresses.isEmpty() ? QStringLiteral("the meter")
+                                                         : m_options.addresses.value(index);
     finish(exit_status::kConnectFailed,
            QStringLiteral("connecting to %1 failed: %2").arg(target, error));
 }
 
-void HeadlessRun::print(const Reading& reading) {
+void HeadlessRun::print(int index, const Reading& reading) {
     if (m_finished)
         return;
-    const QByteArray line =
-        m_options.format == HeadlessOptions::Format::Csv ? csvLine(reading) : jsonLine(reading);
+    const QString meter = m_meterColumn ? m_instrument.meters().name(index) : QString();
+    const QByteArray line = m_options.format == HeadlessOptions::Format::Csv
+                                ? csvLine(reading, meter)
+                                : jsonLine(reading, meter);
     if (!write(line))
         return;
     ++m_printed;
@@ -227,15 +266,23 @@ void HeadlessRun::finish(int status, const QString& why) {
 }
 
 QByteArray HeadlessRun::csvHeader() const {
-    return reading_schema::csvHeader(m_columns);
+    const QByteArray header = reading_schema::csvHeader(m_columns);
+    return m_meterColumn ? QByteArray(reading_schema::kMeterName.data()) + ',' + header : header;
 }
 
-QByteArray HeadlessRun::csvLine(const Reading& reading) const {
+QByteArray HeadlessRun::csvLine(const Reading& reading, const QString& meter) const {
     QByteArray line;
+    if (m_meterColumn) {
+        session_log_format::appendField(line, meter);
+        line += ',';
+    }
     reading_schema::appendCsvRow(line, reading, m_columns);
     return line;
 }
 
-QByteArray HeadlessRun::jsonLine(const Reading& reading) {
-    return QJsonDocument(reading_schema::json(reading)).toJson(QJsonDocument::Compact) + '\n';
+QByteArray HeadlessRun::jsonLine(const Reading& reading, const QString& meter) {
+    QJsonObject object = reading_schema::json(reading);
+    if (!meter.isEmpty())
+        object.insert(QLatin1String(reading_schema::kMeterName.data()), meter);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }

@@ -5,9 +5,11 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <cstdio>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class Instrument;
 struct Reading;
@@ -21,8 +23,9 @@ struct HeadlessOptions {
     std::optional<int> durationMs;
     // Ends the run after this many readings.
     std::optional<qint64> count;
-    // The meter's Bluetooth address; empty: scan for one as the connect button does.
-    QString address;
+    // The meters' Bluetooth addresses, the first meter's first; none: scan for one as the
+    // connect button does. With more than one, every output line names its meter.
+    QStringList addresses;
     // Reconnect after a link loss (this run only; the saved setting stays).
     bool reconnect = false;
     // The meter's settings, sent as it connects (wavelength and range again at every
@@ -77,20 +80,30 @@ public:
     static constexpr int kMqttStartLimitMs = 10000;
 
     [[nodiscard]] QByteArray csvHeader() const;
-    [[nodiscard]] QByteArray csvLine(const Reading& reading) const;
-    [[nodiscard]] static QByteArray jsonLine(const Reading& reading);
+    // `meter`: the meter column's value, when the run reads several meters.
+    [[nodiscard]] QByteArray csvLine(const Reading& reading, const QString& meter = {}) const;
+    [[nodiscard]] static QByteArray jsonLine(const Reading& reading, const QString& meter = {});
 
 private:
+    // What the run knows of each of its meters (by its index in the instrument's meters).
+    struct Watched {
+        bool everConnected = false;
+        bool connected = false;
+    };
+
     void onInitialized();
     void connectMeter();
-    void onLinkReady(const QString& address);
-    // Sends the meter settings of the command line; `first`: also Zero and the note.
-    void configureMeter(bool first);
+    // Follows meter `index`'s link and prints its rows.
+    void watch(int index);
+    void onLinkReady(int index, const QString& address);
+    // Sends the meter settings of the command line to meter `index`; `first`: also Zero and
+    // the note.
+    void configureMeter(int index, bool first);
     // False (the run ends) when the session folder, the API or MQTT cannot be used.
     bool useWhatWasAskedFor();
-    void onLinkClosed(bool lost);
-    void onConnectFailed(const QString& error);
-    void print(const Reading& reading);
+    void onLinkClosed(int index, bool lost);
+    void onConnectFailed(int index, const QString& error);
+    void print(int index, const Reading& reading);
     // Writes `bytes` to the output; a failed write ends the run (false).
     bool write(const QByteArray& bytes);
     // Ends the event loop with `status`; `why` is the console line.
@@ -101,9 +114,13 @@ private:
     std::FILE* m_out;
     bool m_everConnected = false;
     bool m_finished = false;
+    // Output lines name their meter: the run reads several.
+    bool m_meterColumn = false;
+    QList<Watched> m_watched;
     qint64 m_printed = 0;
     // The CSV columns, fixed at the start: those of the session log with the raw power and the
     // factor, and the logging interval's when there is one.
     QList<reading_schema::Field> m_columns = reading_schema::correctedColumns();
-    ReadingFeed::Subscription m_readings;
+    // Every meter's rows.
+    std::vector<ReadingFeed::Subscription> m_rows;
 };

@@ -9,6 +9,7 @@
 #include "live_series.h"
 #include "local_api.h"
 #include "local_api_switch.h"
+#include "meter_set.h"
 #include "mqtt_publishing.h"
 #include "reading_figures.h"
 #include "scpi_interface.h"
@@ -25,7 +26,9 @@
 Q_LOGGING_CATEGORY(lcShutdown, "korva.app.shutdown")
 
 Instrument::Instrument(const Ports& ports, const Options& options)
-    : m_ports(ports), m_core(ports.core, InstrumentCore::Places{options.dataDirectory}) {
+    : m_ports(ports), m_core(ports.core, InstrumentCore::Places{options.dataDirectory}),
+      m_meters(std::make_unique<MeterSet>(m_core, ports.core,
+                                          InstrumentCore::Places{options.dataDirectory})) {
     ScreenRegistry::setTimers(&m_ports.core.timers);
     home::data = &data();
     home::dataStorage = &dataStorage();
@@ -60,6 +63,7 @@ Instrument::~Instrument() {
     m_scpi.reset();
     m_apiSwitch.reset();
     m_localApi.reset();
+    m_meters.reset();
     ScreenRegistry::reset();
     home::bleManager = nullptr;
     home::data = nullptr;
@@ -84,17 +88,23 @@ void Instrument::shutdown() {
     m_shutDown = true;
     qCInfo(lcShutdown) << "shutting down";
     // From here on no reading is taken, so the file gets exactly the readings counted below.
-    bleManager().cancelCharacteristicSubscription();
-    data().flushCache();
-    data().closeLoggingInterval();
-    sessionLog().endRun();
+    for (int index = 0; index < m_meters->count(); ++index)
+        m_meters->inScope(index, [](InstrumentCore& core) {
+            core.bleManager().cancelCharacteristicSubscription();
+            core.data().flushCache();
+            core.data().closeLoggingInterval();
+            core.sessionLog().endRun();
+        });
     reportRecording();
-    closeLink();
+    closeLinks();
 }
 
 void Instrument::flushRecordings() {
-    data().flushCache();
-    sessionLog().flush();
+    for (int index = 0; index < m_meters->count(); ++index)
+        m_meters->inScope(index, [](InstrumentCore& core) {
+            core.data().flushCache();
+            core.sessionLog().flush();
+        });
 }
 
 void Instrument::reportRecording() {
@@ -107,39 +117,46 @@ void Instrument::reportRecording() {
                               << "bytes of readings could not be written to" << path;
 }
 
-void Instrument::closeLink() {
-    if (!bleManager().connectedAddress)
-        return;
-    // The link closes through the event loop; main's loop has ended, so a short one of our own
-    // runs until the meter is let go or the limit passes.
+void Instrument::closeLinks() {
+    // The links close through the event loop; main's loop has ended, so a short one of our own
+    // runs until every meter is let go or the limit passes.
     struct Outcome {
-        bool done = false;
-        QString error;
+        int open = 0;
+        QStringList errors;
         QPointer<QEventLoop> loop;
     };
     auto outcome = std::make_shared<Outcome>();
     QEventLoop loop;
     outcome->loop = &loop;
-    bleManager().closeForExit([outcome](const QString& error) {
-        outcome->done = true;
-        outcome->error = error;
-        if (outcome->loop)
-            outcome->loop->quit();
-    });
-    if (!outcome->done) {
+    for (int index = 0; index < m_meters->count(); ++index) {
+        if (!m_meters->core(index).bleManager().connectedAddress)
+            continue;
+        ++outcome->open;
+        const QString name = m_meters->name(index);
+        m_meters->inScope(index, [outcome, name](InstrumentCore& core) {
+            core.bleManager().closeForExit([outcome, name](const QString& error) {
+                if (!error.isEmpty())
+                    outcome->errors << name + QStringLiteral(": ") + error;
+                if (--outcome->open == 0 && outcome->loop)
+                    outcome->loop->quit();
+            });
+        });
+    }
+    const bool anyLink = outcome->open > 0 || !outcome->errors.isEmpty();
+    if (outcome->open > 0) {
         timers().singleShot(kLinkCloseLimitMs, [outcome] {
             if (outcome->loop)
                 outcome->loop->quit();
         });
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    if (!outcome->done)
+    if (outcome->open > 0)
         qCWarning(lcShutdown) << "the link to the meter did not close within" << kLinkCloseLimitMs
                               << "ms";
-    else if (!outcome->error.isEmpty())
-        qCWarning(lcShutdown).noquote()
-            << "closing the link to the meter failed:" << outcome->error;
-    else
+    else if (!outcome->errors.isEmpty())
+        qCWarning(lcShutdown).noquote() << "closing the link to the meter failed:"
+                                        << outcome->errors.join(QStringLiteral("; "));
+    else if (anyLink)
         qCInfo(lcShutdown) << "closed the link to the meter";
 }
 

@@ -8,6 +8,7 @@
 class ApiSwitch;
 class LocalApi;
 class LocalApiSwitch;
+class MeterSet;
 class MqttPublishing;
 class MqttSwitch;
 class PasswordChecker;
@@ -81,6 +82,9 @@ public:
     [[nodiscard]] Reconnector& reconnector() { return m_core.reconnector(); }
     [[nodiscard]] Controls& controls() { return m_core.controls(); }
     [[nodiscard]] ReadingFigures& figures() { return m_core.figures(); }
+    // Every meter of the run: the first is core(), the others added by the user or the
+    // command line.
+    [[nodiscard]] MeterSet& meters() { return *m_meters; }
     [[nodiscard]] ApiSwitch& apiSwitch();
     [[nodiscard]] MqttSwitch& mqttSwitch();
     [[nodiscard]] ApiSwitch& scpiSwitch();
@@ -90,7 +94,7 @@ public:
 
 private:
     void reportRecording();
-    void closeLink();
+    void closeLinks();
 
     // The shared display values start afresh before the core sets its own.
     struct FreshGlobals {
@@ -99,6 +103,8 @@ private:
     FreshGlobals m_freshGlobals;
     Ports m_ports;
     InstrumentCore m_core;
+    // The meters added to the first; they go before it.
+    std::unique_ptr<MeterSet> m_meters;
     // Made after the link manager and gone before it.
     std::unique_ptr<LocalApi> m_localApi;
     std::unique_ptr<LocalApiSwitch> m_apiSwitch;

@@ -29,8 +29,7 @@ MeterCentral::MeterCentral(BleCentral& central, MeterDisplay& display, QObject* 
                 emit connectionStateChanged(address, connected);
             });
     connect(&central, &BleCentral::valueChanged, this,
-            [this](const QString& address, const QString& characteristic,
-                   const QByteArray& value) {
+            [this](const QString& address, const QString& characteristic, const QByteArray& value) {
                 if (!isOwn(address))
                     return;
                 const MeterScope scope(m_display);
@@ -85,8 +84,7 @@ void MeterCentral::services(const QString& address, ListDone done) {
     m_central.services(address, scoped(std::move(done)));
 }
 
-void MeterCentral::characteristics(const QString& address, const QString& service,
-                                   ListDone done) {
+void MeterCentral::characteristics(const QString& address, const QString& service, ListDone done) {
     m_central.characteristics(address, service, scoped(std::move(done)));
 }
 

@@ -15,8 +15,7 @@ public:
         central.setAddress(address);
         const MeterScope scope(display);
         core = std::make_unique<InstrumentCore>(
-            InstrumentPorts{timers, ports.store, central, ports.notifier, ports.wallClock},
-            places);
+            InstrumentPorts{timers, ports.store, central, ports.notifier, ports.wallClock}, places);
     }
     ~Added() {
         const MeterScope scope(display);

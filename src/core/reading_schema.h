@@ -50,6 +50,10 @@ inline constexpr FieldInfo kFields[] = {
     {Field::Count, "count", ""},
 };
 
+// Where one output carries the readings of several meters, each row or object names its meter
+// (its label, else its serial, else its address) under this name, ahead of the fields.
+inline constexpr std::string_view kMeterName = "meter";
+
 // The session log's columns without a correction factor, and with one (the raw power and the
 // factor at the end); the headless CSV always has the latter.
 inline constexpr Field kPlainColumns[] = {Field::TimeUtc, Field::ElapsedS, Field::PowerMw,

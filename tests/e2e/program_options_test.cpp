@@ -57,6 +57,17 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"BadAddress",
                 {kHeadless, QStringLiteral("--address"), QStringLiteral("C0:FF:EE:00:00")},
                 "--address needs a Bluetooth address"},
+        Refused{"SameAddressTwice",
+                {kHeadless, QStringLiteral("--address"), QStringLiteral("C0:FF:EE:00:00:01"),
+                 QStringLiteral("--address"), QStringLiteral("c0:ff:ee:00:00:01")},
+                "--address C0:FF:EE:00:00:01 is given twice"},
+        Refused{"FiveAddresses",
+                {kHeadless, QStringLiteral("--address=C0:FF:EE:00:00:01"),
+                 QStringLiteral("--address=C0:FF:EE:00:00:02"),
+                 QStringLiteral("--address=C0:FF:EE:00:00:03"),
+                 QStringLiteral("--address=C0:FF:EE:00:00:04"),
+                 QStringLiteral("--address=C0:FF:EE:00:00:05")},
+                "--address can be given at most 4 times"},
         Refused{"BadFormat",
                 {kHeadless, QStringLiteral("--format"), QStringLiteral("xml")},
                 "--format needs csv or jsonl"},
@@ -225,6 +236,16 @@ TEST(CommandLineText, TheMeterSettingsOfAHeadlessRunAreRead) {
     EXPECT_EQ(run.factor, std::optional<double>(0.5));
     EXPECT_EQ(run.sessionDirectory, QStringLiteral("/tmp/x"));
     EXPECT_EQ(run.note, QStringLiteral("beam A"));
+}
+
+TEST(CommandLineText, SeveralAddressesAreReadInOrder) {
+    const CommandLine commandLine =
+        parse({kHeadless, QStringLiteral("--address"), QStringLiteral("c0:ff:ee:00:00:02"),
+               QStringLiteral("--address"), QStringLiteral("C0:FF:EE:00:00:01")});
+    ASSERT_EQ(commandLine.outcome, CommandLine::Outcome::Run) << commandLine.printed.toStdString();
+    EXPECT_EQ(
+        commandLine.options.headlessRun.addresses,
+        (QStringList{QStringLiteral("C0:FF:EE:00:00:02"), QStringLiteral("C0:FF:EE:00:00:01")}));
 }
 
 TEST(CommandLineText, AGoodCommandLineRuns) {
