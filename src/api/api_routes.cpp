@@ -3,6 +3,7 @@
 #include "api_token.h"
 #include "controls.h"
 #include "data_process.h"
+#include "meter_scope.h"
 #include "run_marks.h"
 
 #include <QHostAddress>
@@ -64,6 +65,8 @@ ApiRoutes::ApiRoutes(Data& data, ReadingFigures& figures, BleManager& link, Cont
     : m_data(data), m_figures(figures), m_link(link), m_controls(controls), m_log(log) {}
 
 ApiReply ApiRoutes::handle(const ApiRequest& request) {
+    // The API speaks for the first meter, whichever meter the window shows.
+    const MeterScope scope(Global::firstMeter());
     static const Route routes[] = {
         {QStringLiteral("/api/v1/status"), "GET", &ApiRoutes::status},
         {QStringLiteral("/api/v1/reading"), "GET", &ApiRoutes::reading},

@@ -1,4 +1,5 @@
 #include "scpi_commands.h"
+#include "meter_scope.h"
 #include "scpi_handlers.h"
 
 namespace {
@@ -64,6 +65,8 @@ const std::vector<Entry>& table() {
 } // namespace
 
 ScpiCommands::Outcome ScpiCommands::execute(ScpiSession& session, const scpi::Command& command) {
+    // SCPI speaks for the first meter, whichever meter the window shows.
+    const MeterScope scope(Global::firstMeter());
     for (const Entry& entry : table()) {
         if (entry.query != command.query)
             continue;
