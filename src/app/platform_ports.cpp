@@ -6,7 +6,7 @@
 #include "qt_ble_central.h"
 #include "qt_timers.h"
 #include "settings_store.h"
-#include "simulated_meter.h"
+#include "simulated_meter_bank.h"
 
 #include <QLoggingCategory>
 
@@ -39,7 +39,8 @@ std::unique_ptr<BleCentral> makeCentral(const Instrument::Options& options, Time
     SimulatedMeterOptions meterOptions;
     if (options.simulatedRate > 0)
         meterOptions.readingsPerSecond = options.simulatedRate;
-    return std::make_unique<SimulatedMeter>(timers, meterOptions);
+    // One meter or several, the same central: a bank of one is the single meter.
+    return std::make_unique<SimulatedMeterBank>(timers, options.simulatedMeters, meterOptions);
 }
 } // namespace
 

@@ -40,9 +40,9 @@ SimulatedMeterOptions SimulatedMeterBank::meterOptions(int index,
     const int number = slot + 1;
     SimulatedMeterOptions meter = options;
     meter.address = address(slot);
-    meter.name = slot == 0 ? SimulatedMeterOptions::kDefaultName
-                           : QStringLiteral("%1 %2").arg(SimulatedMeterOptions::kDefaultName)
-                                 .arg(number);
+    meter.name = slot == 0
+                     ? SimulatedMeterOptions::kDefaultName
+                     : QStringLiteral("%1 %2").arg(SimulatedMeterOptions::kDefaultName).arg(number);
     meter.serial = SimulatedMeter::serialFor(options.model, number);
     meter.beamScale = options.beamScale * kBeamScales[std::size_t(slot)];
     // A seeded bank repeats itself run after run, each meter with readings of its own.

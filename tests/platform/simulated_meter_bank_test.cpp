@@ -64,8 +64,7 @@ protected:
     }
 
     void send(const QString& address, const QString& command) {
-        m_bank->writeWithoutResponse(address, kService, kCharacteristic,
-                                     command.toUtf8() + "\r\n",
+        m_bank->writeWithoutResponse(address, kService, kCharacteristic, command.toUtf8() + "\r\n",
                                      [](const QString& error) { EXPECT_EQ(error, QString()); });
     }
 
@@ -239,12 +238,12 @@ TEST(SimulatedMeterBank, OfOneMeterIsTheLoneMeter) {
         QObject::connect(central, &BleCentral::scanResult, [&, central](const ScanResult& result) {
             seen[central].push_back(result.address + u' ' + result.name);
         });
-        QObject::connect(central, &BleCentral::valueChanged,
-                         [&, central](const QString& address, const QString&,
-                                      const QByteArray& value) {
-                             EXPECT_EQ(address, SimulatedMeter::kAddress);
-                             sent[central] += value;
-                         });
+        QObject::connect(
+            central, &BleCentral::valueChanged,
+            [&, central](const QString& address, const QString&, const QByteArray& value) {
+                EXPECT_EQ(address, SimulatedMeter::kAddress);
+                sent[central] += value;
+            });
         central->startScan();
         central->connectToDevice(SimulatedMeter::kAddress, [](const QString&) {});
     }
