@@ -33,6 +33,9 @@ public:
         QString dataDirectory;
         // Power readings per second of the built-in meter; 0: the meter's own rate.
         int simulatedRate = 0;
+        // How many built-in meters advertise side by side with `simulate` (--simulate N, 1 to
+        // SimulatedMeterBank::kMaxMeters); the first is the meter of a plain --simulate.
+        int simulatedMeters = 1;
         // A screen (PageIndex) to show, connected at once as the connect button does, on show().
         std::optional<int> connectOnStart = std::nullopt;
         // Notifications as desktop notifications; off (a headless run): console lines.

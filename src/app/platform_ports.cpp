@@ -7,6 +7,7 @@
 #include "qt_timers.h"
 #include "settings_store.h"
 #include "simulated_meter.h"
+#include "simulated_meter_bank.h"
 
 #include <QLoggingCategory>
 
@@ -39,7 +40,11 @@ std::unique_ptr<BleCentral> makeCentral(const Instrument::Options& options, Time
     SimulatedMeterOptions meterOptions;
     if (options.simulatedRate > 0)
         meterOptions.readingsPerSecond = options.simulatedRate;
-    return std::make_unique<SimulatedMeter>(timers, meterOptions);
+    // A plain --simulate keeps the lone meter itself as its central (what a link loss is
+    // simulated on); several meters share a bank.
+    if (options.simulatedMeters <= 1)
+        return std::make_unique<SimulatedMeter>(timers, meterOptions);
+    return std::make_unique<SimulatedMeterBank>(timers, options.simulatedMeters, meterOptions);
 }
 } // namespace
 

@@ -12,7 +12,7 @@ class QtTimers;
 class SettingsStore;
 
 // The platform's own ports for one run of the program: Qt timers, the settings file, the
-// calibration password in it, BlueZ through Qt Bluetooth (or the built-in meter) and desktop
+// calibration password in it, BlueZ through Qt Bluetooth (or the built-in meters) and desktop
 // notifications (or console lines for a run without a desktop). The program builds its
 // Instrument on these; the tests build it on fakes.
 class PlatformPorts {

@@ -7,6 +7,7 @@
 #include "qt_options.h"
 #include "screen_registry.h"
 #include "settings.h"
+#include "simulator_options.h"
 #include "usage_error.h"
 
 #include <QCommandLineParser>
@@ -19,23 +20,11 @@
 Q_LOGGING_CATEGORY(lcOptions, "korva.app.options")
 
 namespace {
-constexpr int kMaxSimulatedRate = 1000;
-
 // Screens one may start connected on; calibration stays behind its password.
 const QList<QPair<QString, int>>& startScreens() {
     static const QList<QPair<QString, int>> screens{{QStringLiteral("home"), HomePageIndex},
                                                     {QStringLiteral("chart"), ChartPageIndex}};
     return screens;
-}
-
-int simulatedRate(const QString& text) {
-    bool ok = false;
-    const int rate = text.toInt(&ok);
-    if (!ok || rate < 1 || rate > kMaxSimulatedRate)
-        refuse(QStringLiteral("--simulate-rate needs a whole number from 1 to %1, not \"%2\".")
-                   .arg(kMaxSimulatedRate)
-                   .arg(text));
-    return rate;
 }
 
 quint16 apiPort(const QString& text) {
@@ -297,15 +286,6 @@ ProgramOptions readProgramOptions(const QStringList& arguments, QString* printed
     parser.setApplicationDescription(HeadlessCommandLine::description());
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption simulate(
-        QStringLiteral("simulate"),
-        QStringLiteral("Use the built-in simulated meter instead of the Bluetooth adapter."));
-    const QCommandLineOption rate(
-        QStringLiteral("simulate-rate"),
-        QStringLiteral("Power readings per second of the built-in meter (1 to %1, default 10); "
-                       "with --simulate.")
-            .arg(kMaxSimulatedRate),
-        QStringLiteral("n"));
     const QCommandLineOption connect(
         QStringLiteral("connect-on-start"),
         QStringLiteral("Connect at once, as the connect button does, and show <screen>: home or "
@@ -343,15 +323,16 @@ ProgramOptions readProgramOptions(const QStringList& arguments, QString* printed
         QStringLiteral("Say everything on standard error, the program's debug lines too, and "
                        "every repeat of a line (by default repeats are summarised with their "
                        "count)."));
-    parser.addOptions({simulate, rate, connect, open, api, apiBindOption, apiToken, apiTokenFile,
-                       quiet, verbose});
+    SimulatorCommandLine simulator;
+    simulator.addTo(parser);
+    parser.addOptions({connect, open, api, apiBindOption, apiToken, apiTokenFile, quiet, verbose});
     const HeadlessCommandLine headless;
     headless.addTo(parser);
     const MqttCommandLine mqtt;
     parser.addOptions(mqtt.all());
     const ScpiCommandLine scpi;
     parser.addOptions(scpi.all());
-    if (!parser.parse(ScpiCommandLine::spelledOut(arguments)))
+    if (!parser.parse(ScpiCommandLine::spelledOut(simulator.withoutMeterCount(arguments))))
         refuse(parser.errorText());
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         // Read before any application object exists, the parser knows no program name.
@@ -376,12 +357,7 @@ ProgramOptions readProgramOptions(const QStringList& arguments, QString* printed
     options.console = parser.isSet(quiet)     ? ConsoleLevel::Quiet
                       : parser.isSet(verbose) ? ConsoleLevel::Verbose
                                               : ConsoleLevel::Normal;
-    options.instrument.simulate = parser.isSet(simulate);
-    if (parser.isSet(rate)) {
-        if (!options.instrument.simulate)
-            refuse(QStringLiteral("--simulate-rate sets the built-in meter: add --simulate."));
-        options.instrument.simulatedRate = simulatedRate(parser.value(rate));
-    }
+    simulator.read(parser, options.instrument);
     options.headless = headless.headless(parser);
     if (parser.isSet(connect)) {
         if (options.headless)

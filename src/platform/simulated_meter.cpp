@@ -43,7 +43,9 @@ bool sameUuid(const QString& a, const QString& b) {
 
 SimulatedMeter::SimulatedMeter(Timers& timers, Options options, QObject* parent)
     : BleCentral(parent), m_timers(timers), m_options(std::move(options)),
-      m_sensor(fullScale0Of(m_options.model), seedOf(m_options.seed)) {
+      m_sensor(fullScale0Of(m_options.model), seedOf(m_options.seed), m_options.beamScale) {
+    if (m_options.serial.isEmpty())
+        m_options.serial = serialFor(m_options.model, 1);
     m_options.readingsPerSecond = std::clamp(m_options.readingsPerSecond, 1, 1000);
     m_options.mtu = std::clamp(m_options.mtu, kMinMtu, kMaxMtu);
     m_options.connectDelayMs = std::max(0, m_options.connectDelayMs);
@@ -59,6 +61,12 @@ SimulatedMeter::SimulatedMeter(Timers& timers, Options options, QObject* parent)
                           QStringLiteral("0808,1.1523,1.1507,1.1519"),
                           QStringLiteral("1064,1.2367,1.2355,1.2360"),
                           QStringLiteral("END,7")};
+}
+
+QString SimulatedMeter::serialFor(const QString& model, int number) {
+    return QStringLiteral("KS%1-SIM%2")
+        .arg(model.section(u'-', -1))
+        .arg(number, 2, 10, QLatin1Char('0'));
 }
 
 QString SimulatedMeter::serviceLocation() const {
@@ -89,7 +97,7 @@ void SimulatedMeter::advertise(quint64 scanGeneration) {
         return;
     // A connected meter stops advertising, as real peripherals do.
     if (m_link == Link::Idle)
-        emit scanResult(ScanResult{kAddress, kName, -55});
+        emit scanResult(ScanResult{m_options.address, m_options.name, -55});
     later(kAdvertisementIntervalMs, [this, scanGeneration] { advertise(scanGeneration); });
 }
 
@@ -103,7 +111,7 @@ void SimulatedMeter::connectToDevice(const QString& address, Done done) {
     if (m_link == Link::Connected) {
         later(0, [this, done = std::move(done)] {
             done({});
-            emit connectionStateChanged(kAddress, true);
+            emit connectionStateChanged(m_options.address, true);
         });
         return;
     }
@@ -119,7 +127,7 @@ void SimulatedMeter::connectToDevice(const QString& address, Done done) {
         qCInfo(lcSimulator) << "simulated meter" << m_options.model << "connected";
         done({});
         if (generation == m_linkGeneration)
-            emit connectionStateChanged(kAddress, true);
+            emit connectionStateChanged(m_options.address, true);
     });
 }
 
@@ -130,7 +138,7 @@ void SimulatedMeter::disconnectFromDevice(const QString& address, Done done) {
     later(0, [this, wasLinked, done = std::move(done)] {
         done({});
         if (wasLinked)
-            emit connectionStateChanged(kAddress, false);
+            emit connectionStateChanged(m_options.address, false);
     });
 }
 
@@ -139,7 +147,7 @@ void SimulatedMeter::simulateLinkLoss() {
         return;
     qCInfo(lcSimulator) << "simulated meter: link lost";
     endLink();
-    later(0, [this] { emit connectionStateChanged(kAddress, false); });
+    later(0, [this] { emit connectionStateChanged(m_options.address, false); });
 }
 
 void SimulatedMeter::endLink() {
@@ -226,7 +234,7 @@ void SimulatedMeter::later(int milliseconds, std::function<void()> callback) {
 }
 
 bool SimulatedMeter::isMeterAddress(const QString& address) const {
-    return address.compare(kAddress, Qt::CaseInsensitive) == 0;
+    return address.compare(m_options.address, Qt::CaseInsensitive) == 0;
 }
 
 QString SimulatedMeter::linkError(const QString& address) const {

@@ -16,7 +16,19 @@ Q_DECLARE_LOGGING_CATEGORY(lcSimulator)
 
 // How the built-in meter behaves; the defaults are what `--simulate` shows.
 struct SimulatedMeterOptions {
+    static inline const QString kDefaultAddress = QStringLiteral("5A:1C:00:00:20:01");
+    static inline const QString kDefaultName = QStringLiteral("KORVA Meter SIM");
+
     QString model = QStringLiteral("RZA-20H"); // "RZA-10H", "RZA-20H" or "RZA-40H"
+    // Who the meter is: the address it advertises and answers at, the name it advertises and the
+    // serial number it answers CXN with (empty: SimulatedMeter::serialFor(model, 1)). Meters side
+    // by side need addresses of their own.
+    QString address = kDefaultAddress;
+    QString name = kDefaultName;
+    QString serial;
+    // The laser this meter looks at, as a share of the level the range usually shows: meters side
+    // by side measure different beams.
+    double beamScale = 1.0;
     int readingsPerSecond = 10;
     // The link's ATT MTU: a notification carries up to MTU - 3 bytes. The meter's bridge takes
     // the larger MTU the central offers, so at high rates several lines share a notification;
@@ -36,8 +48,9 @@ class SimulatedMeter final : public BleCentral {
 public:
     using Options = SimulatedMeterOptions;
 
-    static inline const QString kAddress = QStringLiteral("5A:1C:00:00:20:01");
-    static inline const QString kName = QStringLiteral("KORVA Meter SIM");
+    // Where and as what a meter with the default options advertises.
+    static inline const QString kAddress = SimulatedMeterOptions::kDefaultAddress;
+    static inline const QString kName = SimulatedMeterOptions::kDefaultName;
     static inline const QString kGenericAccessUuid =
         QStringLiteral("00001800-0000-1000-8000-00805f9b34fb");
     static inline const QString kServiceUuid =
@@ -48,6 +61,10 @@ public:
     static constexpr qsizetype kMaxWaitingBytes = 16 * 1024;
 
     explicit SimulatedMeter(Timers& timers, Options options = {}, QObject* parent = nullptr);
+
+    // The serial number of simulated meter `number` (1..) of `model`: "KS20H-SIM01" for the
+    // first RZA-20H.
+    [[nodiscard]] static QString serialFor(const QString& model, int number);
 
     [[nodiscard]] QString serviceLocation() const override;
     void initialize(Done done) override;
@@ -73,6 +90,7 @@ public:
     [[nodiscard]] bool isConnected() const { return m_link == Link::Connected; }
     [[nodiscard]] bool isStreaming() const { return m_subscribed; }
     [[nodiscard]] const Options& options() const { return m_options; }
+    [[nodiscard]] const QString& address() const { return m_options.address; }
     // The most bytes one notification carries on this link.
     [[nodiscard]] int notificationBytes() const { return m_options.mtu - 3; }
     // The meter's output the link has not carried yet.

@@ -116,8 +116,7 @@ bool SimulatedMeter::answerQuery(const QString& command) {
     else if (command == u"CBD")
         reply(QStringLiteral("BD"), kFirmwareVersion);
     else if (command == u"CXN")
-        reply(QStringLiteral("XN"),
-              QStringLiteral("KS%1-SIM01").arg(m_options.model.section(u'-', -1)));
+        reply(QStringLiteral("XN"), m_options.serial);
     else if (command == u"CTP")
         reply(QStringLiteral("TP"), QString::number(m_sensor.temperature(), 'f', 1));
     else if (command == u"CRA")

@@ -14,10 +14,17 @@ constexpr double kBeamPeriod = 47.0;
 constexpr double kRipplePeriod = 11.0;
 constexpr double kSweepPeriod = 75.0;
 constexpr double kTemperaturePeriod = 900.0;
+// A beam far weaker than the range drowns in the detector's noise; a far stronger one is a
+// spike that never ends.
+constexpr double kMinBeamScale = 0.01;
+constexpr double kMaxBeamScale = 1.0;
 } // namespace
 
-SimulatedSensor::SimulatedSensor(int fullScale0, quint32 seed)
-    : m_fullScale0(fullScale0), m_random(seed), m_baseline(0.004 * fullScale0) {
+SimulatedSensor::SimulatedSensor(int fullScale0, quint32 seed, double beamScale)
+    : m_fullScale0(fullScale0),
+      m_beamScale(std::isfinite(beamScale) ? std::clamp(beamScale, kMinBeamScale, kMaxBeamScale)
+                                           : 1.0),
+      m_random(seed), m_baseline(0.004 * fullScale0) {
     m_phaseSlow = uniform(0.0, kTwoPi);
     m_phaseFast = uniform(0.0, kTwoPi);
 }
@@ -48,7 +55,7 @@ double SimulatedSensor::nextReading(double seconds) {
         --m_spikeReadingsLeft;
         level = m_spikeLevel * (1.0 + gaussian(0.01));
     } else {
-        level = beamLevel();
+        level = m_beamScale * beamLevel();
     }
 
     // The detector's noise grows with the signal and with the range's scale.

@@ -7,8 +7,9 @@
 // removes, and now and then a short spike above the range's limit so over-range can be seen.
 class SimulatedSensor {
 public:
-    // `fullScale0` is the model's smallest full scale in mW (100, 200 or 400).
-    SimulatedSensor(int fullScale0, quint32 seed);
+    // `fullScale0` is the model's smallest full scale in mW (100, 200 or 400); the beam's level
+    // is `beamScale` times the level the range usually shows (spikes stay beyond the range).
+    SimulatedSensor(int fullScale0, quint32 seed, double beamScale = 1.0);
 
     // 0, 1, 2 fixed ranges; 3 automatic ranging. Other values are ignored.
     void setRange(int range);
@@ -31,6 +32,7 @@ private:
     void wander(double& value, double seconds, double timeConstant, double spread);
 
     double m_fullScale0;
+    double m_beamScale;
     int m_range = 3;
     double m_time = 0.0;
     std::mt19937 m_random;

@@ -75,7 +75,7 @@ void SimulatedMeter::drain(quint64 linkGeneration) {
         std::max<qint64>(1, (m_timers.now() - m_lastEventMs) / kConnectionIntervalMs);
     m_lastEventMs += events * kConnectionIntervalMs;
     for (qint64 event = 0; event < events && !m_outbox.isEmpty(); ++event) {
-        emit valueChanged(kAddress, kMeterCharacteristicUuid, takeNotification());
+        emit valueChanged(m_options.address, kMeterCharacteristicUuid, takeNotification());
         // A receiver may have ended the link while handling the notification.
         if (linkGeneration != m_linkGeneration)
             return;

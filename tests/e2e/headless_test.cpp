@@ -179,6 +179,52 @@ TEST(Headless, DurationEndsTheRun) {
     EXPECT_LE(program.lines().size() - 1, 40);
 }
 
+// With several simulated meters, --address picks one; an address none of them has fails to
+// connect as with one meter.
+struct MeterAtAddress {
+    const char* name;
+    QStringList arguments;
+    int status;
+    const char* says;
+    friend void PrintTo(const MeterAtAddress& meter, std::ostream* out) { *out << meter.name; }
+};
+
+class HeadlessSimulatedMeters : public ::testing::TestWithParam<MeterAtAddress> {};
+
+TEST_P(HeadlessSimulatedMeters, ConnectsTheMeterAtTheAddressGiven) {
+    Home home;
+    ASSERT_TRUE(home.isValid());
+    Program program(home.environment(),
+                    GetParam().arguments +
+                        QStringList{QStringLiteral("--count"), QStringLiteral("3")});
+    ASSERT_TRUE(program.waitForEnd()) << program.err().toStdString();
+    EXPECT_TRUE(program.endedWith(GetParam().status))
+        << program.exitCode() << program.err().toStdString();
+    EXPECT_TRUE(program.err().contains(QLatin1String(GetParam().says)))
+        << program.err().toStdString();
+    EXPECT_EQ(program.lines().size(), GetParam().status == 0 ? 4 : 1)
+        << program.out().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meters, HeadlessSimulatedMeters,
+    ::testing::Values(MeterAtAddress{"ThirdOfThree",
+                                     {QStringLiteral("--simulate=3"), QStringLiteral("--address"),
+                                      QStringLiteral("5A:1C:00:00:20:03")},
+                                     0,
+                                     "connected to 5A:1C:00:00:20:03"},
+                      MeterAtAddress{"FirstOfFour",
+                                     {kSimulate, QStringLiteral("4"), QStringLiteral("--address"),
+                                      QStringLiteral("5A:1C:00:00:20:01")},
+                                     0,
+                                     "connected to 5A:1C:00:00:20:01"},
+                      MeterAtAddress{"ThirdOfTwo",
+                                     {kSimulate, QStringLiteral("2"), QStringLiteral("--address"),
+                                      QStringLiteral("5A:1C:00:00:20:03")},
+                                     5,
+                                     "no device answers at 5A:1C:00:00:20:03"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Headless, ASecondRunOnTheSameDataDirectoryIsRefused) {
     Home home;
     ASSERT_TRUE(home.isValid());

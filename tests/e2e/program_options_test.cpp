@@ -37,6 +37,7 @@ const QString kRate = QStringLiteral("--simulate-rate");
 const QString kSimulate = QStringLiteral("--simulate");
 const QString kHeadless = QStringLiteral("--headless");
 const char* const kRateRange = "--simulate-rate needs a whole number from 1 to 1000";
+const char* const kMeterCount = "--simulate needs a number of meters from 1 to 4, not ";
 
 INSTANTIATE_TEST_SUITE_P(
     Values, RefusedOption,
@@ -47,6 +48,17 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"RateNotANumber", {kSimulate, kRate, QStringLiteral("ten")}, kRateRange},
         Refused{"RateTrailingText", {kSimulate, kRate, QStringLiteral("5x")}, kRateRange},
         Refused{"RateWithoutSimulate", {kRate, QStringLiteral("10")}, "add --simulate"},
+        Refused{"NoMeters", {kSimulate, QStringLiteral("0")}, kMeterCount},
+        Refused{"FiveMeters", {kSimulate, QStringLiteral("5")}, kMeterCount},
+        Refused{"FiveMetersJoined", {QStringLiteral("--simulate=5")}, "4, not \"5\"."},
+        Refused{"MetersEmpty", {QStringLiteral("--simulate=")}, "4, not \"\"."},
+        Refused{"MetersAWord", {QStringLiteral("--simulate=two")}, "4, not \"two\"."},
+        Refused{"MetersHuge", {kSimulate, QStringLiteral("99999999999")}, kMeterCount},
+        Refused{"MetersNotWhole", {kSimulate, QStringLiteral("2.5")}, "without an option: \"2.5\""},
+        Refused{"MetersNegative", {kSimulate, QStringLiteral("-1")}, "Unknown option"},
+        Refused{"MetersAfterAnOptionsValue",
+                {kHeadless, QStringLiteral("--note"), kSimulate, QStringLiteral("2")},
+                "--simulate with a number of meters stands where the option before it needs"},
         Refused{"UnknownScreen",
                 {QStringLiteral("--connect-on-start"), QStringLiteral("calibrate")},
                 "--connect-on-start needs one of home, chart, not \"calibrate\""},
@@ -179,11 +191,72 @@ TEST(CommandLineText, HelpAndVersionArePrintedNotRun) {
     const CommandLine help = parse({QStringLiteral("--help")});
     EXPECT_EQ(help.outcome, CommandLine::Outcome::Print);
     EXPECT_TRUE(help.printed.contains(QStringLiteral("--simulate-rate <n>")));
+    EXPECT_TRUE(help.printed.contains(QStringLiteral("--simulate N (or --simulate=N)")));
     EXPECT_TRUE(help.printed.contains(QStringLiteral("--quiet")));
     const CommandLine version = parse({QStringLiteral("--version")});
     EXPECT_EQ(version.outcome, CommandLine::Outcome::Print);
     EXPECT_EQ(version.printed, QStringLiteral("korva-laserpower " KORVA_VERSION "\n"));
     EXPECT_EQ(endForCommandLine(version), std::optional<int>(0));
+}
+
+// --simulate alone, with a whole number after it, or joined to one.
+struct SimulatedMeters {
+    const char* name;
+    QStringList arguments;
+    bool simulate;
+    int meters;
+    friend void PrintTo(const SimulatedMeters& meters, std::ostream* out) { *out << meters.name; }
+};
+
+class SimulatedMetersOption : public ::testing::TestWithParam<SimulatedMeters> {};
+
+TEST_P(SimulatedMetersOption, StartsThatManyMeters) {
+    const CommandLine commandLine = parse(GetParam().arguments);
+    ASSERT_EQ(commandLine.outcome, CommandLine::Outcome::Run) << commandLine.printed.toStdString();
+    EXPECT_EQ(commandLine.options.instrument.simulate, GetParam().simulate);
+    EXPECT_EQ(commandLine.options.instrument.simulatedMeters, GetParam().meters);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, SimulatedMetersOption,
+    ::testing::Values(
+        SimulatedMeters{"NoSimulator", {}, false, 1}, SimulatedMeters{"Flag", {kSimulate}, true, 1},
+        SimulatedMeters{"OneMeter", {kSimulate, QStringLiteral("1")}, true, 1},
+        SimulatedMeters{"ThreeMeters", {kSimulate, QStringLiteral("3")}, true, 3},
+        SimulatedMeters{"FourJoined", {QStringLiteral("--simulate=4")}, true, 4},
+        SimulatedMeters{"TwoJoined", {QStringLiteral("--simulate=2")}, true, 2},
+        SimulatedMeters{"LeadingZero", {kSimulate, QStringLiteral("02")}, true, 2},
+        SimulatedMeters{"FlagBeforeAnOption", {kSimulate, kRate, QStringLiteral("50")}, true, 1},
+        SimulatedMeters{"CountBeforeAnOption",
+                        {kSimulate, QStringLiteral("2"), kRate, QStringLiteral("50")},
+                        true,
+                        2},
+        SimulatedMeters{"Headless",
+                        {kHeadless, kSimulate, QStringLiteral("4"), QStringLiteral("--count"),
+                         QStringLiteral("5")},
+                        true,
+                        4},
+        SimulatedMeters{"FlagLast",
+                        {QStringLiteral("--count"), QStringLiteral("3"), kHeadless, kSimulate},
+                        true,
+                        1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineText, TheOtherOptionsReadOnAfterAMeterCount) {
+    const CommandLine commandLine =
+        parse({kHeadless, kSimulate, QStringLiteral("3"), QStringLiteral("--count"),
+               QStringLiteral("7"), kRate, QStringLiteral("20"), QStringLiteral("--scpi=5030")});
+    ASSERT_EQ(commandLine.outcome, CommandLine::Outcome::Run) << commandLine.printed.toStdString();
+    EXPECT_EQ(commandLine.options.instrument.simulatedMeters, 3);
+    EXPECT_EQ(commandLine.options.instrument.simulatedRate, 20);
+    EXPECT_EQ(commandLine.options.headlessRun.count, std::optional<qint64>(7));
+    EXPECT_EQ(commandLine.options.instrument.scpiPort, std::optional<quint16>(5030));
+    // A number that is the value of the option before it stays that option's.
+    const CommandLine counted =
+        parse({kHeadless, kSimulate, QStringLiteral("--count"), QStringLiteral("2")});
+    ASSERT_EQ(counted.outcome, CommandLine::Outcome::Run) << counted.printed.toStdString();
+    EXPECT_EQ(counted.options.instrument.simulatedMeters, 1);
+    EXPECT_EQ(counted.options.headlessRun.count, std::optional<qint64>(2));
 }
 
 TEST(CommandLineText, ScpiTakesItsPortEitherWay) {
@@ -308,7 +381,8 @@ INSTANTIATE_TEST_SUITE_P(
                       QStringList{QStringLiteral("--format"), QStringLiteral("csv")},
                       QStringList{QStringLiteral("--count"), QStringLiteral("3"),
                                   QStringLiteral("--simulate")},
-                      QStringList{QStringLiteral("--simulate"), QStringLiteral("stray")}));
+                      QStringList{QStringLiteral("--simulate"), QStringLiteral("stray")},
+                      QStringList{QStringLiteral("--simulate=5")}));
 
 struct Printed {
     const char* name;

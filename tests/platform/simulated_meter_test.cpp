@@ -523,6 +523,21 @@ TEST(SimulatedSensorTest, ZeroRemovesTheDetectorOffsetOnly) {
     }
 }
 
+TEST(SimulatedSensorTest, AWeakerBeamScalesTheLevelNotTheNoiseSequence) {
+    SimulatedSensor full(200, 7);
+    SimulatedSensor weaker(200, 7, 0.5);
+    full.setRange(0);
+    weaker.setRange(0);
+    int halved = 0;
+    constexpr int kReadings = 300;
+    for (int i = 0; i < kReadings; ++i) {
+        const double ratio = weaker.nextReading(0.1) / full.nextReading(0.1);
+        halved += ratio > 0.47 && ratio < 0.53 ? 1 : 0;
+    }
+    // All but the spikes beyond the range, which a weaker beam has too.
+    EXPECT_GE(halved, kReadings * 95 / 100);
+}
+
 TEST_F(SimulatedMeterTest, DisconnectStopsTheStreamAndReportsDisconnected) {
     connectAndSubscribe();
     m_clock.advance(1000);
