@@ -6,12 +6,14 @@
 #include "l10n.h"
 #include "main_window.h"
 #include "measurement_aids.h"
+#include "meter_set.h"
 #include "platform_ports.h"
 #include "replay_window.h"
 #include "report/stability_reports.h"
 #include "screen_registry.h"
 #include "screens/screens.h"
 #include "services.h"
+#include "simulated_meter_bank.h"
 #include "user_files.h"
 #include "user_messages.h"
 #include "widgets/message_bar.h"
@@ -42,6 +44,7 @@ Application::Application(const Instrument::Ports& ports, UserFiles& files, const
 
 void Application::build(const Instrument::Ports& ports, UserFiles& files, const Options& options) {
     m_connectOnStart = options.connectOnStart;
+    m_simulatedMeters = options.simulate ? options.simulatedMeters : 1;
     m_openFile = options.openFile;
     m_files = &files;
     m_instrument = std::make_unique<Instrument>(ports, options);
@@ -91,6 +94,10 @@ void Application::show() {
     m_window->raise();
     m_window->activateWindow();
     m_window->showPage(HomePageIndex);
+    // --simulate N: the built-in meters after the first are added (and connect) at once; the
+    // first connects as the connect button (or --connect-on-start) says.
+    for (int index = 1; index < m_simulatedMeters; ++index)
+        m_instrument->meters().add(SimulatedMeterBank::address(index));
     if (m_connectOnStart)
         measurement::startConnected(*m_window, m_instrument->bleManager(), *m_connectOnStart);
     if (!m_openFile.isEmpty())

@@ -75,5 +75,6 @@ private:
     std::unique_ptr<MainWindow> m_window;
     UserFiles* m_files = nullptr;
     std::optional<int> m_connectOnStart;
+    int m_simulatedMeters = 1;
     QString m_openFile;
 };

@@ -5,6 +5,7 @@
 #include "platform_ports.h"
 #include "program_options.h"
 #include "signal_handler.h"
+#include "simulated_meter_bank.h"
 #include "single_instance.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,11 @@ int runHeadless(int argc, char** argv, const ProgramOptions& options) {
     runOptions.requiresApi = options.instrument.apiPort.has_value();
     runOptions.requiresScpi = options.instrument.scpiPort.has_value();
     runOptions.requiresMqtt = options.instrument.mqtt.has_value();
+    // --simulate N without --address reads every simulated meter.
+    if (runOptions.addresses.isEmpty() && options.instrument.simulate &&
+        options.instrument.simulatedMeters > 1)
+        for (int index = 0; index < options.instrument.simulatedMeters; ++index)
+            runOptions.addresses << SimulatedMeterBank::address(index);
     HeadlessRun run(instrument, runOptions);
     run.start();
     const int status = QCoreApplication::exec();

@@ -3,6 +3,7 @@
 #include "command_helpers.h"
 #include "desktop_notifier.h"
 #include "l10n.h"
+#include "meter_set.h"
 #include "qt_ble_central.h"
 #include "qt_timers.h"
 #include "settings_store.h"
@@ -70,3 +71,6 @@ PlatformPorts::~PlatformPorts() = default;
 Instrument::Ports PlatformPorts::ports() {
     return Instrument::Ports{{*m_timers, *m_store, *m_central, *m_notifier}, *m_passwordChecker};
 }
+
+static_assert(SimulatedMeterBank::kMaxMeters == MeterSet::kMaxMeters,
+              "--simulate starts at most as many meters as a run reads");
