@@ -147,9 +147,9 @@ void DerivedChannelLog::flush() {
 QByteArray DerivedChannelLog::headerText() const {
     const DerivedLogHeader& h = m_header;
     QByteArray text = "# KORVA Laser Power Meter derived channel\n# program_version: " +
-                      h.programVersion.toUtf8() + "\n# started_utc: " +
-                      schema::utcText(h.startUtcMs) + "\n# channel: " +
-                      DerivedChannel::label(h.kind).toUtf8() + "\n# unit:";
+                      h.programVersion.toUtf8() +
+                      "\n# started_utc: " + schema::utcText(h.startUtcMs) +
+                      "\n# channel: " + DerivedChannel::label(h.kind).toUtf8() + "\n# unit:";
     const std::string_view unit = DerivedChannel::unit(h.kind);
     if (!unit.empty())
         text += ' ' + latin1(unit);
@@ -234,8 +234,8 @@ void DerivedChannelLog::writePending(bool sync) {
     }
     if (!m_pending.isEmpty()) {
         if (!m_failing)
-            qCWarning(lcRecording) << "could not write the derived channel log" << m_filePath
-                                   << ":" << m_file->errorString() << "- keeping the rows";
+            qCWarning(lcRecording) << "could not write the derived channel log" << m_filePath << ":"
+                                   << m_file->errorString() << "- keeping the rows";
         bound();
         report(false);
         return;

@@ -20,8 +20,8 @@ DerivedChannelRecorder::~DerivedChannelRecorder() {
 
 DerivedChannelLog& DerivedChannelRecorder::openLog(const LogPlace& place) {
     if (!m_log) {
-        DerivedLogHeader header{place.programVersion, m_channel.kind(), place.a,
-                                place.b,              m_options.toleranceMs, place.startUtcMs};
+        DerivedLogHeader header{place.programVersion,  m_channel.kind(), place.a, place.b,
+                                m_options.toleranceMs, place.startUtcMs};
         m_log = std::make_unique<DerivedChannelLog>(m_timers, place.directory, std::move(header));
         m_log->setHealth(place.health);
     }
@@ -108,8 +108,7 @@ void DerivedChannelRecorder::take(const ReadingPair& pair) {
     emitReading(pair, *value.value, elapsedMs);
 }
 
-void DerivedChannelRecorder::emitReading(const ReadingPair& pair, double value,
-                                         qint64 elapsedMs) {
+void DerivedChannelRecorder::emitReading(const ReadingPair& pair, double value, qint64 elapsedMs) {
     Reading reading;
     reading.run = 1;
     reading.sequence = ++m_sequence;
