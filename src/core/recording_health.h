@@ -11,7 +11,7 @@
 // path) is said once per path.
 class RecordingHealth {
 public:
-    enum class Writer { PointData, SessionLog };
+    enum class Writer { PointData, SessionLog, DerivedChannelLog };
 
     // `tell` shows a message to the user (a desktop notification in the program).
     explicit RecordingHealth(std::function<void(const QString&)> tell = {})
