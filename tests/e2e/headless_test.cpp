@@ -8,6 +8,7 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -224,6 +225,48 @@ INSTANTIATE_TEST_SUITE_P(
                                      5,
                                      "no device answers at 5A:1C:00:00:20:03"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Two meters in one run: every line names its meter, and each meter's session log holds the
+// lines printed for it.
+TEST(Headless, TwoMetersPrintAMeterColumnAndRecordApart) {
+    Home home;
+    ASSERT_TRUE(home.isValid());
+    Program program(home.environment(),
+                    {kSimulate, QStringLiteral("2"), kRate, QStringLiteral("50"),
+                     QStringLiteral("--format"), QStringLiteral("jsonl"), QStringLiteral("--count"),
+                     QStringLiteral("40")});
+    ASSERT_TRUE(program.waitForEnd()) << program.err().toStdString();
+    EXPECT_TRUE(program.endedWith(0)) << program.exitCode() << program.err().toStdString();
+
+    QMap<QString, QList<double>> printed;
+    for (const QByteArray& line : program.lines()) {
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        printed[object.value(QStringLiteral("meter")).toString()]
+            << object.value(QStringLiteral("power_mW")).toDouble();
+    }
+    ASSERT_EQ(printed.size(), 2) << program.out().toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("5A:1C:00:00:20:01")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("5A:1C:00:00:20:02")));
+    // Each session log is named after its meter (its address: the run ends before the
+    // meters tell their serials).
+    const QDir sessions(home.dataDirectory() + QStringLiteral("/sessions"));
+    const QStringList names = sessions.entryList({QStringLiteral("*.csv")}, QDir::Files);
+    ASSERT_EQ(names.size(), 2) << program.err().toStdString();
+    for (const QString& name : names) {
+        QFile file(sessions.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QList<double> recorded;
+        for (const QByteArray& row : Home::rows(file.readAll()))
+            recorded << row.split(',').value(2).toDouble();
+        QString meter = name.section(QLatin1Char('_'), 2).chopped(4);
+        meter.replace(QLatin1Char('_'), QLatin1Char(':'));
+        // Every printed reading is recorded; the other meter's reading handled in the same
+        // moment as the last one printed may be recorded without being printed.
+        const QList<double> lines = printed.value(meter);
+        EXPECT_EQ(recorded.mid(0, lines.size()), lines) << name.toStdString();
+        EXPECT_LE(recorded.size(), lines.size() + 1) << name.toStdString();
+    }
+}
 
 TEST(Headless, ASecondRunOnTheSameDataDirectoryIsRefused) {
     Home home;
