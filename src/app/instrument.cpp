@@ -26,11 +26,7 @@
 Q_LOGGING_CATEGORY(lcShutdown, "korva.app.shutdown")
 
 Instrument::Instrument(const Ports& ports, const Options& options)
-    : m_ports(ports), m_firstTimers(ports.core.timers, Global::firstMeter()),
-      m_firstCentral(ports.core.central, Global::firstMeter()),
-      m_core(InstrumentPorts{m_firstTimers, ports.core.store, m_firstCentral, ports.core.notifier,
-                             ports.core.wallClock},
-             InstrumentCore::Places{options.dataDirectory}),
+    : m_ports(ports), m_core(ports.core, InstrumentCore::Places{options.dataDirectory}),
       m_meters(std::make_unique<MeterSet>(m_core, ports.core,
                                           InstrumentCore::Places{options.dataDirectory})) {
     ScreenRegistry::setTimers(&m_ports.core.timers);

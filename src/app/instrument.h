@@ -1,6 +1,5 @@
 #pragma once
 #include "instrument_core.h"
-#include "meter_ports.h"
 #include "mqtt_options.h"
 #include <QString>
 #include <memory>
@@ -106,10 +105,6 @@ private:
     };
     FreshGlobals m_freshGlobals;
     Ports m_ports;
-    // The first meter's parts run in its scope too, so that they keep to its display values
-    // while the window shows another meter.
-    MeterTimers m_firstTimers;
-    MeterCentral m_firstCentral;
     InstrumentCore m_core;
     // The meters added to the first; they go before it.
     std::unique_ptr<MeterSet> m_meters;

@@ -4,8 +4,11 @@
 #include "controls.h"
 #include "data_process.h"
 #include "files.h"
+#include "global.h"
 #include "l10n.h"
 #include "live_series.h"
+#include "meter_ports.h"
+#include "meter_scope.h"
 #include "reading_figures.h"
 #include "reconnector.h"
 #include "recording_health.h"
@@ -14,21 +17,25 @@
 #include "stability_test.h"
 #include "user_messages.h"
 
-InstrumentCore::InstrumentCore(const InstrumentPorts& ports, const Places& places)
-    : m_messages(std::make_unique<UserMessages>(ports.notifier)),
+InstrumentCore::InstrumentCore(const InstrumentPorts& rootPorts, const Places& places,
+                               MeterDisplay& display)
+    : m_display(display), m_timers(std::make_unique<MeterTimers>(rootPorts.timers, display)),
+      m_central(std::make_unique<MeterCentral>(rootPorts.central, display)),
+      m_ports{*m_timers, rootPorts.store, *m_central, rootPorts.notifier, rootPorts.wallClock},
+      m_messages(std::make_unique<UserMessages>(rootPorts.notifier)),
       m_recordingHealth(std::make_unique<RecordingHealth>()),
       m_dataStorage(std::make_unique<DataStorage>(places.dataDirectory, places.pointDataFile)),
-      m_sessionLog(
-          std::make_unique<SessionLog>(ports.timers, places.version,
-                                       session_folder::current(ports.store, places.dataDirectory))),
+      m_sessionLog(std::make_unique<SessionLog>(
+          m_ports.timers, places.version,
+          session_folder::current(m_ports.store, places.dataDirectory))),
       m_liveSeries(std::make_unique<LiveSeries>()),
-      m_data(std::make_unique<Data>(*m_dataStorage, ports.store, ports.timers)),
-      m_figures(std::make_unique<ReadingFigures>(ports.store, ports.timers)) {
+      m_data(std::make_unique<Data>(*m_dataStorage, m_ports.store, m_ports.timers)),
+      m_figures(std::make_unique<ReadingFigures>(m_ports.store, m_ports.timers)) {
     m_dataStorage->setHealth(m_recordingHealth.get());
     m_sessionLog->setHealth(m_recordingHealth.get());
-    if (ports.wallClock) {
-        m_data->setWallClock(ports.wallClock);
-        m_sessionLog->setWallClock(ports.wallClock);
+    if (m_ports.wallClock) {
+        m_data->setWallClock(m_ports.wallClock);
+        m_sessionLog->setWallClock(m_ports.wallClock);
     }
     // The session log hears first: every reading (or logging interval's row) is recorded before
     // anything else uses it.
@@ -39,17 +46,17 @@ InstrumentCore::InstrumentCore(const InstrumentPorts& ports, const Places& place
     // A run's file closes with its energy: the figures have heard every reading by then.
     m_sessionLog->setEnergy(&m_figures->energy());
     m_figures->alarms().setNotifier(m_messages.get());
-    m_stabilityTest = std::make_unique<StabilityTest>(ports.timers, *m_sessionLog);
-    if (ports.wallClock)
-        m_stabilityTest->setWallClock(ports.wallClock);
+    m_stabilityTest = std::make_unique<StabilityTest>(m_ports.timers, *m_sessionLog);
+    if (m_ports.wallClock)
+        m_stabilityTest->setWallClock(m_ports.wallClock);
     m_stabilityTestFeed = m_data->readings().subscribe(*m_stabilityTest);
 
-    m_bleManager = std::make_unique<BleManager>(ports.central, *m_data, *m_dataStorage,
-                                                ports.timers, *m_messages);
+    m_bleManager = std::make_unique<BleManager>(m_ports.central, *m_data, *m_dataStorage,
+                                                m_ports.timers, *m_messages);
     QObject::connect(m_bleManager.get(), &BleManager::adapterWarning, m_messages.get(),
                      &UserMessages::tell);
-    m_reconnector = std::make_unique<Reconnector>(*m_bleManager, *m_data, ports.timers,
-                                                  m_bleManager->commands(), ports.store);
+    m_reconnector = std::make_unique<Reconnector>(*m_bleManager, *m_data, m_ports.timers,
+                                                  m_bleManager->commands(), m_ports.store);
     // While recording fails the window keeps saying so, until it works again.
     m_recordingHealth->setTell([commands = &m_bleManager->commands(),
                                 health = m_recordingHealth.get(),
@@ -65,6 +72,8 @@ InstrumentCore::InstrumentCore(const InstrumentPorts& ports, const Places& place
 }
 
 InstrumentCore::~InstrumentCore() {
+    // The last writes and the run's end are the meter's own.
+    const MeterScope scope(m_display);
     // The session log's last write may report to the recording health after the link manager
     // (whose toasts it used) is gone.
     m_recordingHealth->setTell({});
@@ -72,4 +81,8 @@ InstrumentCore::~InstrumentCore() {
     // now.
     m_sessionLog->endRun();
     m_sessionLog->setEnergy(nullptr);
+}
+
+MeterDisplay& InstrumentCore::defaultDisplay() {
+    return Global::firstMeter();
 }

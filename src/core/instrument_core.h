@@ -12,6 +12,9 @@ class Data;
 class DataStorage;
 class KeyValueStore;
 class LiveSeries;
+class MeterCentral;
+struct MeterDisplay;
+class MeterTimers;
 class Notifier;
 class ReadingFigures;
 class Reconnector;
@@ -51,11 +54,19 @@ public:
         bool pointDataFile = true;
     };
 
-    InstrumentCore(const InstrumentPorts& ports, const Places& places);
+    // The core's parts work on `display` (the first meter's unless it is an added meter): every
+    // timer and every event of the central reaches them in that meter's scope (meter_scope.h).
+    // It is made (and goes) in that scope.
+    InstrumentCore(const InstrumentPorts& ports, const Places& places,
+                   MeterDisplay& display = defaultDisplay());
     ~InstrumentCore();
     InstrumentCore(const InstrumentCore&) = delete;
     InstrumentCore& operator=(const InstrumentCore&) = delete;
 
+    [[nodiscard]] MeterDisplay& display() { return m_display; }
+    // The central as this meter's parts see it; its address, once set, is the only one whose
+    // events reach them.
+    [[nodiscard]] MeterCentral& central() { return *m_central; }
     [[nodiscard]] Data& data() { return *m_data; }
     [[nodiscard]] DataStorage& dataStorage() { return *m_dataStorage; }
     [[nodiscard]] SessionLog& sessionLog() { return *m_sessionLog; }
@@ -71,6 +82,13 @@ public:
     [[nodiscard]] UserMessages& messages() { return *m_messages; }
 
 private:
+    [[nodiscard]] static MeterDisplay& defaultDisplay();
+
+    MeterDisplay& m_display;
+    std::unique_ptr<MeterTimers> m_timers;
+    std::unique_ptr<MeterCentral> m_central;
+    // The ports the parts are built on: the meter's own timers and central.
+    InstrumentPorts m_ports;
     std::unique_ptr<UserMessages> m_messages;
     std::unique_ptr<RecordingHealth> m_recordingHealth;
     std::unique_ptr<DataStorage> m_dataStorage;

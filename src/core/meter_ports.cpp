@@ -68,7 +68,9 @@ void MeterCentral::startScan() {
 }
 
 void MeterCentral::stopScan() {
-    if (std::exchange(m_scanning, false))
+    // An added meter's connection stops scanning only if it scanned itself: another scan (the
+    // connect button's, the meter list's) goes on.
+    if (std::exchange(m_scanning, false) || m_address.isEmpty())
         m_central.stopScan();
 }
 

@@ -35,7 +35,7 @@ public:
     [[nodiscard]] QString version() const override { return m_central.version(); }
     [[nodiscard]] AdapterState adapterState() const override { return m_central.adapterState(); }
     void startScan() override;
-    // Stops only a scan of this meter's: connecting stops its scan, not another meter's.
+    // With an address set, stops only a scan of this meter's own.
     void stopScan() override;
     void connectToDevice(const QString& address, Done done) override;
     void disconnectFromDevice(const QString& address, Done done) override;

@@ -4,18 +4,19 @@
 #include "data_process.h"
 #include "global.h"
 #include "meter_ports.h"
+#include "timers.h"
 
-// An added meter: its display values, the ports that keep its parts in its scope, and its core.
+#include <QPointer>
+
+// An added meter: its display values, its label and its core (whose parts work in its scope).
 class MeterSet::Added {
 public:
     Added(const InstrumentPorts& ports, const InstrumentCore::Places& places,
           const QString& address, QString label)
-        : display(MeterDisplay::fresh()), timers(ports.timers, display),
-          central(ports.central, display), label(std::move(label)) {
-        central.setAddress(address);
+        : display(MeterDisplay::fresh()), label(std::move(label)) {
         const MeterScope scope(display);
-        core = std::make_unique<InstrumentCore>(
-            InstrumentPorts{timers, ports.store, central, ports.notifier, ports.wallClock}, places);
+        core = std::make_unique<InstrumentCore>(ports, places, display);
+        core->central().setAddress(address);
     }
     ~Added() {
         const MeterScope scope(display);
@@ -25,8 +26,6 @@ public:
     Added& operator=(const Added&) = delete;
 
     MeterDisplay display;
-    MeterTimers timers;
-    MeterCentral central;
     QString label;
     std::unique_ptr<InstrumentCore> core;
 };
@@ -43,6 +42,8 @@ MeterSet::MeterSet(InstrumentCore& first, const InstrumentPorts& ports,
 }
 
 MeterSet::~MeterSet() {
+    stopScan();
+    show(0);
     m_first.bleManager().setHeldElsewhere({});
     // The added meters go last first, each in its own scope.
     while (!m_added.empty())
@@ -69,7 +70,7 @@ QString MeterSet::address(int index) const {
     if (index < 0 || index >= count())
         return {};
     if (index > 0)
-        return m_added[std::size_t(index - 1)]->central.address();
+        return m_added[std::size_t(index - 1)]->core->central().address();
     const BleManager& manager = m_first.bleManager();
     if (manager.connectedAddress)
         return *manager.connectedAddress;
@@ -107,7 +108,7 @@ MeterSet::AddResult MeterSet::add(const QString& address, const QString& label, 
         return AddResult::AddressTaken;
     if (count() >= kMaxMeters)
         return AddResult::Full;
-    m_added.push_back(std::make_unique<Added>(m_ports, m_places, address, label.trimmed()));
+    m_added.push_back(std::make_unique<Added>(m_ports, m_places, address, cleanLabel(label)));
     const int added = count() - 1;
     if (index)
         *index = added;
@@ -119,16 +120,69 @@ MeterSet::AddResult MeterSet::add(const QString& address, const QString& label, 
 bool MeterSet::remove(int index) {
     if (index < 1 || index >= count())
         return false;
+    // The screens leave the meter before it goes.
+    if (m_shown == index)
+        show(0);
     inScope(index, [](InstrumentCore& core) { core.bleManager().closeForExit({}); });
     m_added.erase(m_added.begin() + (index - 1));
+    if (m_shown > index)
+        --m_shown;
     emit metersChanged();
     return true;
+}
+
+bool MeterSet::show(int index) {
+    if (index < 0 || index >= count())
+        return false;
+    if (index == m_shown)
+        return true;
+    m_shown = index;
+    Global::showMeter(display(index));
+    emit shownChanged(index);
+    return true;
+}
+
+void MeterSet::startScan(int durationMs) {
+    stopScan();
+    m_scanning = true;
+    const quint64 scan = ++m_scanGeneration;
+    m_scanSubscription =
+        connect(&m_ports.central, &BleCentral::scanResult, this, [this](const ScanResult& result) {
+            if (result.name.contains(kMeterNamePart) && !indexOf(result.address))
+                emit scanFound(result);
+        });
+    m_ports.central.startScan();
+    m_ports.timers.singleShot(durationMs, [self = QPointer<MeterSet>(this), scan] {
+        if (self && self->m_scanGeneration == scan)
+            self->stopScan();
+    });
+}
+
+void MeterSet::stopScan() {
+    if (!m_scanning)
+        return;
+    m_scanning = false;
+    ++m_scanGeneration;
+    disconnect(m_scanSubscription);
+    m_ports.central.stopScan();
+    emit scanEnded();
 }
 
 bool MeterSet::rename(int index, const QString& label) {
     if (index < 0 || index >= count())
         return false;
-    (index == 0 ? m_firstLabel : m_added[std::size_t(index - 1)]->label) = label.trimmed();
+    (index == 0 ? m_firstLabel : m_added[std::size_t(index - 1)]->label) = cleanLabel(label);
     emit metersChanged();
     return true;
+}
+
+QString MeterSet::cleanLabel(const QString& label) {
+    QString clean;
+    for (const QChar c : label)
+        if (c.isSpace())
+            clean += QChar(u' ');
+        else if (!c.isNonCharacter() && c.category() != QChar::Other_Control &&
+                 c.category() != QChar::Other_Format)
+            clean += c;
+    return clean.simplified().left(kMaxLabelLength).trimmed();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "ble_central.h"
 #include "instrument_core.h"
 #include "meter_scope.h"
 
@@ -43,7 +44,24 @@ public:
     // Closes the link of an added meter (index 1 and up), ends its run and forgets it; the first
     // meter stays. False for the first meter or an index out of range.
     bool remove(int index);
+    // `label` is trimmed, its control characters dropped and cut to kMaxLabelLength; empty
+    // clears it.
     bool rename(int index, const QString& label);
+    static constexpr qsizetype kMaxLabelLength = 32;
+    [[nodiscard]] static QString cleanLabel(const QString& label);
+
+    // The meter the screens show (0 until the user picks another); its display values are the
+    // ones code outside every meter's scope works on.
+    [[nodiscard]] int shown() const { return m_shown; }
+    // False for an index out of range (nothing changes).
+    bool show(int index);
+
+    // Looks for meters for `durationMs`: every advertisement of a meter that no meter of the
+    // set holds comes through scanFound (once per address, its signal strength updated), then
+    // scanEnded. A new scan replaces one under way.
+    void startScan(int durationMs);
+    void stopScan();
+    [[nodiscard]] bool isScanning() const { return m_scanning; }
 
     // Runs `f(core)` in meter `index`'s scope.
     template <typename F> void inScope(int index, F&& f) {
@@ -54,6 +72,10 @@ public:
 signals:
     // A meter was added, removed or renamed.
     void metersChanged();
+    // Another meter is shown (the screens rebuild for it).
+    void shownChanged(int index);
+    void scanFound(const ScanResult& meter);
+    void scanEnded();
 
 private:
     class Added;
@@ -63,4 +85,8 @@ private:
     InstrumentPorts m_ports;
     InstrumentCore::Places m_places;
     std::vector<std::unique_ptr<Added>> m_added;
+    int m_shown = 0;
+    bool m_scanning = false;
+    quint64 m_scanGeneration = 0;
+    QMetaObject::Connection m_scanSubscription;
 };

@@ -207,4 +207,65 @@ TEST_F(Meters, TheConnectButtonsScanPassesOverAddedMeters) {
     EXPECT_EQ(meters->address(0), kMeterAddress);
 }
 
+TEST_F(Meters, ShowingAMeterMovesTheScreensValuesAndRemovingItShowsTheFirst) {
+    ASSERT_NO_FATAL_FAILURE(connectMeters(3));
+    feed({0, 1, 2}, 0, 2);
+    ASSERT_TRUE(meters->show(2));
+    EXPECT_EQ(&Global::meter(), &meters->display(2));
+    EXPECT_TRUE(Global::meter().powerDisplay.startsWith(QStringLiteral("3.")));
+    // The first meter's news while another shows rebuild nothing at once.
+    const int rebuilds = screen.rebuilds;
+    // (The readout follows every second reading.)
+    central.notify(kMeterAddress, kMeterCharacteristicUuid, "PO9.99\r\nPO9.99\r\n");
+    EXPECT_EQ(screen.rebuilds, rebuilds);
+    EXPECT_TRUE(meters->display(2).powerDisplay.startsWith(QStringLiteral("3.")));
+    EXPECT_EQ(&Global::meter(), &meters->display(2));
+    EXPECT_TRUE(meters->display(0).powerDisplay.startsWith(QStringLiteral("9.99")));
+    EXPECT_FALSE(meters->show(4));
+    ASSERT_TRUE(meters->remove(2));
+    EXPECT_EQ(meters->shown(), 0);
+    EXPECT_EQ(&Global::meter(), &Global::firstMeter());
+}
+
+TEST_F(Meters, AScanListsOnlyMetersNotHeldOnce) {
+    const QString spare = QStringLiteral("C8:47:8C:00:00:09");
+    central.addDevice(FakeCentral::meter(spare));
+    ASSERT_EQ(meters->add(kAddresses[1]), MeterSet::AddResult::Added);
+    QStringList found;
+    int ended = 0;
+    QObject::connect(meters.get(), &MeterSet::scanFound,
+                     [&](const ScanResult& meter) { found << meter.address; });
+    QObject::connect(meters.get(), &MeterSet::scanEnded, [&] { ++ended; });
+    meters->startScan(5000);
+    EXPECT_TRUE(central.advertise(kAddresses[1], QStringLiteral("KORVA Meter")));
+    EXPECT_TRUE(central.advertise(spare, QStringLiteral("KORVA Meter")));
+    EXPECT_TRUE(central.advertise(QStringLiteral("00:11:22:33:44:55"), QStringLiteral("Phone")));
+    runUntil(clock.now() + 5000);
+    EXPECT_EQ(found, QStringList{spare});
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(meters->isScanning());
+    EXPECT_FALSE(central.isScanning());
+}
+
+struct LabelCase {
+    const char* typed;
+    const char* kept;
+};
+
+class MeterLabels : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(MeterLabels, AreOneShortLineOfText) {
+    EXPECT_EQ(MeterSet::cleanLabel(QString::fromUtf8(GetParam().typed)),
+              QString::fromUtf8(GetParam().kept));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, MeterLabels,
+                         ::testing::Values(LabelCase{"  reference ", "reference"},
+                                           LabelCase{"beam\nA\t2", "beam A 2"},
+                                           LabelCase{"a\x1b[31mred", "a[31mred"},
+                                           LabelCase{"参考 探头", "参考 探头"},
+                                           LabelCase{"0123456789012345678901234567890123456789",
+                                                     "01234567890123456789012345678901"},
+                                           LabelCase{"", ""}));
+
 } // namespace
