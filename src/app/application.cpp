@@ -3,6 +3,7 @@
 #include "ble_manage.h"
 #include "command_helpers.h"
 #include "controls.h"
+#include "global.h"
 #include "l10n.h"
 #include "main_window.h"
 #include "measurement_aids.h"
@@ -55,19 +56,65 @@ void Application::build(const Instrument::Ports& ports, UserFiles& files, const 
             Commands::toastDocument(S::current().apiNotListening().arg(*options.apiPort)));
     m_stabilityReports = std::make_unique<StabilityReports>(instrument.core().stabilityTest(),
                                                             instrument.core().messages());
-    m_services = std::make_unique<Services>(Services{
-        instrument.data(), instrument.bleManager(), instrument.bleManager().commands(),
-        instrument.controls(), instrument.figures(), instrument.store(), instrument.timers(),
-        instrument.passwordChecker(), instrument.sessionLog(), instrument.liveSeries(),
-        instrument.apiSwitch(), instrument.scpiSwitch(), instrument.mqttSwitch(), files,
-        &instrument.core().stabilityTest(), m_stabilityReports.get()});
+    m_services = std::make_unique<Services>(servicesFor(0));
     m_window = std::make_unique<MainWindow>(
-        [services = *m_services](int pageIndex, QWidget* parent) {
-            return makeScreen(pageIndex, services, parent);
+        [this](int pageIndex, QWidget* parent) {
+            return makeScreen(pageIndex, *m_services, parent);
         },
         files);
+    // Picking a meter rebuilds the showing screen on that meter's parts.
+    QObject::connect(&instrument.meters(), &MeterSet::shownChanged, m_window.get(),
+                     [this](int index) {
+                         m_services = std::make_unique<Services>(servicesFor(index));
+                         m_window->showPage(Global::currentPageIndex);
+                     });
     m_window->attachMessages(instrument.core().messages(), instrument.timers());
+    QObject::connect(&instrument.meters(), &MeterSet::metersChanged, m_window.get(),
+                     [this] { hearAddedMeters(); });
     m_window->setWindowIcon(QIcon(QStringLiteral(":/assets/images/korva.png")));
+}
+
+void Application::hearAddedMeters() {
+    MeterSet& meters = m_instrument->meters();
+    m_heardMessages.removeAll(nullptr);
+    for (int index = 1; index < meters.count(); ++index) {
+        UserMessages* messages = &meters.core(index).messages();
+        if (m_heardMessages.contains(messages))
+            continue;
+        m_heardMessages << messages;
+        // An added meter's messages say which meter they are about.
+        QObject::connect(messages, &UserMessages::told, m_window.get(),
+                         [this, messages](const QString& text) {
+                             MeterSet& set = m_instrument->meters();
+                             for (int i = 1; i < set.count(); ++i)
+                                 if (&set.core(i).messages() == messages)
+                                     m_window->tell(set.name(i) + QStringLiteral(": ") + text);
+                         });
+    }
+}
+
+Services Application::servicesFor(int index) {
+    Instrument& instrument = *m_instrument;
+    InstrumentCore& core = instrument.meters().core(index);
+    // The stability test and its reports are the first meter's.
+    const bool first = index == 0;
+    return Services{core.data(),
+                    core.bleManager(),
+                    core.bleManager().commands(),
+                    core.controls(),
+                    core.figures(),
+                    instrument.store(),
+                    instrument.timers(),
+                    instrument.passwordChecker(),
+                    core.sessionLog(),
+                    core.liveSeries(),
+                    instrument.apiSwitch(),
+                    instrument.scpiSwitch(),
+                    instrument.mqttSwitch(),
+                    *m_files,
+                    first ? &core.stabilityTest() : nullptr,
+                    first ? m_stabilityReports.get() : nullptr,
+                    &instrument.meters()};
 }
 
 Application::~Application() {

@@ -1,6 +1,8 @@
 #pragma once
 #include "instrument.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -14,6 +16,7 @@ class PlatformPorts;
 class SessionLog;
 class StabilityReports;
 class UserFiles;
+class UserMessages;
 struct Services;
 
 // The composition root of the windowed program: the Instrument (everything that measures),
@@ -63,6 +66,10 @@ public:
 
 private:
     void build(const Instrument::Ports& ports, UserFiles& files, const Options& options);
+    // What the screens are built with to show meter `index`.
+    [[nodiscard]] Services servicesFor(int index);
+    // The window shows the messages of every added meter too.
+    void hearAddedMeters();
 
     // The platform's ports when the application made them itself; they outlive the rest.
     std::unique_ptr<PlatformPorts> m_platform;
@@ -75,6 +82,7 @@ private:
     std::unique_ptr<MainWindow> m_window;
     UserFiles* m_files = nullptr;
     std::optional<int> m_connectOnStart;
+    QList<QPointer<UserMessages>> m_heardMessages;
     int m_simulatedMeters = 1;
     QString m_openFile;
 };

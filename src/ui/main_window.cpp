@@ -167,6 +167,13 @@ void MainWindow::attachMessages(UserMessages& messages, Timers& timers) {
     m_messageBar->setHeldMessage(messages.held());
 }
 
+void MainWindow::tell(const QString& text) {
+    if (!m_messageBar)
+        return;
+    keepMessageBarOnTop();
+    m_messageBar->showMessage(text);
+}
+
 void MainWindow::keepMessageBarOnTop() {
     if (!m_messageBar)
         return;

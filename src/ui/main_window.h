@@ -36,6 +36,8 @@ public:
     // page shows, whether or not the desktop shows it too; `messages` must outlive the window.
     void attachMessages(UserMessages& messages, Timers& timers);
     [[nodiscard]] MessageBar* messageBar() const { return m_messageBar; }
+    // A message of another source (such as a meter added to the first) in the same bar.
+    void tell(const QString& text);
 
     [[nodiscard]] ScreenFrame* currentScreen() const { return m_current; }
     [[nodiscard]] QWidget* topPage() const { return m_top; }

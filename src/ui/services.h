@@ -8,6 +8,7 @@ class ReadingFigures;
 class Data;
 class KeyValueStore;
 class LiveSeries;
+class MeterSet;
 class MqttSwitch;
 class PasswordChecker;
 class SessionLog;
@@ -50,4 +51,7 @@ struct Services {
     // leaves; none where a composition has no such test.
     StabilityTest* stabilityTest = nullptr;
     StabilityReports* stabilityReports = nullptr;
+    // Every meter of the run (the services above are those of the shown one); none where a
+    // composition reads one meter only.
+    MeterSet* meters = nullptr;
 };
