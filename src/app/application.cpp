@@ -145,6 +145,8 @@ void Application::show() {
     // first connects as the connect button (or --connect-on-start) says.
     for (int index = 1; index < m_simulatedMeters; ++index)
         m_instrument->meters().add(SimulatedMeterBank::address(index));
+    // --derive: a channel naming a meter the run does not read is a console line.
+    (void)m_instrument->addDerivedChannels();
     if (m_connectOnStart)
         measurement::startConnected(*m_window, m_instrument->bleManager(), *m_connectOnStart);
     if (!m_openFile.isEmpty())

@@ -155,6 +155,8 @@ void HeadlessRun::connectMeter() {
         }
         watch(index);
     }
+    if (const QStringList refused = m_instrument.addDerivedChannels(); !refused.isEmpty())
+        finish(exit_status::kCannotUse, refused.join(QStringLiteral("; ")));
 }
 
 void HeadlessRun::onLinkReady(int index, const QString& address) {

@@ -2,6 +2,7 @@
 #include "ble_manage.h"
 #include "controls.h"
 #include "data_process.h"
+#include "derived_channel_log.h"
 #include "files.h"
 #include "global.h"
 #include "home.h"
@@ -24,11 +25,15 @@
 #include <QPointer>
 
 Q_LOGGING_CATEGORY(lcShutdown, "korva.app.shutdown")
+Q_LOGGING_CATEGORY(lcMeters, "korva.app.meters")
 
 Instrument::Instrument(const Ports& ports, const Options& options)
     : m_ports(ports), m_core(ports.core, InstrumentCore::Places{options.dataDirectory}),
       m_meters(std::make_unique<MeterSet>(m_core, ports.core,
                                           InstrumentCore::Places{options.dataDirectory})) {
+    m_derived =
+        std::make_unique<DerivedChannels>(*m_meters, timers(), QStringLiteral(KORVA_VERSION));
+    m_derivedSpecs = options.derivedChannels;
     ScreenRegistry::setTimers(&m_ports.core.timers);
     home::data = &data();
     home::dataStorage = &dataStorage();
@@ -63,6 +68,7 @@ Instrument::~Instrument() {
     m_scpi.reset();
     m_apiSwitch.reset();
     m_localApi.reset();
+    m_derived.reset();
     m_meters.reset();
     ScreenRegistry::reset();
     home::bleManager = nullptr;
@@ -95,6 +101,8 @@ void Instrument::shutdown() {
             core.data().closeLoggingInterval();
             core.sessionLog().endRun();
         });
+    // Every reading has been heard: the derived channels close their logs with their counts.
+    m_derived->finish();
     reportRecording();
     closeLinks();
 }
@@ -158,6 +166,26 @@ void Instrument::closeLinks() {
                                         << outcome->errors.join(QStringLiteral("; "));
     else if (anyLink)
         qCInfo(lcShutdown) << "closed the link to the meter";
+}
+
+QStringList Instrument::addDerivedChannels() {
+    QStringList refused;
+    for (const DerivedChannels::Spec& spec : std::exchange(m_derivedSpecs, {})) {
+        const DerivedChannels::AddResult result = m_derived->add(spec);
+        if (result == DerivedChannels::AddResult::Added)
+            continue;
+        const QString why =
+            result == DerivedChannels::AddResult::NoSuchMeter
+                ? QStringLiteral("meter %1 or %2 is not read in this run (%3 meters)")
+                      .arg(spec.meterA + 1)
+                      .arg(spec.meterB + 1)
+                      .arg(m_meters->count())
+                : QStringLiteral("no more derived channels can be added");
+        refused
+            << QStringLiteral("--derive %1: %2").arg(DerivedChannelLog::kindWord(spec.kind), why);
+        qCWarning(lcMeters).noquote() << refused.last();
+    }
+    return refused;
 }
 
 QString Instrument::systemLanguage() {

@@ -1,9 +1,11 @@
 #pragma once
+#include "derived_channels.h"
 #include "instrument_core.h"
 #include "mqtt_options.h"
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ApiSwitch;
 class LocalApi;
@@ -54,6 +56,8 @@ public:
         // The broker named by --mqtt (and the other --mqtt-* options); absent: the Device
         // screen's saved MQTT settings apply.
         std::optional<MqttOptions> mqtt = std::nullopt;
+        // The channels derived from pairs of meters (--derive), added once the meters are.
+        std::vector<DerivedChannels::Spec> derivedChannels{};
     };
 
     // Every port must outlive the instrument.
@@ -88,6 +92,10 @@ public:
     // Every meter of the run: the first is core(), the others added by the user or the
     // command line.
     [[nodiscard]] MeterSet& meters() { return *m_meters; }
+    [[nodiscard]] DerivedChannels& derived() { return *m_derived; }
+    // Adds the derived channels of the options, once the meters they name are there; the
+    // console and the returned texts say why one could not be added.
+    [[nodiscard]] QStringList addDerivedChannels();
     [[nodiscard]] ApiSwitch& apiSwitch();
     [[nodiscard]] MqttSwitch& mqttSwitch();
     [[nodiscard]] ApiSwitch& scpiSwitch();
@@ -108,6 +116,8 @@ private:
     InstrumentCore m_core;
     // The meters added to the first; they go before it.
     std::unique_ptr<MeterSet> m_meters;
+    std::unique_ptr<DerivedChannels> m_derived;
+    std::vector<DerivedChannels::Spec> m_derivedSpecs;
     // Made after the link manager and gone before it.
     std::unique_ptr<LocalApi> m_localApi;
     std::unique_ptr<LocalApiSwitch> m_apiSwitch;

@@ -1,5 +1,6 @@
 #include "program_options.h"
 #include "api_token.h"
+#include "derive_options.h"
 #include "headless_options.h"
 #include "mqtt_rules.h"
 #include "mqtt_secret_file.h"
@@ -325,6 +326,8 @@ ProgramOptions readProgramOptions(const QStringList& arguments, QString* printed
                        "count)."));
     SimulatorCommandLine simulator;
     simulator.addTo(parser);
+    const DeriveCommandLine derive;
+    derive.addTo(parser);
     parser.addOptions({connect, open, api, apiBindOption, apiToken, apiTokenFile, quiet, verbose});
     const HeadlessCommandLine headless;
     headless.addTo(parser);
@@ -358,6 +361,7 @@ ProgramOptions readProgramOptions(const QStringList& arguments, QString* printed
                       : parser.isSet(verbose) ? ConsoleLevel::Verbose
                                               : ConsoleLevel::Normal;
     simulator.read(parser, options.instrument);
+    derive.read(parser, options.instrument);
     options.headless = headless.headless(parser);
     if (parser.isSet(connect)) {
         if (options.headless)

@@ -120,9 +120,10 @@ MeterSet::AddResult MeterSet::add(const QString& address, const QString& label, 
 bool MeterSet::remove(int index) {
     if (index < 1 || index >= count())
         return false;
-    // The screens leave the meter before it goes.
+    // The screens and the derived channels leave the meter before it goes.
     if (m_shown == index)
         show(0);
+    emit aboutToRemove(index);
     inScope(index, [](InstrumentCore& core) { core.bleManager().closeForExit({}); });
     m_added.erase(m_added.begin() + (index - 1));
     if (m_shown > index)

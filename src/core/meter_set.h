@@ -72,6 +72,8 @@ public:
 signals:
     // A meter was added, removed or renamed.
     void metersChanged();
+    // Meter `index` is about to go (its core still lives): whatever uses it lets go now.
+    void aboutToRemove(int index);
     // Another meter is shown (the screens rebuild for it).
     void shownChanged(int index);
     void scanFound(const ScanResult& meter);

@@ -1,6 +1,9 @@
 // Several meters on one central: each has its own link, record, session log and display values,
 // and losing one leaves the others recording.
 #include "ble_fixture.h"
+#include "derived_channel_log.h"
+#include "derived_channel_recorder.h"
+#include "derived_channels.h"
 #include "meter_set.h"
 #include "reconnector.h"
 
@@ -267,5 +270,32 @@ INSTANTIATE_TEST_SUITE_P(Texts, MeterLabels,
                                            LabelCase{"0123456789012345678901234567890123456789",
                                                      "01234567890123456789012345678901"},
                                            LabelCase{"", ""}));
+
+// A ratio of two meters through the whole chain: their links, their records, the pairing and
+// the channel's own log, which closes with its counts when meter B is removed.
+TEST_F(Meters, ARatioChannelRecordsItsPairsAndEndsWithItsMeter) {
+    ASSERT_NO_FATAL_FAILURE(connectMeters(3));
+    DerivedChannels channels(*meters, clock, QStringLiteral("test"));
+    ASSERT_EQ(channels.add({DerivedKind::Ratio, 0, 1, 20}), DerivedChannels::AddResult::Added);
+    EXPECT_EQ(channels.add({DerivedKind::Sum, 1, 1, {}}), DerivedChannels::AddResult::SameMeter);
+    EXPECT_EQ(channels.add({DerivedKind::Sum, 0, 5, {}}), DerivedChannels::AddResult::NoSuchMeter);
+    ASSERT_TRUE(meters->rename(1, QStringLiteral("ref")));
+    EXPECT_EQ(channels.name(0), meters->name(0) + QStringLiteral("/ref"));
+    feed({0, 1, 2}, 0, 10);
+    ASSERT_TRUE(channels.lastValue(0).has_value());
+    EXPECT_DOUBLE_EQ(*channels.lastValue(0), payload(0, 9).toDouble() / payload(1, 9).toDouble());
+    const QString path = channels.recorder(0).log()->filePath();
+
+    ASSERT_TRUE(meters->remove(1)); // the channel goes first, its log closed
+    EXPECT_EQ(channels.count(), 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QByteArray log = file.readAll();
+    qsizetype rows = 0;
+    for (const QByteArray& line : log.split('\n'))
+        rows += line.startsWith("20") ? 1 : 0;
+    EXPECT_EQ(rows, 10) << log.toStdString();
+    EXPECT_TRUE(log.contains("\n# counts: paired=10 unpaired_a=0 unpaired_b=0")) << log.data();
+}
 
 } // namespace

@@ -268,6 +268,34 @@ TEST(Headless, TwoMetersPrintAMeterColumnAndRecordApart) {
     }
 }
 
+// A ratio of the two meters gets a log of its own, closed with its counts as the run ends; a
+// channel naming a meter the run does not read ends the run.
+TEST(Headless, ARatioOfTwoMetersIsRecordedInItsOwnLog) {
+    Home home;
+    ASSERT_TRUE(home.isValid());
+    Program program(home.environment(),
+                    {kSimulate, QStringLiteral("2"), kRate, QStringLiteral("50"),
+                     QStringLiteral("--derive"), QStringLiteral("ratio"), QStringLiteral("--count"),
+                     QStringLiteral("40")});
+    ASSERT_TRUE(program.waitForEnd()) << program.err().toStdString();
+    EXPECT_TRUE(program.endedWith(0)) << program.exitCode() << program.err().toStdString();
+    const QDir sessions(home.dataDirectory() + QStringLiteral("/sessions"));
+    const QStringList ratios = sessions.entryList({QStringLiteral("*_ratio_*.csv")}, QDir::Files);
+    ASSERT_EQ(ratios.size(), 1) << sessions.entryList().join(' ').toStdString();
+    QFile file(sessions.filePath(ratios.first()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray log = file.readAll();
+    EXPECT_TRUE(log.contains("\ntime_utc,elapsed_s,value,unit,delta_ms,")) << log.data();
+    EXPECT_TRUE(log.contains("\n# counts: paired=")) << log.data();
+
+    Program refused(home.environment(), {kSimulate, QStringLiteral("2"), QStringLiteral("--derive"),
+                                         QStringLiteral("sum:1,3")});
+    ASSERT_TRUE(refused.waitForEnd()) << refused.err().toStdString();
+    EXPECT_TRUE(refused.endedWith(8)) << refused.exitCode() << refused.err().toStdString();
+    EXPECT_TRUE(refused.err().contains(QStringLiteral("meter 1 or 3 is not read in this run")))
+        << refused.err().toStdString();
+}
+
 TEST(Headless, ASecondRunOnTheSameDataDirectoryIsRefused) {
     Home home;
     ASSERT_TRUE(home.isValid());

@@ -80,6 +80,27 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringLiteral("--address=C0:FF:EE:00:00:04"),
                  QStringLiteral("--address=C0:FF:EE:00:00:05")},
                 "--address can be given at most 4 times"},
+        Refused{"DeriveUnknownKind",
+                {QStringLiteral("--derive"), QStringLiteral("power")},
+                "--derive needs ratio, ratio_db, difference or sum"},
+        Refused{"DeriveSameMeter",
+                {QStringLiteral("--derive"), QStringLiteral("ratio:2,2")},
+                "--derive needs two different meters"},
+        Refused{"DeriveFifthMeter",
+                {QStringLiteral("--derive"), QStringLiteral("sum:1,5")},
+                "--derive needs ratio, ratio_db, difference or sum"},
+        Refused{"DeriveFiveTimes",
+                {QStringLiteral("--derive=sum"), QStringLiteral("--derive=sum"),
+                 QStringLiteral("--derive=sum"), QStringLiteral("--derive=sum"),
+                 QStringLiteral("--derive=sum")},
+                "--derive can be given at most 4 times"},
+        Refused{"ToleranceWithoutDerive",
+                {QStringLiteral("--pair-tolerance"), QStringLiteral("20")},
+                "--pair-tolerance sets the pairing of --derive: add --derive"},
+        Refused{"ToleranceZero",
+                {QStringLiteral("--derive"), QStringLiteral("ratio"),
+                 QStringLiteral("--pair-tolerance"), QStringLiteral("0")},
+                "--pair-tolerance needs a whole number of milliseconds from 1 to 10000"},
         Refused{"BadFormat",
                 {kHeadless, QStringLiteral("--format"), QStringLiteral("xml")},
                 "--format needs csv or jsonl"},
@@ -319,6 +340,23 @@ TEST(CommandLineText, SeveralAddressesAreReadInOrder) {
     EXPECT_EQ(
         commandLine.options.headlessRun.addresses,
         (QStringList{QStringLiteral("C0:FF:EE:00:00:02"), QStringLiteral("C0:FF:EE:00:00:01")}));
+}
+
+TEST(CommandLineText, DerivedChannelsAreReadWithTheirMetersAndTolerance) {
+    const CommandLine commandLine =
+        parse({QStringLiteral("--derive"), QStringLiteral("ratio"), QStringLiteral("--derive"),
+               QStringLiteral("difference:3,2"), QStringLiteral("--pair-tolerance"),
+               QStringLiteral("40")});
+    ASSERT_EQ(commandLine.outcome, CommandLine::Outcome::Run) << commandLine.printed.toStdString();
+    const auto& channels = commandLine.options.instrument.derivedChannels;
+    ASSERT_EQ(channels.size(), 2u);
+    EXPECT_EQ(channels[0].kind, DerivedKind::Ratio);
+    EXPECT_EQ(channels[0].meterA, 0);
+    EXPECT_EQ(channels[0].meterB, 1);
+    EXPECT_EQ(channels[1].kind, DerivedKind::Difference);
+    EXPECT_EQ(channels[1].meterA, 2);
+    EXPECT_EQ(channels[1].meterB, 1);
+    EXPECT_EQ(channels[1].toleranceMs, std::optional<qint64>(40));
 }
 
 TEST(CommandLineText, AGoodCommandLineRuns) {
