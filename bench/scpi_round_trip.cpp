@@ -11,7 +11,7 @@
 #include "global.h"
 #include "local_api.h"
 #include "program_on_fakes.h"
-#include "scpi_instrument.h"
+#include "scpi_instruments.h"
 #include "scpi_server.h"
 #include "scpi_session.h"
 
@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
     program.data->update("RA3\r\n");
     LocalApi api(*program.data, *program.figures, *program.bleManager, *program.controls,
                  *program.sessionLog, program.clock);
-    ScpiInstrument instrument(*program.data, *program.controls, program.clock);
-    ScpiServer scpi(instrument);
+    ScpiInstruments instruments(*program.data, *program.controls, program.clock);
+    ScpiServer scpi(instruments);
     if (!api.start(LocalApiOptions()) || !scpi.start(ScpiServerOptions()))
         return 1;
     const quint16 apiPort = api.port();

@@ -52,8 +52,7 @@ Instrument::Instrument(const Ports& ports, const Options& options)
     if (!options.scpiBind.isEmpty())
         scpiCommandLine.address = QHostAddress(options.scpiBind);
     scpiCommandLine.tokenHash = options.scpiTokenHash;
-    m_scpi =
-        std::make_unique<ScpiInterface>(data(), controls(), timers(), store(), scpiCommandLine);
+    m_scpi = std::make_unique<ScpiInterface>(*m_meters, timers(), store(), scpiCommandLine);
     m_mqttPublishing =
         std::make_unique<MqttPublishing>(data(), bleManager(), timers(), store(), options.mqtt);
 }

@@ -1,6 +1,7 @@
 #include "scpi_commands.h"
 #include "meter_scope.h"
 #include "scpi_handlers.h"
+#include "scpi_instrument.h"
 
 namespace {
 using Outcome = ScpiSession::Outcome;
@@ -58,6 +59,12 @@ const std::vector<Entry>& table() {
         add("UNIT:POWer", false, &H::setUnit);
         add("UNIT:POWer", true, &H::unit);
         add("CALibration:ZERO[:IMMediate]", false, &H::zero);
+        add("INSTrument[:SELect]", false, &H::selectByName);
+        add("INSTrument[:SELect]", true, &H::selectedName);
+        add("INSTrument:NSELect", false, &H::selectByNumber);
+        add("INSTrument:NSELect", true, &H::selectedNumber);
+        add("INSTrument:CATalog", true, &H::catalog);
+        add("INSTrument:CATalog:FULL", true, &H::fullCatalog);
         return list;
     }();
     return entries;
@@ -65,8 +72,8 @@ const std::vector<Entry>& table() {
 } // namespace
 
 ScpiCommands::Outcome ScpiCommands::execute(ScpiSession& session, const scpi::Command& command) {
-    // SCPI speaks for the first meter, whichever meter the window shows.
-    const MeterScope scope(Global::firstMeter());
+    // SCPI speaks for the client's meter, whichever meter the window shows.
+    const MeterScope scope(session.current().display());
     for (const Entry& entry : table()) {
         if (entry.query != command.query)
             continue;

@@ -38,6 +38,8 @@ QString text(int code) {
         return QStringLiteral("Data corrupt or stale");
     case HardwareError:
         return QStringLiteral("Hardware error");
+    case HardwareMissing:
+        return QStringLiteral("Hardware missing");
     case QueueOverflow:
         return QStringLiteral("Queue overflow");
     case InputBufferOverrun:

@@ -24,6 +24,7 @@ enum Code : int {
     IllegalParameterValue = -224,
     DataStale = -230,
     HardwareError = -240,
+    HardwareMissing = -241,
     QueueOverflow = -350,
     InputBufferOverrun = -363,
 };

@@ -39,9 +39,9 @@ struct ScpiHandlers {
     ScpiSession& s;
     const scpi::Command& c;
 
-    [[nodiscard]] ScpiInstrument& instrument() const { return s.m_instrument; }
-    [[nodiscard]] Controls& controls() const { return s.m_instrument.controls(); }
-    [[nodiscard]] Data& data() const { return s.m_instrument.data(); }
+    [[nodiscard]] ScpiInstrument& instrument() const { return s.current(); }
+    [[nodiscard]] Controls& controls() const { return s.current().controls(); }
+    [[nodiscard]] Data& data() const { return s.current().data(); }
 
     Outcome failed(int code, const QString& detail = {}) const {
         s.fail(code, detail);
@@ -120,7 +120,7 @@ struct ScpiHandlers {
         return Outcome{scpi_limits::number(answer)};
     }
     [[nodiscard]] bool linked() const {
-        if (ScpiInstrument::connected())
+        if (instrument().connected())
             return true;
         s.fail(scpi_error::HardwareError, scpi_limits::kNotConnected);
         return false;
@@ -190,4 +190,11 @@ struct ScpiHandlers {
     Outcome setUnit() const;
     Outcome unit() const;
     Outcome zero() const;
+    // --- INSTrument (scpi_instrument_commands.cpp): which meter the client talks to
+    Outcome selectByName() const;
+    Outcome selectedName() const;
+    Outcome selectByNumber() const;
+    Outcome selectedNumber() const;
+    Outcome catalog() const;
+    Outcome fullCatalog() const;
 };

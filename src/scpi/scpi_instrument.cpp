@@ -16,19 +16,23 @@ QByteArray field(const QString& text) {
 } // namespace
 
 ScpiInstrument::ScpiInstrument(Data& data, Controls& controls, Timers& timers)
-    : m_data(data), m_controls(controls), m_timers(timers) {
+    : ScpiInstrument(data, controls, timers, Global::firstMeter()) {}
+
+ScpiInstrument::ScpiInstrument(Data& data, Controls& controls, Timers& timers,
+                               MeterDisplay& display)
+    : m_data(data), m_controls(controls), m_timers(timers), m_display(display) {
     m_readings = data.readings().subscribe([this](const Reading& reading) { m_latest = reading; });
 }
 
-bool ScpiInstrument::connected() {
-    return Global::meter().isConnected;
+bool ScpiInstrument::connected() const {
+    return m_display.isConnected;
 }
 
 int ScpiInstrument::operationCondition() const {
     int bits = 0;
-    if (Global::meter().isConnected)
+    if (m_display.isConnected)
         bits |= kOperConnected;
-    if (Global::meter().isBleBusy)
+    if (m_display.isBleBusy)
         bits |= kOperLinkBusy;
     if (m_data.isRunInterrupted())
         bits |= kOperReconnecting;
@@ -40,6 +44,6 @@ QByteArray ScpiInstrument::identity() const {
            field(m_data.fwVersion);
 }
 
-int ScpiInstrument::wavelengthNm() {
-    return Global::meter().waveLengthIndex + Controls::kFirstWavelengthNm;
+int ScpiInstrument::wavelengthNm() const {
+    return m_display.waveLengthIndex + Controls::kFirstWavelengthNm;
 }

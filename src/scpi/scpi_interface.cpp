@@ -1,11 +1,11 @@
 #include "scpi_interface.h"
-#include "scpi_instrument.h"
+#include "scpi_instruments.h"
 #include "scpi_server.h"
 
-ScpiInterface::ScpiInterface(Data& data, Controls& controls, Timers& timers, KeyValueStore& store,
+ScpiInterface::ScpiInterface(MeterSet& meters, Timers& timers, KeyValueStore& store,
                              ScpiSwitch::CommandLine commandLine)
-    : m_instrument(std::make_unique<ScpiInstrument>(data, controls, timers)),
-      m_server(std::make_unique<ScpiServer>(*m_instrument)),
+    : m_instruments(std::make_unique<ScpiInstruments>(meters, timers)),
+      m_server(std::make_unique<ScpiServer>(*m_instruments)),
       m_switch(std::make_unique<ScpiSwitch>(*m_server, store, std::move(commandLine))) {
     m_switch->startAtLaunch();
 }

@@ -3,10 +3,9 @@
 
 #include <memory>
 
-class Controls;
-class Data;
 class KeyValueStore;
-class ScpiInstrument;
+class MeterSet;
+class ScpiInstruments;
 class ScpiServer;
 class Timers;
 
@@ -14,7 +13,8 @@ class Timers;
 // and its switch, made and gone together.
 class ScpiInterface {
 public:
-    ScpiInterface(Data& data, Controls& controls, Timers& timers, KeyValueStore& store,
+    // Clients reach every meter of `meters` (the first unless they select another).
+    ScpiInterface(MeterSet& meters, Timers& timers, KeyValueStore& store,
                   ScpiSwitch::CommandLine commandLine);
     ~ScpiInterface();
     ScpiInterface(const ScpiInterface&) = delete;
@@ -24,7 +24,7 @@ public:
     [[nodiscard]] ScpiServer& server() { return *m_server; }
 
 private:
-    std::unique_ptr<ScpiInstrument> m_instrument;
+    std::unique_ptr<ScpiInstruments> m_instruments;
     std::unique_ptr<ScpiServer> m_server;
     std::unique_ptr<ScpiSwitch> m_switch;
 };

@@ -11,7 +11,7 @@ using Outcome = ScpiSession::Outcome;
 Outcome ScpiHandlers::read() const {
     if (!noParameters())
         return {};
-    if (!ScpiInstrument::connected())
+    if (!instrument().connected())
         return noValue(scpi_error::HardwareError, kNotConnected);
     s.startWait(ScpiSession::WaitFor::Reading, c);
     return waiting();
@@ -20,7 +20,7 @@ Outcome ScpiHandlers::read() const {
 Outcome ScpiHandlers::fetch() const {
     if (!noParameters())
         return {};
-    if (!ScpiInstrument::connected())
+    if (!instrument().connected())
         return noValue(scpi_error::HardwareError, kNotConnected);
     const std::optional<Reading>& latest = instrument().latest();
     if (!latest)
@@ -70,7 +70,7 @@ Outcome ScpiHandlers::setWavelength() const {
         return {};
     const int nanometres = int(std::lround(*nm));
     const Outcome outcome = controlled(controls().setWavelength(nanometres), {});
-    if (ScpiInstrument::connected() && nanometres != ScpiInstrument::wavelengthNm())
+    if (instrument().connected() && nanometres != instrument().wavelengthNm())
         s.m_expectedWavelength = nanometres;
     return outcome;
 }
@@ -80,17 +80,17 @@ Outcome ScpiHandlers::wavelength() const {
         return *limit;
     if (!c.parameters.isEmpty())
         return {};
-    if (!ScpiInstrument::connected())
+    if (!instrument().connected())
         return noValue(scpi_error::HardwareError, kNotConnected);
     if (waitsForConfirmation())
         return waiting();
-    return {QByteArray::number(ScpiInstrument::wavelengthNm())};
+    return {QByteArray::number(instrument().wavelengthNm())};
 }
 
 Outcome ScpiHandlers::applyRange(int range) const {
     const Outcome outcome = controlled(controls().setRange(range), {});
     const QString code = QString::number(range);
-    if (ScpiInstrument::connected() && code != data().rangeCode)
+    if (instrument().connected() && code != data().rangeCode)
         s.m_expectedRange = code;
     return outcome;
 }
@@ -106,7 +106,7 @@ Outcome ScpiHandlers::setRange() const {
 }
 
 std::optional<Outcome> ScpiHandlers::rangeUnknown() const {
-    if (!ScpiInstrument::connected())
+    if (!instrument().connected())
         return noValue(scpi_error::HardwareError, kNotConnected);
     if (waitsForConfirmation())
         return waiting();

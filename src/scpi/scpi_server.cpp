@@ -1,6 +1,7 @@
 #include "scpi_server.h"
 #include "guarded_tcp_server.h"
 #include "scpi_instrument.h"
+#include "scpi_instruments.h"
 #include "scpi_session.h"
 
 #include <QLoggingCategory>
@@ -8,8 +9,8 @@
 
 Q_LOGGING_CATEGORY(lcScpi, "korva.scpi")
 
-ScpiServer::ScpiServer(ScpiInstrument& instrument, QObject* parent)
-    : QObject(parent), m_instrument(instrument) {}
+ScpiServer::ScpiServer(ScpiInstruments& instruments, QObject* parent)
+    : QObject(parent), m_instruments(instruments) {}
 
 ScpiServer::~ScpiServer() {
     stop();
@@ -30,7 +31,7 @@ bool ScpiServer::start(const ScpiServerOptions& options) {
     policy.requestTimeoutMs = options.lineTimeoutMs;
     policy.idleTimeoutMs = options.idleTimeoutMs;
     policy.timeFirstRequest = false;
-    m_listener = std::make_unique<GuardedTcpServer>(policy, m_instrument.timers());
+    m_listener = std::make_unique<GuardedTcpServer>(policy, m_instruments.timers());
     if (!m_listener->listen(options.address, options.port)) {
         qCWarning(lcScpi).noquote() << QStringLiteral("SCPI cannot listen on %1 port %2: %3")
                                            .arg(options.address.toString())
@@ -85,7 +86,7 @@ void ScpiServer::admit(QTcpSocket* socket) {
     socket->setParent(this);
     auto client = std::make_unique<Client>();
     client->socket = socket;
-    client->session = new ScpiSession(m_instrument, m_options.tokenHash, socket);
+    client->session = new ScpiSession(m_instruments, m_options.tokenHash, socket);
     connect(client->session, &ScpiSession::reply, socket, [this, socket](const QByteArray& line) {
         socket->write(line);
         if (socket->bytesToWrite() > m_options.maxUnsentBytes) {

@@ -8,7 +8,7 @@
 
 class GuardedTcpServer;
 class QTcpSocket;
-class ScpiInstrument;
+class ScpiInstruments;
 class ScpiSession;
 
 struct ScpiServerOptions {
@@ -37,7 +37,7 @@ struct ScpiServerOptions {
 class ScpiServer : public QObject {
     Q_OBJECT
 public:
-    explicit ScpiServer(ScpiInstrument& instrument, QObject* parent = nullptr);
+    explicit ScpiServer(ScpiInstruments& instruments, QObject* parent = nullptr);
     ~ScpiServer() override;
 
     // Listens as `options` say; false, with a console line, when the address or port cannot be
@@ -67,7 +67,7 @@ private:
     void forget(QTcpSocket* socket);
     [[nodiscard]] Client* clientOf(QTcpSocket* socket);
 
-    ScpiInstrument& m_instrument;
+    ScpiInstruments& m_instruments;
     ScpiServerOptions m_options;
     std::unique_ptr<GuardedTcpServer> m_listener;
     std::vector<std::unique_ptr<Client>> m_clients;

@@ -4,15 +4,46 @@
 #include "readout_units.h"
 #include "scpi_commands.h"
 #include "scpi_instrument.h"
+#include "scpi_instruments.h"
 #include "timers.h"
 
 #include <QPointer>
 #include <cmath>
 
-ScpiSession::ScpiSession(ScpiInstrument& instrument, QByteArray tokenHash, QObject* parent)
-    : QObject(parent), m_instrument(instrument), m_tokenHash(std::move(tokenHash)) {
-    m_readings = instrument.data().readings().subscribe(
+ScpiSession::ScpiSession(ScpiInstruments& instruments, QByteArray tokenHash, QObject* parent)
+    : QObject(parent), m_instruments(instruments), m_tokenHash(std::move(tokenHash)) {
+    select(0);
+    connect(&instruments, &ScpiInstruments::removing, this, &ScpiSession::onRemoving);
+}
+
+ScpiInstrument& ScpiSession::current() const {
+    return m_instruments.at(m_selected);
+}
+
+void ScpiSession::select(int index) {
+    m_selected = index;
+    // What the client had asked of the other meter is no longer awaited.
+    m_expectedWavelength.reset();
+    m_expectedRange.reset();
+    m_unfetched.clear();
+    m_droppedUnfetched = 0;
+    m_readings = current().data().readings().subscribe(
         [this](const Reading& reading) { onReading(reading); });
+}
+
+void ScpiSession::onRemoving(int index) {
+    if (index < m_selected) {
+        --m_selected;
+        return;
+    }
+    if (index != m_selected)
+        return;
+    m_readings.reset();
+    select(0);
+    fail(scpi_error::HardwareMissing,
+         QStringLiteral("the selected meter was removed; METER1 is selected"));
+    if (m_waiting && m_waiting->what == WaitFor::Reading)
+        finishWait(QByteArray(kNotANumber));
 }
 
 ScpiSession::~ScpiSession() = default;
@@ -58,7 +89,7 @@ void ScpiSession::drain() {
 }
 
 void ScpiSession::run(const scpi::Command& command) {
-    m_operationEvents |= m_instrument.operationCondition();
+    m_operationEvents |= current().operationCondition();
     if (command.error != 0) {
         fail(command.error, command.detail);
         return;
@@ -74,8 +105,8 @@ void ScpiSession::run(const scpi::Command& command) {
 
 void ScpiSession::startWait(WaitFor what, const scpi::Command& command) {
     m_waiting = Waiting{what, command, ++m_generation};
-    m_instrument.timers().singleShot(kWaitLimitMs, [self = QPointer<ScpiSession>(this),
-                                                    generation = m_generation] {
+    current().timers().singleShot(kWaitLimitMs, [self = QPointer<ScpiSession>(this),
+                                                 generation = m_generation] {
         if (!self || !self->m_waiting || self->m_waiting->generation != generation)
             return;
         if (self->m_waiting->what == WaitFor::Reading) {
@@ -113,7 +144,7 @@ void ScpiSession::onReading(const Reading& reading) {
     const double value =
         reading.overRange ? std::numeric_limits<double>::infinity() : reading.powerMw;
     m_unfetched.push_back(value);
-    m_operationEvents |= m_instrument.operationCondition();
+    m_operationEvents |= current().operationCondition();
     if (m_waiting && m_waiting->what == WaitFor::Reading) {
         finishWait(power(value));
         return;
@@ -123,8 +154,8 @@ void ScpiSession::onReading(const Reading& reading) {
 
 bool ScpiSession::settingsConfirmed() const {
     const bool wavelength =
-        !m_expectedWavelength || *m_expectedWavelength == ScpiInstrument::wavelengthNm();
-    const bool range = !m_expectedRange || *m_expectedRange == m_instrument.data().rangeCode;
+        !m_expectedWavelength || *m_expectedWavelength == current().wavelengthNm();
+    const bool range = !m_expectedRange || *m_expectedRange == current().data().rangeCode;
     return wavelength && range;
 }
 
@@ -154,7 +185,7 @@ void ScpiSession::fail(int code, const QString& detail) {
 QByteArray ScpiSession::power(double milliwatts) const {
     if (std::isinf(milliwatts))
         return QByteArrayLiteral("9.9E+37"); // over the range: SCPI's overflow
-    if (m_instrument.data().readout().unit == ReadoutUnit::Dbm) {
+    if (current().data().readout().unit == ReadoutUnit::Dbm) {
         const std::optional<double> dbm = readout::convert(milliwatts, ReadoutUnit::Dbm, {});
         return dbm ? QByteArray::number(*dbm, 'E', 6) : QByteArrayLiteral("-9.9E+37");
     }

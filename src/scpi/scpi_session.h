@@ -10,6 +10,7 @@
 #include <vector>
 
 class ScpiInstrument;
+class ScpiInstruments;
 
 // One SCPI client's conversation, without a socket: lines in (without their terminator),
 // reply lines out. It keeps the client's error queue, event status and the readings it has not
@@ -21,7 +22,8 @@ class ScpiSession : public QObject {
 public:
     // `tokenHash` (SHA-256 hex) non-empty: every command but SYST:AUTH is refused until the
     // client sends the token.
-    ScpiSession(ScpiInstrument& instrument, QByteArray tokenHash, QObject* parent = nullptr);
+    // The client talks to the first of `instruments` until it selects another (INST:SEL).
+    ScpiSession(ScpiInstruments& instruments, QByteArray tokenHash, QObject* parent = nullptr);
     ~ScpiSession() override;
 
     // One program message (a line without its LF).
@@ -49,6 +51,8 @@ public:
 
     [[nodiscard]] bool isWaiting() const { return m_waiting.has_value(); }
     [[nodiscard]] const ScpiErrorQueue& errors() const { return m_errors; }
+    // The selected instrument (0 for the first meter).
+    [[nodiscard]] int selected() const { return m_selected; }
 
 signals:
     // One reply line, ending with LF.
@@ -65,6 +69,11 @@ private:
         quint64 generation = 0;
     };
 
+    // The selected instrument.
+    [[nodiscard]] ScpiInstrument& current() const;
+    // Talks to instrument `index` from now on: its readings, its settings.
+    void select(int index);
+    void onRemoving(int index);
     void drain();
     void run(const scpi::Command& command);
     void finishWait(std::optional<QByteArray> reply);
@@ -77,7 +86,8 @@ private:
     void fail(int code, const QString& detail = {});
     [[nodiscard]] QByteArray power(double milliwatts) const;
 
-    ScpiInstrument& m_instrument;
+    ScpiInstruments& m_instruments;
+    int m_selected = 0;
     QByteArray m_tokenHash;
     bool m_authorised = false;
     int m_authFailures = 0;

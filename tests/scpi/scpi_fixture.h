@@ -7,6 +7,7 @@
 #include "global.h"
 #include "program_on_fakes.h"
 #include "scpi_instrument.h"
+#include "scpi_instruments.h"
 #include "scpi_session.h"
 
 #include <QStringList>
@@ -18,7 +19,7 @@ public:
     explicit ScpiSessionFixture(const QByteArray& tokenHash = {}) { open(tokenHash); }
 
     void open(const QByteArray& tokenHash) {
-        session = std::make_unique<ScpiSession>(instrument, tokenHash);
+        session = std::make_unique<ScpiSession>(instruments, tokenHash);
         QObject::connect(session.get(), &ScpiSession::reply,
                          [this](const QByteArray& line) { replies.append(line); });
         QObject::connect(session.get(), &ScpiSession::closeRequested, [this] { ++closes; });
@@ -53,7 +54,8 @@ public:
     }
 
     ProgramOnFakes program;
-    ScpiInstrument instrument{*program.data, *program.controls, program.clock};
+    ScpiInstruments instruments{*program.data, *program.controls, program.clock};
+    ScpiInstrument& instrument = instruments.at(0);
     std::unique_ptr<ScpiSession> session;
     QList<QByteArray> replies;
     int closes = 0;

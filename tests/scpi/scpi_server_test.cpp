@@ -45,7 +45,7 @@ protected:
     bool start(ScpiServerOptions options) { return server.start(options); }
 
     ScpiSessionFixture scpi;
-    ScpiServer server{scpi.instrument};
+    ScpiServer server{scpi.instruments};
 };
 
 TEST_F(ScpiServerTest, AnswersQueriesOverLoopback) {
@@ -207,7 +207,7 @@ TEST_F(ScpiServerTest, TokenGateOnASecondLoopbackAddress) {
 
 TEST_F(ScpiServerTest, TakenPortIsRefused) {
     ASSERT_TRUE(start({}));
-    ScpiServer second(scpi.instrument);
+    ScpiServer second(scpi.instruments);
     ScpiServerOptions options;
     options.port = server.port();
     EXPECT_FALSE(second.start(options));

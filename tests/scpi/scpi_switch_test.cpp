@@ -20,7 +20,7 @@ protected:
     }
 
     ScpiSessionFixture scpi;
-    ScpiServer server{scpi.instrument};
+    ScpiServer server{scpi.instruments};
     Settings settings{scpi.program.store};
 };
 
