@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-program figures of the built program with the built-in meter on a virtual display:
 # CPU per wall second with the chart screen showing at 10 and 100 readings/s, CPU while idle and
-# not connected, time from start to the first frame, peak resident memory; and CPU per wall second
+# not connected, with four meters at 100 readings/s each and a ratio channel, time from start to
+# the first frame, peak resident memory; and CPU per wall second
 # of a headless run (no display, no bus) at 10 readings/s with its output read by a pipe.
 # Usage: bench/measure_program.sh <path to korva-laserpower>
 # Prints key=value lines; scripts/bench turns them into its table.
@@ -73,11 +74,14 @@ run_headless() {
 read -r idle_cpu idle_rss first_frame <<<"$(run)"
 read -r cpu10 rss10 _ <<<"$(run --connect-on-start chart --simulate-rate 10)"
 read -r cpu100 rss100 _ <<<"$(run --connect-on-start chart --simulate-rate 100)"
-peak=$(printf '%s\n' "$idle_rss" "$rss10" "$rss100" | sort -g | tail -1)
+# Four meters at 100 readings/s each and their ratio channel, the chart screen showing.
+read -r cpu4 rss4 _ <<<"$(run 4 --connect-on-start chart --simulate-rate 100 --derive ratio)"
+peak=$(printf '%s\n' "$idle_rss" "$rss10" "$rss100" "$rss4" | sort -g | tail -1)
 
 echo "headless10_cpu_percent=$(run_headless)"
 echo "idle_cpu_percent=$idle_cpu"
 echo "chart10_cpu_percent=$cpu10"
 echo "chart100_cpu_percent=$cpu100"
+echo "chart4x100_ratio_cpu_percent=$cpu4"
 echo "first_frame_ms=$first_frame"
 echo "peak_rss_mb=$peak"

@@ -34,8 +34,7 @@ Outcome ScpiHandlers::selectedName() const {
 }
 
 Outcome ScpiHandlers::selectByNumber() const {
-    const std::optional<double> number =
-        value(Limits{1, double(s.m_instruments.count()), 1});
+    const std::optional<double> number = value(Limits{1, double(s.m_instruments.count()), 1});
     if (!number)
         return {};
     const int index = int(*number) - 1;

@@ -298,4 +298,34 @@ TEST_F(Meters, ARatioChannelRecordsItsPairsAndEndsWithItsMeter) {
     EXPECT_TRUE(log.contains("\n# counts: paired=10 unpaired_a=0 unpaired_b=0")) << log.data();
 }
 
+// Meter B's link goes and comes back by itself: meter A and the ratio's record go on, the record
+// showing the gap, and no pair bridges it.
+TEST_F(Meters, ALostMeterLeavesAGapInTheRatioAndTheOthersRecording) {
+    ASSERT_TRUE(Reconnector::saveSetting(store, true));
+    ASSERT_NO_FATAL_FAILURE(connectMeters(2));
+    DerivedChannels channels(*meters, clock, QStringLiteral("test"));
+    ASSERT_EQ(channels.add({DerivedKind::Ratio, 0, 1, 20}), DerivedChannels::AddResult::Added);
+    feed({0, 1}, 0, 5);
+    central.dropLink(kAddresses[1]);
+    feed({0}, 5, 20);
+    ASSERT_TRUE(meters->display(1).isConnected);
+    feed({0, 1}, 20, 25);
+    channels.finish();
+    flushAll();
+
+    EXPECT_EQ(recorded(kAddresses[0]), expected(0, 0, 25));
+    QFile file(channels.recorder(0).log()->filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray log = file.readAll();
+    QList<QByteArray> rows;
+    for (const QByteArray& line : log.split('\n'))
+        if (line.startsWith("20") || line.startsWith("# gap:"))
+            rows << (line.startsWith("#") ? line : line.split(',').value(5));
+    // Five pairs, the gap, five pairs: A's readings while B was away are counted unpaired.
+    ASSERT_EQ(rows.size(), 11) << log.toStdString();
+    EXPECT_TRUE(rows[5].startsWith("# gap: meter B stopped")) << rows[5].toStdString();
+    EXPECT_EQ(rows[6], payload(0, 20));
+    EXPECT_TRUE(log.contains("unpaired_a=15")) << log.toStdString();
+}
+
 } // namespace
