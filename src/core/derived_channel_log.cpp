@@ -87,7 +87,7 @@ void DerivedChannelLog::addGap(const QString& why) {
     // Before the first row there is nothing for the gap to follow.
     if (!m_started || m_closed)
         return;
-    m_pending += "# gap: " + fmt::commentValue(why, kMaxCommentValue) + '\n';
+    m_log.pending() += "# gap: " + fmt::commentValue(why, kMaxCommentValue) + '\n';
 }
 
 void DerivedChannelLog::addRow(const ReadingPair& pair, const DerivedValue& value,
@@ -95,25 +95,25 @@ void DerivedChannelLog::addRow(const ReadingPair& pair, const DerivedValue& valu
     if (m_closed)
         return;
     if (!m_started) {
-        m_pending += headerText();
+        m_log.pending() += headerText();
         m_started = true;
         openFile();
     }
-    schema::appendUtc(m_pending, pair.a.utcMs);
-    m_pending += ',';
-    fmt::appendSeconds(m_pending, elapsedMs);
-    m_pending += ',';
+    schema::appendUtc(m_log.pending(), pair.a.utcMs);
+    m_log.pending() += ',';
+    fmt::appendSeconds(m_log.pending(), elapsedMs);
+    m_log.pending() += ',';
     // DerivedChannel never gives a value that is not finite; checked again so no file says inf.
     if (value.value && std::isfinite(*value.value))
-        m_pending += valueText(*value.value);
-    m_pending += ',' + latin1(DerivedChannel::unit(m_header.kind));
-    m_pending += ',' + QByteArray::number(pair.deltaMs) + ',';
-    appendPower(m_pending, pair.a);
-    m_pending += ',';
-    appendPower(m_pending, pair.b);
-    m_pending += ',' + noValueWord(value.value ? NoValue::None : value.noValue) + '\n';
+        m_log.pending() += valueText(*value.value);
+    m_log.pending() += ',' + latin1(DerivedChannel::unit(m_header.kind));
+    m_log.pending() += ',' + QByteArray::number(pair.deltaMs) + ',';
+    appendPower(m_log.pending(), pair.a);
+    m_log.pending() += ',';
+    appendPower(m_log.pending(), pair.b);
+    m_log.pending() += ',' + noValueWord(value.value ? NoValue::None : value.noValue) + '\n';
 
-    if (m_pending.size() >= kWriteThresholdBytes)
+    if (m_log.pending().size() >= kWriteThresholdBytes)
         writePending(false);
     scheduleFlush();
 }
@@ -123,21 +123,19 @@ void DerivedChannelLog::close(const ReadingPairer::Counts& pairs, const DerivedC
     if (m_closed)
         return;
     if (m_started) {
-        m_pending += "# counts: paired=" + QByteArray::number(pairs.paired) +
-                     " unpaired_a=" + QByteArray::number(pairs.unpairedA) +
-                     " unpaired_b=" + QByteArray::number(pairs.unpairedB) +
-                     " values=" + QByteArray::number(channel.values());
+        m_log.pending() += "# counts: paired=" + QByteArray::number(pairs.paired) +
+                           " unpaired_a=" + QByteArray::number(pairs.unpairedA) +
+                           " unpaired_b=" + QByteArray::number(pairs.unpairedB) +
+                           " values=" + QByteArray::number(channel.values());
         for (const NoValue why : kReasons)
-            m_pending += ' ' + noValueWord(why) + '=' + QByteArray::number(channel.noValues(why));
-        m_pending += " tolerance_ms=" + QByteArray::number(toleranceMs) + '\n';
+            m_log.pending() +=
+                ' ' + noValueWord(why) + '=' + QByteArray::number(channel.noValues(why));
+        m_log.pending() += " tolerance_ms=" + QByteArray::number(toleranceMs) + '\n';
     }
     writePending(true);
-    if (!m_pending.isEmpty())
-        qCWarning(lcRecording) << "derived channel log" << m_filePath << "ends with"
-                               << m_pending.size() << "bytes that could not be written";
     m_closed = true;
-    m_file.reset();
-    m_pending.clear();
+    // The closed file stays named: its reader looks it up afterwards.
+    m_log.close(true);
 }
 
 void DerivedChannelLog::flush() {
@@ -162,39 +160,12 @@ QByteArray DerivedChannelLog::headerText() const {
 }
 
 bool DerivedChannelLog::openFile() {
-    if (!safe_file::makeOwnerOnlyPath(m_directory)) {
-        if (!m_failing)
-            qCWarning(lcRecording) << "could not create the session folder" << m_directory;
-        report(false);
-        return false;
-    }
     const QString tail = fmt::namePart(m_header.a.serial) + QLatin1Char('_') +
                          kindWord(m_header.kind) + QLatin1Char('_') +
                          fmt::namePart(m_header.b.serial);
-    for (int copy = 1; copy <= kMaxNameCopies; ++copy) {
-        const QString path =
-            QDir(m_directory).filePath(fmt::fileName(m_header.startUtcMs, tail, copy));
-        // A new file only: an existing one (or a link planted at the name) is never written.
-        safe_file::Opened opened = safe_file::open(path, QIODevice::WriteOnly | QIODevice::Append,
-                                                   safe_file::Create::New, 0600);
-        if (opened.file) {
-            m_file = std::move(opened.file);
-            m_filePath = QDir::toNativeSeparators(path);
-            qCInfo(lcRecording) << "derived channel log:" << m_filePath;
-            return true;
-        }
-        if (safe_file::kindOf(path) == safe_file::PathKind::Absent) {
-            if (!m_failing)
-                qCWarning(lcRecording)
-                    << "could not create the derived channel log" << path << ":" << opened.error;
-            report(false);
-            return false;
-        }
-    }
-    if (!m_failing)
-        qCWarning(lcRecording) << "no free derived channel log name in" << m_directory;
-    report(false);
-    return false;
+    return m_log.create(
+        m_directory, [&](int copy) { return fmt::fileName(m_header.startUtcMs, tail, copy); },
+        kMaxNameCopies);
 }
 
 void DerivedChannelLog::scheduleFlush() {
@@ -207,7 +178,7 @@ void DerivedChannelLog::scheduleFlush() {
         m_flushScheduled = false;
         writePending(true);
         // Rows that could not be written are tried again at the next flush.
-        if (!m_pending.isEmpty() && !m_closed)
+        if (!m_log.pending().isEmpty() && !m_closed)
             scheduleFlush();
     });
 }
@@ -215,66 +186,9 @@ void DerivedChannelLog::scheduleFlush() {
 void DerivedChannelLog::writePending(bool sync) {
     if (!m_started || m_closed)
         return;
-    if (m_file && !safe_file::stillLinked(*m_file)) {
-        // Deleted under us: writing on would fill a file nobody can find.
-        qCWarning(lcRecording) << "derived channel log" << m_filePath
-                               << "was removed; it goes on in a new file";
-        m_file.reset();
-        m_filePath.clear();
-        m_pending.prepend(headerText());
-    }
-    if (!m_file && !openFile()) {
-        bound();
-        return;
-    }
-    const qint64 written = m_pending.isEmpty() ? 0 : m_file->write(m_pending);
-    if (written > 0) {
-        m_pending.remove(0, written);
-        m_unsynced = true;
-    }
-    if (!m_pending.isEmpty()) {
-        if (!m_failing)
-            qCWarning(lcRecording) << "could not write the derived channel log" << m_filePath << ":"
-                                   << m_file->errorString() << "- keeping the rows";
-        bound();
-        report(false);
-        return;
-    }
-    if (sync && m_unsynced) {
-        if (!safe_file::syncToDisk(*m_file)) {
-            if (!m_failing)
-                qCWarning(lcRecording) << "could not sync the derived channel log" << m_filePath;
-            report(false);
-            return;
-        }
-        m_unsynced = false;
-    }
-    report(true);
-}
-
-void DerivedChannelLog::bound() {
-    if (m_pending.size() <= kMaxPendingBytes)
-        return;
-    // Whole rows from the front: the oldest unwritten pairs go first.
-    qsizetype cut = m_pending.indexOf('\n', m_pending.size() - kMaxPendingBytes - 1);
-    cut = cut < 0 ? m_pending.size() : cut + 1;
-    m_pending.remove(0, cut);
-    if (m_droppedBytes == 0)
-        qCWarning(lcRecording) << "the derived channel log has been unwritable for too long; "
-                                  "the oldest rows are dropped until it works again";
-    m_droppedBytes += cut;
-}
-
-void DerivedChannelLog::report(bool ok) {
-    if (ok && m_droppedBytes > 0) {
-        qCWarning(lcRecording) << m_droppedBytes
-                               << "bytes of the oldest rows were dropped while the derived "
-                                  "channel log was unwritable";
-        m_droppedBytes = 0;
-    }
-    if (ok == !m_failing)
-        return;
-    m_failing = !ok;
-    if (m_health)
-        m_health->report(RecordingHealth::Writer::DerivedChannelLog, ok);
+    if (!m_log.checkStillThere("it goes on in a new file"))
+        m_log.pending().prepend(headerText());
+    if (!m_log.isOpen())
+        openFile();
+    m_log.write(sync);
 }

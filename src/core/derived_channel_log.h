@@ -1,5 +1,6 @@
 #pragma once
 #include "derived_channel.h"
+#include "log_file.h"
 #include "reading_pairer.h"
 
 #include <QByteArray>
@@ -51,7 +52,7 @@ public:
     DerivedChannelLog(const DerivedChannelLog&) = delete;
     DerivedChannelLog& operator=(const DerivedChannelLog&) = delete;
 
-    void setHealth(RecordingHealth* health) { m_health = health; }
+    void setHealth(RecordingHealth* health) { m_log.setHealth(health); }
 
     // The next row starts a new stretch, for the reason given.
     void addGap(const QString& why);
@@ -65,8 +66,8 @@ public:
     void flush();
 
     // The file; empty before the first row.
-    [[nodiscard]] QString filePath() const { return m_filePath; }
-    [[nodiscard]] qsizetype pendingBytes() const { return m_pending.size(); }
+    [[nodiscard]] QString filePath() const { return m_log.path(); }
+    [[nodiscard]] qsizetype pendingBytes() const { return m_log.pending().size(); }
 
     // "ratio", "ratio_db", "difference", "sum": the kind in the file name.
     [[nodiscard]] static QString kindWord(DerivedKind kind);
@@ -86,22 +87,16 @@ private:
     bool openFile();
     void scheduleFlush();
     void writePending(bool sync);
-    void bound();
-    void report(bool ok);
 
     Timers& m_timers;
     QString m_directory;
     DerivedLogHeader m_header;
-    RecordingHealth* m_health = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
-    std::unique_ptr<QFile> m_file;
-    QString m_filePath;
-    QByteArray m_pending;
-    bool m_started = false; // the header is in m_pending or in the file
+    // The file and the rows on their way to it.
+    LogFile m_log{QStringLiteral("derived channel log"), RecordingHealth::Writer::DerivedChannelLog,
+                  kMaxPendingBytes};
+    bool m_started = false; // the header is pending or in the file
     bool m_closed = false;
-    bool m_unsynced = false;
     bool m_flushScheduled = false;
-    bool m_failing = false;
-    qint64 m_droppedBytes = 0;
 };

@@ -78,25 +78,20 @@ void SessionLog::endRun() {
     // A run without a reading has no file to close.
     if (m_headerQueued && m_energy) {
         // Microjoules: a milliwatt for a millisecond.
-        m_pending += "# energy_J: " + fixedText(m_energy->runJoules(), 6).toLatin1() + " (at ";
+        m_log.pending() +=
+            "# energy_J: " + fixedText(m_energy->runJoules(), 6).toLatin1() + " (at ";
         appendTime(m_wallClock());
-        m_pending += ")\n";
+        m_log.pending() += ")\n";
     }
     writePending(true);
-    if (!m_pending.isEmpty())
-        qCWarning(lcRecording) << "session log" << m_filePath << "ends with" << m_pending.size()
-                               << "bytes that could not be written";
     m_runActive = false;
-    m_file.reset();
-    m_filePath.clear();
+    m_log.close();
     m_nameTail.clear();
     m_namedAfterSerial = false;
-    m_pending.clear();
     m_headerQueued = false;
     m_headerNotes.clear();
     m_withFactor = false;
     m_intervalMs = 0;
-    m_unsynced = false;
 }
 
 void SessionLog::addReading(const Reading& reading) {
@@ -114,14 +109,14 @@ void SessionLog::addReading(const Reading& reading) {
         m_columns = m_withFactor ? kFactorColumns : kPlainColumns;
         if (m_intervalMs > 0)
             m_columns = reading_schema::withIntervalColumns(m_columns);
-        m_pending += headerText();
+        m_log.pending() += headerText();
         m_headerQueued = true;
         ensureFile();
     }
-    reading_schema::appendCsvRow(m_pending, reading, m_columns);
+    reading_schema::appendCsvRow(m_log.pending(), reading, m_columns);
     m_wavelengthNm = reading.wavelengthNm;
 
-    if (m_pending.size() >= kWriteThresholdBytes)
+    if (m_log.pending().size() >= kWriteThresholdBytes)
         writePending(false);
     scheduleFlush();
 }
@@ -142,7 +137,7 @@ void SessionLog::setIdentity(const MeterIdentity& told) {
     if (!m_runActive || !m_headerQueued)
         return; // the header of the run's file will say it
     recordIdentityChanges(before);
-    if (m_file)
+    if (m_log.isOpen())
         renameForIdentity();
     scheduleFlush();
 }
@@ -154,17 +149,17 @@ void SessionLog::flush() {
 void SessionLog::addLinkNews(const LinkNews& news) {
     if (!m_runActive || !m_headerQueued)
         return; // nothing was recorded of the run yet
-    m_pending += "# ";
-    m_pending += linkNewsKey(news.kind);
-    m_pending += ": ";
+    m_log.pending() += "# ";
+    m_log.pending() += linkNewsKey(news.kind);
+    m_log.pending() += ": ";
     if (news.kind == LinkNews::Kind::Attempt) {
-        m_pending += QByteArray::number(news.attempt) + " (at ";
+        m_log.pending() += QByteArray::number(news.attempt) + " (at ";
         appendTime(news.utcMs);
-        m_pending += ')';
+        m_log.pending() += ')';
     } else {
         appendTime(news.utcMs);
     }
-    m_pending += '\n';
+    m_log.pending() += '\n';
     // The loss reaches the disk at once: the program may not see the link come back.
     if (news.kind == LinkNews::Kind::Lost)
         writePending(true);
@@ -173,38 +168,14 @@ void SessionLog::addLinkNews(const LinkNews& news) {
 }
 
 bool SessionLog::openRunFile() {
-    if (!safe_file::makeOwnerOnlyPath(m_directory)) {
-        if (!m_failing) // said once until the log works again
-            qCWarning(lcRecording) << "could not create the session folder" << m_directory;
-        report(false);
-        return false;
-    }
     const QString tail = nameTail(m_identity);
-    for (int copy = 1; copy <= kMaxNameCopies; ++copy) {
-        const QString path = QDir(m_directory).filePath(fmt::fileName(m_runStartUtc, tail, copy));
-        // A new file only: an existing one (or a link planted at the name) is never written.
-        safe_file::Opened opened = safe_file::open(path, QIODevice::WriteOnly | QIODevice::Append,
-                                                   safe_file::Create::New, 0600);
-        if (opened.file) {
-            m_file = std::move(opened.file);
-            m_filePath = QDir::toNativeSeparators(path);
-            m_nameTail = tail;
-            m_namedAfterSerial = !m_identity.serialNumber.isEmpty();
-            qCInfo(lcRecording) << "session log:" << m_filePath;
-            return true;
-        }
-        if (safe_file::kindOf(path) == safe_file::PathKind::Absent) {
-            if (!m_failing)
-                qCWarning(lcRecording)
-                    << "could not create the session log" << path << ":" << opened.error;
-            report(false);
-            return false;
-        }
-    }
-    if (!m_failing)
-        qCWarning(lcRecording) << "no free session log name in" << m_directory;
-    report(false);
-    return false;
+    if (!m_log.create(
+            m_directory, [&](int copy) { return fmt::fileName(m_runStartUtc, tail, copy); },
+            kMaxNameCopies))
+        return false;
+    m_nameTail = tail;
+    m_namedAfterSerial = !m_identity.serialNumber.isEmpty();
+    return true;
 }
 
 QByteArray SessionLog::headerText() const {
@@ -242,17 +213,17 @@ void SessionLog::renameForIdentity() {
     const QString tail = nameTail(m_identity);
     if (tail == m_nameTail || m_namedAfterSerial)
         return;
-    const QString from = QDir::fromNativeSeparators(m_filePath);
+    const QString from = QDir::fromNativeSeparators(m_log.path());
     for (int copy = 1; copy <= kMaxNameCopies; ++copy) {
         const QString to = QDir(m_directory).filePath(fmt::fileName(m_runStartUtc, tail, copy));
         if (safe_file::kindOf(to) != safe_file::PathKind::Absent)
             continue;
         // The open file goes on under its new name (on Windows an open file keeps its old one).
         if (QFile::rename(from, to)) {
-            m_filePath = QDir::toNativeSeparators(to);
+            m_log.renamed(to);
             m_nameTail = tail;
             m_namedAfterSerial = !m_identity.serialNumber.isEmpty();
-            qCInfo(lcRecording) << "session log renamed:" << m_filePath;
+            qCInfo(lcRecording) << "session log renamed:" << m_log.path();
         }
         return;
     }
@@ -273,22 +244,22 @@ void SessionLog::addRunNote(const RunNote& note) {
                                              << QString::fromUtf8(line.trimmed());
         return;
     }
-    m_pending += line;
+    m_log.pending() += line;
     scheduleFlush();
 }
 
 void SessionLog::appendComment(const QByteArray& key, const QString& value, bool withTime) {
-    m_pending += "# " + key + ": " + fmt::commentValue(value, kMaxCommentValue);
+    m_log.pending() += "# " + key + ": " + fmt::commentValue(value, kMaxCommentValue);
     if (withTime) {
-        m_pending += " (at ";
+        m_log.pending() += " (at ";
         appendTime(m_wallClock());
-        m_pending += ')';
+        m_log.pending() += ')';
     }
-    m_pending += '\n';
+    m_log.pending() += '\n';
 }
 
 void SessionLog::appendTime(qint64 utcMs) {
-    reading_schema::appendUtc(m_pending, utcMs);
+    reading_schema::appendUtc(m_log.pending(), utcMs);
 }
 
 void SessionLog::scheduleFlush() {
@@ -301,80 +272,20 @@ void SessionLog::scheduleFlush() {
         m_flushScheduled = false;
         writePending(true);
         // Rows that could not be written are tried again a second later.
-        if (!m_pending.isEmpty() && m_runActive)
+        if (!m_log.pending().isEmpty() && m_runActive)
             scheduleFlush();
     });
 }
 
 bool SessionLog::ensureFile() {
-    if (m_file && safe_file::stillLinked(*m_file))
-        return true;
-    if (m_file) {
-        // Deleted under us (or its folder was): writing on would fill a file nobody can find.
-        qCWarning(lcRecording) << "session log" << m_filePath
-                               << "was removed; the run goes on in a new file";
-        m_file.reset();
-        m_filePath.clear();
-        m_pending.prepend(headerText());
-    }
-    return openRunFile();
+    if (!m_log.checkStillThere("the run goes on in a new file"))
+        m_log.pending().prepend(headerText());
+    return m_log.isOpen() || openRunFile();
 }
 
 void SessionLog::writePending(bool sync) {
     if (!m_runActive || !m_headerQueued)
         return;
-    if (!ensureFile()) {
-        bound();
-        return;
-    }
-    const qint64 written = m_pending.isEmpty() ? 0 : m_file->write(m_pending);
-    if (written > 0) {
-        m_pending.remove(0, written);
-        m_unsynced = true;
-    }
-    if (!m_pending.isEmpty()) {
-        if (!m_failing)
-            qCWarning(lcRecording) << "could not write the session log" << m_filePath << ":"
-                                   << m_file->errorString() << "- keeping the rows in memory";
-        bound();
-        report(false);
-        return;
-    }
-    if (sync && m_unsynced) {
-        if (!safe_file::syncToDisk(*m_file)) {
-            if (!m_failing)
-                qCWarning(lcRecording) << "could not sync the session log" << m_filePath;
-            report(false);
-            return;
-        }
-        m_unsynced = false;
-    }
-    report(true);
-}
-
-void SessionLog::bound() {
-    if (m_pending.size() <= kMaxPendingBytes)
-        return;
-    // Whole rows from the front: the oldest unwritten readings go first.
-    qsizetype cut = m_pending.indexOf('\n', m_pending.size() - kMaxPendingBytes - 1);
-    cut = cut < 0 ? m_pending.size() : cut + 1;
-    m_pending.remove(0, cut);
-    if (m_droppedBytes == 0)
-        qCWarning(lcRecording) << "the session log has been unwritable for too long; the oldest "
-                                  "rows are dropped until it works again";
-    m_droppedBytes += cut;
-}
-
-void SessionLog::report(bool ok) {
-    if (ok && m_droppedBytes > 0) {
-        qCWarning(lcRecording) << m_droppedBytes
-                               << "bytes of the oldest rows were dropped while the session log "
-                                  "was unwritable";
-        m_droppedBytes = 0;
-    }
-    if (ok == !m_failing)
-        return;
-    m_failing = !ok;
-    if (m_health)
-        m_health->report(RecordingHealth::Writer::SessionLog, ok);
+    ensureFile();
+    m_log.write(sync);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "log_file.h"
 #include "reading_feed.h"
 #include "reading_schema.h"
 
@@ -54,7 +55,7 @@ public:
     // Milliseconds since the epoch (UTC) for time_utc and the file name; the system clock unless
     // a test sets another.
     void setWallClock(std::function<qint64()> clock) { m_wallClock = std::move(clock); }
-    void setHealth(RecordingHealth* health) { m_health = health; }
+    void setHealth(RecordingHealth* health) { m_log.setHealth(health); }
     // The energy of the run for its closing line; null: the file ends with its last row. It is
     // read when the run ends, so it must have heard every reading by then (it hears them after
     // the session log) and must not have started the next run yet.
@@ -93,8 +94,8 @@ public:
     void addRunNote(const RunNote& note);
 
     // The current run's file; empty before its first reading.
-    [[nodiscard]] QString filePath() const { return m_filePath; }
-    [[nodiscard]] qsizetype pendingBytes() const { return m_pending.size(); }
+    [[nodiscard]] QString filePath() const { return m_log.path(); }
+    [[nodiscard]] qsizetype pendingBytes() const { return m_log.pending().size(); }
 
     static constexpr int kFlushIntervalMs = 500;
     // A fast meter fills this much between two flushes; it is written at once then.
@@ -113,14 +114,11 @@ private:
     void appendTime(qint64 utcMs);
     void scheduleFlush();
     void writePending(bool sync);
-    void bound();
-    void report(bool ok);
 
     Timers& m_timers;
     QString m_programVersion;
     QString m_directory;
     std::function<qint64()> m_wallClock;
-    RecordingHealth* m_health = nullptr;
     const EnergyMeter* m_energy = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
@@ -128,19 +126,16 @@ private:
     qint64 m_runStartUtc = 0;
     int m_wavelengthNm = 0;
     MeterIdentity m_identity;
-    std::unique_ptr<QFile> m_file;
-    QString m_filePath;
+    // The run's file and the rows on their way to it.
+    LogFile m_log{QStringLiteral("session log"), RecordingHealth::Writer::SessionLog,
+                  kMaxPendingBytes};
     QString m_nameTail; // the serial, model or placeholder the file is named after
     bool m_namedAfterSerial = false;
-    QByteArray m_pending;
     // Note lines of the run (or of the run to come) written before its first reading.
     QByteArray m_headerNotes;
-    bool m_headerQueued = false; // the run's header is in m_pending or in the file
+    bool m_headerQueued = false; // the run's header is pending or in the file
     bool m_withFactor = false;   // the run's rows end with the raw power and the factor
     qint64 m_intervalMs = 0;     // the run's rows are of logging intervals this long
     QList<reading_schema::Field> m_columns;
-    bool m_unsynced = false;
     bool m_flushScheduled = false;
-    bool m_failing = false;
-    qint64 m_droppedBytes = 0; // dropped since the log last worked
 };
