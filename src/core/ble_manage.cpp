@@ -104,12 +104,14 @@ bool BleManager::autoConnectBle() {
     }
     Global::meter().isManualDisconnect = false;
     selectShowProgress(true);
-    if (!connectedDevice) {
+    if (connectedDevice) {
+        connectDevice(connectedDevice->address);
+    } else if (!m_ownAddress.isEmpty()) {
+        connectDevice(m_ownAddress);
+    } else {
         qCInfo(lcLink) << "开始扫描蓝牙";
         showButton(LinkButton::Scanning);
         startScan(kScanDurationMs);
-    } else {
-        connectDevice(connectedDevice->address);
     }
     return true;
 }

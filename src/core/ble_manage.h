@@ -81,6 +81,9 @@ public:
 
     [[nodiscard]] Commands& commands() { return m_commands; }
 
+    // A meter added to the first has its address: its connect button connects there and never
+    // scans. Empty (the first meter): the button scans when no meter is remembered.
+    void setOwnAddress(const QString& address) { m_ownAddress = address; }
     // Tells the addresses that other meters of the program hold: a scan of the connect button
     // never connects to one of them.
     void setHeldElsewhere(std::function<bool(const QString&)> held) {
@@ -201,4 +204,5 @@ private:
     std::deque<PendingWrite> m_waitingWrites;
     bool m_writing = false;
     std::function<bool(const QString&)> m_heldElsewhere;
+    QString m_ownAddress;
 };

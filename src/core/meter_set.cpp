@@ -17,6 +17,7 @@ public:
         const MeterScope scope(display);
         core = std::make_unique<InstrumentCore>(ports, places, display);
         core->central().setAddress(address);
+        core->bleManager().setOwnAddress(address);
     }
     ~Added() {
         const MeterScope scope(display);

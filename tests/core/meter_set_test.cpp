@@ -328,4 +328,21 @@ TEST_F(Meters, ALostMeterLeavesAGapInTheRatioAndTheOthersRecording) {
     EXPECT_TRUE(log.contains("unpaired_a=15")) << log.toStdString();
 }
 
+// An added meter that could not be reached at first: its connect button tries its own address
+// again, never a scan that could pick up another meter.
+TEST_F(Meters, AnAddedMetersConnectButtonConnectsItsOwnAddress) {
+    central.connectError = QStringLiteral("host unreachable");
+    ASSERT_EQ(meters->add(kAddresses[1]), MeterSet::AddResult::Added);
+    runUntil(clock.now() + 6000);
+    ASSERT_FALSE(meters->display(1).isConnected);
+    central.connectError.clear();
+    const int scans = central.startScanCalls;
+    meters->inScope(1,
+                    [](InstrumentCore& core) { EXPECT_TRUE(core.bleManager().autoConnectBle()); });
+    runUntil(clock.now() + 400);
+    EXPECT_EQ(central.startScanCalls, scans);
+    EXPECT_TRUE(meters->display(1).isConnected);
+    EXPECT_EQ(central.connectCalls.count(kAddresses[1]), 2);
+}
+
 } // namespace
