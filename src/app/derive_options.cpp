@@ -48,8 +48,7 @@ DerivedChannels::Spec DeriveCommandLine::spec(const QString& text) {
     return spec;
 }
 
-void DeriveCommandLine::read(const QCommandLineParser& parser,
-                             Instrument::Options& options) const {
+void DeriveCommandLine::read(const QCommandLineParser& parser, Instrument::Options& options) const {
     const QStringList texts = parser.values(m_derive);
     if (texts.size() > DerivedChannels::kMaxChannels)
         refuse(QStringLiteral("--derive can be given at most %1 times.")

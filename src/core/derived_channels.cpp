@@ -16,9 +16,8 @@ class DerivedChannels::Channel final : public ReadingSubscriber {
 public:
     Channel(DerivedKind kind, InstrumentCore& a, InstrumentCore& b, Timers& timers,
             std::optional<qint64> toleranceMs)
-        : a(&a), b(&b),
-          recorder(kind, timers, ReadingPairer::Options{.toleranceMs = toleranceMs},
-                   a.data().readings(), b.data().readings()),
+        : a(&a), b(&b), recorder(kind, timers, ReadingPairer::Options{.toleranceMs = toleranceMs},
+                                 a.data().readings(), b.data().readings()),
           subscription(recorder.readings().subscribe(*this)) {}
 
     void onReading(const Reading& reading) override { last = reading.powerMw; }
