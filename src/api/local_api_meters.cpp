@@ -49,13 +49,13 @@ void LocalApi::hearChannels() {
     m_channelFeeds.clear();
     for (int index = 0; index < m_derived->count(); ++index) {
         DerivedChannelRecorder* recorder = &m_derived->recorder(index);
-        m_channelFeeds.push_back(recorder->readings().subscribe([this,
-                                                                 recorder](const Reading& value) {
-            for (int at = 0; at < m_derived->count(); ++at)
-                if (&m_derived->recorder(at) == recorder)
-                    publish(api_json::derived(value, m_derived->name(at),
-                                              DerivedChannelLog::kindWord(m_derived->kind(at)),
-                                              recorder->channel().unit()));
-        }));
+        m_channelFeeds.push_back(
+            recorder->readings().subscribe([this, recorder](const Reading& value) {
+                for (int at = 0; at < m_derived->count(); ++at)
+                    if (&m_derived->recorder(at) == recorder)
+                        publish(api_json::derived(value, m_derived->name(at),
+                                                  DerivedChannelLog::kindWord(m_derived->kind(at)),
+                                                  recorder->channel().unit()));
+            }));
     }
 }

@@ -54,8 +54,8 @@ void MqttPublishing::followMeters() {
         auto added = std::make_unique<Added>();
         added->data = data;
         m_meters->inScope(index, [this, &added](InstrumentCore& core) {
-            added->publisher = std::make_unique<MqttPublisher>(
-                core.data(), core.bleManager(), m_timers, m_publisher->options());
+            added->publisher = std::make_unique<MqttPublisher>(core.data(), core.bleManager(),
+                                                               m_timers, m_publisher->options());
         });
         kept.push_back(std::move(added));
     }
