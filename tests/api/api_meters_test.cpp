@@ -185,15 +185,14 @@ TEST_P(ApiNoSuchMeter, IsRefusedWithAJsonError) {
     EXPECT_TRUE(program.sentCommands().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Indexes, ApiNoSuchMeter,
-    ::testing::Values(NoMeterCase{"GET", "/api/v1/reading?meter=7", 404},
-                      NoMeterCase{"GET", "/api/v1/status?meter=2", 404},
-                      NoMeterCase{"GET", "/api/v1/statistics?meter=-1", 400},
-                      NoMeterCase{"GET", "/api/v1/status?meter=one", 400},
-                      NoMeterCase{"GET", "/api/v1/status?meter=", 400},
-                      NoMeterCase{"POST", "/api/v1/zero?meter=7", 404},
-                      NoMeterCase{"POST", "/api/v1/mark?meter=9", 404}));
+INSTANTIATE_TEST_SUITE_P(Indexes, ApiNoSuchMeter,
+                         ::testing::Values(NoMeterCase{"GET", "/api/v1/reading?meter=7", 404},
+                                           NoMeterCase{"GET", "/api/v1/status?meter=2", 404},
+                                           NoMeterCase{"GET", "/api/v1/statistics?meter=-1", 400},
+                                           NoMeterCase{"GET", "/api/v1/status?meter=one", 400},
+                                           NoMeterCase{"GET", "/api/v1/status?meter=", 400},
+                                           NoMeterCase{"POST", "/api/v1/zero?meter=7", 404},
+                                           NoMeterCase{"POST", "/api/v1/mark?meter=9", 404}));
 
 TEST_F(ApiMeters, ARemovedMetersIndexNamesNoMeterAnyMore) {
     both("30.00", "10.00");
@@ -202,8 +201,8 @@ TEST_F(ApiMeters, ARemovedMetersIndexNamesNoMeterAnyMore) {
     const HttpResult gone = request("GET", QStringLiteral("/api/v1/reading?meter=1"));
     EXPECT_EQ(gone.status, 404);
     EXPECT_EQ(gone.body.value("error").toString(), QStringLiteral("no such meter: 1"));
-    EXPECT_EQ(request("GET", QStringLiteral("/api/v1/meters")).body.value("meters").toArray().size(),
-              1);
+    EXPECT_EQ(
+        request("GET", QStringLiteral("/api/v1/meters")).body.value("meters").toArray().size(), 1);
 }
 
 // ---- Commands go to the meter named and no other ------------------------------------------
@@ -288,7 +287,8 @@ TEST_F(ApiMeters, TheStreamNamesTheAddedMeterAndTheChannelOnly) {
     EXPECT_EQ(second, 5);
     ASSERT_TRUE(firstReading.has_value());
     EXPECT_FALSE(firstText.isEmpty());
-    EXPECT_TRUE(firstText.startsWith("{\"correction_factor\":1,\"elapsed_s\":")) << firstText.data();
+    EXPECT_TRUE(firstText.startsWith("{\"correction_factor\":1,\"elapsed_s\":"))
+        << firstText.data();
     EXPECT_TRUE(firstText.endsWith(",\"type\":\"reading\",\"wavelength_nm\":" +
                                    QByteArray::number(firstReading->wavelengthNm) + "}"))
         << firstText.data();
