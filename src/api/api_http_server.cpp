@@ -52,7 +52,8 @@ bool ApiHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
                                 request.url().path(),
                                 request.value(QByteArrayLiteral("Authorization")),
                                 request.body(),
-                                request.value(QByteArrayLiteral("Origin"))};
+                                request.value(QByteArrayLiteral("Origin")),
+                                request.url().query()};
     const ApiReply reply = m_handler(apiRequest);
     const auto status = QHttpServerResponder::StatusCode(reply.status);
     const QByteArray body = api_json::compact(reply.body);

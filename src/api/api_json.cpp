@@ -17,6 +17,10 @@ QJsonValue textOrNull(const QString& text) {
     return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
 }
 
+QString latin1(std::string_view name) {
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
+
 QJsonValue numberOrNull(double value) {
     return std::isfinite(value) ? QJsonValue(value) : QJsonValue(QJsonValue::Null);
 }
@@ -71,10 +75,50 @@ QJsonObject status(const Data& data, const BleManager& link, const SessionLog& l
     };
 }
 
-QJsonObject reading(const Reading& event) {
+QJsonObject reading(const Reading& event, const QString& meter) {
     QJsonObject object = reading_schema::json(event);
     object.insert(QStringLiteral("type"), QStringLiteral("reading"));
+    if (!meter.isEmpty())
+        object.insert(latin1(reading_schema::kMeterName), meter);
     return object;
+}
+
+QJsonObject derived(const Reading& value, const QString& channel, const QString& kindWord,
+                    std::string_view unit) {
+    QJsonObject object = reading_schema::derivedJson(value, unit);
+    object.insert(latin1(reading_schema::kChannelName), channel);
+    object.insert(QStringLiteral("kind"), kindWord);
+    object.insert(QStringLiteral("type"), QStringLiteral("derived"));
+    return object;
+}
+
+QJsonObject meter(const MeterFacts& facts) {
+    return QJsonObject{
+        {QStringLiteral("index"), facts.index},
+        {QStringLiteral("name"), facts.name},
+        {QStringLiteral("label"), textOrNull(facts.label)},
+        {QStringLiteral("address"), textOrNull(facts.address)},
+        {QStringLiteral("serialNumber"), textOrNull(facts.serial)},
+        {QStringLiteral("connected"), facts.connected},
+        {QStringLiteral("reading"),
+         facts.last ? QJsonValue(reading(*facts.last)) : QJsonValue(QJsonValue::Null)},
+    };
+}
+
+QJsonObject channel(const ChannelFacts& facts) {
+    const auto indexOrNull = [](std::optional<int> index) {
+        return index ? QJsonValue(*index) : QJsonValue(QJsonValue::Null);
+    };
+    return QJsonObject{
+        {QStringLiteral("index"), facts.index},
+        {QStringLiteral("name"), facts.name},
+        {QStringLiteral("kind"), facts.kindWord},
+        {latin1(reading_schema::kUnitKey), facts.unit},
+        {QStringLiteral("meterA"), indexOrNull(facts.meterA)},
+        {QStringLiteral("meterB"), indexOrNull(facts.meterB)},
+        {latin1(reading_schema::kValueName),
+         facts.value ? numberOrNull(*facts.value) : QJsonValue(QJsonValue::Null)},
+    };
 }
 
 QJsonObject statistics(const Data& data, ReadingFigures& figures) {

@@ -1,6 +1,9 @@
 #pragma once
 #include <QByteArray>
 #include <QJsonObject>
+#include <QString>
+#include <optional>
+#include <string_view>
 
 class BleManager;
 class Data;
@@ -14,8 +17,36 @@ namespace api_json {
 
 // Link state, the meter's identity, range, wavelength, refresh rate and the session file.
 [[nodiscard]] QJsonObject status(const Data& data, const BleManager& link, const SessionLog& log);
-// One reading, as GET /api/v1/reading answers and the stream sends it.
-[[nodiscard]] QJsonObject reading(const Reading& event);
+// One reading, as GET /api/v1/reading answers and the stream sends it; a non-empty `meter`
+// names its meter (an added one) under reading_schema::kMeterName.
+[[nodiscard]] QJsonObject reading(const Reading& event, const QString& meter = {});
+// One value of a derived channel, as the stream sends it: {"channel":name,"kind":"ratio",
+// "type":"derived","value":..,"unit":..} with its time_utc, elapsed_s, run and sequence.
+[[nodiscard]] QJsonObject derived(const Reading& value, const QString& channel,
+                                  const QString& kindWord, std::string_view unit);
+
+// A meter as GET /api/v1/meters lists it.
+struct MeterFacts {
+    int index = 0;
+    QString name;
+    QString label;   // empty: none
+    QString address; // empty: not known yet
+    QString serial;  // empty: not said yet
+    bool connected = false;
+    const Reading* last = nullptr; // none yet
+};
+[[nodiscard]] QJsonObject meter(const MeterFacts& facts);
+// A derived channel as GET /api/v1/meters lists it.
+struct ChannelFacts {
+    int index = 0;
+    QString name;
+    QString kindWord;
+    QString unit;
+    std::optional<int> meterA;
+    std::optional<int> meterB;
+    std::optional<double> value;
+};
+[[nodiscard]] QJsonObject channel(const ChannelFacts& facts);
 // The statistics since the last Clear, the stability figures of the run and the window, and the
 // delivered energy.
 [[nodiscard]] QJsonObject statistics(const Data& data, ReadingFigures& figures);

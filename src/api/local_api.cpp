@@ -23,10 +23,7 @@ LocalApi::LocalApi(Data& data, ReadingFigures& figures, BleManager& link, Contro
         [this](const Reading& event) { m_routes->setLastReading(event); });
     // The stream carries what the session log records: every reading, or one row per logging
     // interval.
-    m_rows = data.rows().subscribe([this](const Reading& row) {
-        if (m_stream && m_stream->clientCount() > 0)
-            m_stream->publish(api_json::compact(api_json::reading(row)));
-    });
+    m_rows = data.rows().subscribe([this](const Reading& row) { publish(api_json::reading(row)); });
 }
 
 LocalApi::~LocalApi() {

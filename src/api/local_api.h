@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <vector>
 
 class ApiHttpServer;
 class ApiRoutes;
@@ -14,7 +15,9 @@ class BleManager;
 class Controls;
 class ReadingFigures;
 class Data;
+class DerivedChannels;
 class GuardedTcpServer;
+class MeterSet;
 class SessionLog;
 class StreamHub;
 class Timers;
@@ -35,10 +38,16 @@ struct LocalApiOptions {
 class LocalApi : public QObject {
     Q_OBJECT
 public:
-    // `timers` keeps the connections' timeouts.
+    // The first meter's parts; `timers` keeps the connections' timeouts.
     LocalApi(Data& data, ReadingFigures& figures, BleManager& link, Controls& controls,
              SessionLog& log, Timers& timers, QObject* parent = nullptr);
     ~LocalApi() override;
+
+    // From now on the API also speaks for the added meters of `meters` (whose first meter is
+    // the one above) and for `derived`'s channels: their routes take ?meter=N, /meters lists
+    // them, and the stream carries their readings (named by "meter") and the channels' values
+    // (named by "channel"). Both must outlive the API. Called once.
+    void follow(MeterSet& meters, DerivedChannels& derived);
 
     // Listens as `options` say; false, with a console line, when the address or port cannot be
     // used. A running API is stopped first.
@@ -70,13 +79,22 @@ public:
 
 private:
     void acceptStreamClients();
+    // (Re)subscribes to every added meter's feeds / every channel's values.
+    void hearMeters();
+    void hearChannels();
+    void publish(const QJsonObject& message);
 
     Timers& m_timers;
     std::unique_ptr<ApiRoutes> m_routes;
     std::unique_ptr<StreamHub> m_stream;
     std::unique_ptr<ApiHttpServer> m_server;
     QPointer<GuardedTcpServer> m_listener;
-    // Last: it ends before the routes and the stream it feeds go.
+    MeterSet* m_meters = nullptr;
+    DerivedChannels* m_derived = nullptr;
+    // Last: they end before the routes and the stream they feed go. The added meters' and the
+    // channels' are made again whenever the set or the channels change.
     ReadingFeed::Subscription m_readings;
     ReadingFeed::Subscription m_rows;
+    std::vector<ReadingFeed::Subscription> m_addedFeeds;
+    std::vector<ReadingFeed::Subscription> m_channelFeeds;
 };

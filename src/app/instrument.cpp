@@ -40,6 +40,7 @@ Instrument::Instrument(const Ports& ports, const Options& options)
     home::bleManager = &bleManager();
     m_localApi = std::make_unique<LocalApi>(data(), figures(), bleManager(), controls(),
                                             sessionLog(), timers());
+    m_localApi->follow(*m_meters, *m_derived);
     LocalApiSwitch::CommandLine apiCommandLine;
     apiCommandLine.port = options.apiPort;
     if (!options.apiBind.isEmpty())
@@ -55,6 +56,7 @@ Instrument::Instrument(const Ports& ports, const Options& options)
     m_scpi = std::make_unique<ScpiInterface>(*m_meters, timers(), store(), scpiCommandLine);
     m_mqttPublishing =
         std::make_unique<MqttPublishing>(data(), bleManager(), timers(), store(), options.mqtt);
+    m_mqttPublishing->follow(*m_meters, *m_derived);
 }
 
 Instrument::FreshGlobals::FreshGlobals() {

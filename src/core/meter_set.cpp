@@ -83,13 +83,18 @@ QString MeterSet::address(int index) const {
 QString MeterSet::name(int index) const {
     if (index < 0 || index >= count())
         return {};
-    if (QString text = label(index); !text.isEmpty())
-        return text;
     auto& self = const_cast<MeterSet&>(*this);
-    if (QString serial = self.core(index).data().serialNumber; !serial.isEmpty())
+    return nameOf(index, label(index), self.core(index).data().serialNumber, address(index));
+}
+
+QString MeterSet::nameOf(int index, const QString& label, const QString& serial,
+                         const QString& address) {
+    if (!label.isEmpty())
+        return label;
+    if (!serial.isEmpty())
         return serial;
-    if (QString where = address(index); !where.isEmpty())
-        return where;
+    if (!address.isEmpty())
+        return address;
     return QStringLiteral("Meter %1").arg(index + 1);
 }
 

@@ -32,6 +32,9 @@ public:
     [[nodiscard]] QString label(int index) const;
     // The label, else the meter's serial, else its address, else "Meter n".
     [[nodiscard]] QString name(int index) const;
+    // The same rule for a meter's parts held outside a set (the API's one-meter run).
+    [[nodiscard]] static QString nameOf(int index, const QString& label, const QString& serial,
+                                        const QString& address);
     // Where the meter is (or was last) reached; empty before the first meter connected.
     [[nodiscard]] QString address(int index) const;
     // The meter holding `address`, if any.

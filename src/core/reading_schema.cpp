@@ -201,4 +201,16 @@ QJsonObject json(const Reading& reading) {
     return object;
 }
 
+QJsonObject derivedJson(const Reading& reading, std::string_view unit) {
+    QJsonObject object;
+    for (const Field field : {Field::TimeUtc, Field::ElapsedS, Field::Run, Field::Sequence}) {
+        const std::string_view key = name(field);
+        object.insert(QLatin1String(key.data(), qsizetype(key.size())), jsonValue(reading, field));
+    }
+    object.insert(QLatin1String(kValueName.data(), qsizetype(kValueName.size())), reading.powerMw);
+    object.insert(QLatin1String(kUnitKey.data(), qsizetype(kUnitKey.size())),
+                  QString::fromLatin1(unit.data(), qsizetype(unit.size())));
+    return object;
+}
+
 } // namespace reading_schema

@@ -53,6 +53,10 @@ inline constexpr FieldInfo kFields[] = {
 // Where one output carries the readings of several meters, each row or object names its meter
 // (its label, else its serial, else its address) under this name, ahead of the fields.
 inline constexpr std::string_view kMeterName = "meter";
+// A channel derived from two meters names itself under this name instead, and its value (in the
+// channel's unit: none for a ratio, dB, or mW) is under kValueName beside kUnitKey.
+inline constexpr std::string_view kChannelName = "channel";
+inline constexpr std::string_view kValueName = "value";
 
 // The session log's columns without a correction factor, and with one (the raw power and the
 // factor at the end); the headless CSV always has the latter.
@@ -90,6 +94,9 @@ void appendCsvRow(QByteArray& out, const Reading& reading, const QList<Field>& c
 // (the unit of power_mW), written as "unit":"mW" beside the fields.
 inline constexpr std::string_view kUnitKey = "unit";
 [[nodiscard]] std::string_view powerUnit();
+// A derived channel's reading (derived_channel_recorder.h: powerMw holds its value): time_utc,
+// elapsed_s, run, sequence, and the value with its unit (`unit` "" for a ratio).
+[[nodiscard]] QJsonObject derivedJson(const Reading& reading, std::string_view unit);
 enum class JsonUnit { Omitted, Named };
 // The bytes QJsonDocument writes for json(reading) (compact, keys in order), with "unit" among
 // the keys when named, written straight from the reading: the MQTT payload of every reading,

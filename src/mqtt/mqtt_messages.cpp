@@ -43,7 +43,17 @@ Topics topics(const QString& prefix, const QString& id) {
         return {};
     const QByteArray base = (prefix + u'/' + level + u'/').toUtf8();
     return {base + "power", base + "availability", base + "link",
-            QByteArray(kDiscoveryPrefix) + "/sensor/" + objectId(id).toUtf8() + "_power/config"};
+            QByteArray(kDiscoveryPrefix) + "/sensor/" + objectId(id).toUtf8() + "_power/config",
+            base + "derived/"};
+}
+
+QByteArray derivedPayload(const Reading& value, const QString& channel, const QString& kindWord,
+                          std::string_view unit) {
+    QJsonObject object = reading_schema::derivedJson(value, unit);
+    const std::string_view name = reading_schema::kChannelName;
+    object.insert(QString::fromLatin1(name.data(), qsizetype(name.size())), channel);
+    object.insert(QStringLiteral("kind"), kindWord);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
 void appendReadingPayload(QByteArray& out, const Reading& reading) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <string_view>
 
 struct MeterIdentity;
 struct Reading;
@@ -22,13 +23,23 @@ struct Topics {
     QByteArray availability; // <prefix>/<id>/availability: online / offline, retained
     QByteArray link;         // <prefix>/<id>/link: connected / lost / closed, retained
     QByteArray discovery;    // homeassistant/sensor/<id>_power/config, retained
+    // <prefix>/<id>/derived/: followed by a derived channel's number (from 0), one value per
+    // message; published under the first meter's id.
+    QByteArray derived;
     [[nodiscard]] bool isEmpty() const { return power.isEmpty(); }
+    [[nodiscard]] QByteArray derivedChannel(int channel) const {
+        return derived + QByteArray::number(channel);
+    }
 };
 [[nodiscard]] Topics topics(const QString& prefix, const QString& id);
 
 // The reading under the schema's names with "unit":"mW", compact JSON.
 void appendReadingPayload(QByteArray& out, const Reading& reading);
 [[nodiscard]] QByteArray readingPayload(const Reading& reading);
+// A derived channel's value: {"channel":name,"elapsed_s":..,"kind":"ratio","run":..,
+// "sequence":..,"time_utc":..,"unit":"","value":..}, compact JSON.
+[[nodiscard]] QByteArray derivedPayload(const Reading& value, const QString& channel,
+                                        const QString& kindWord, std::string_view unit);
 
 // Home Assistant's MQTT discovery of the power sensor: a sensor in W (HA's power device class
 // takes W and kW), from the power topic's power_mW, available while availability says online.

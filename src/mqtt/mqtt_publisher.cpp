@@ -150,7 +150,8 @@ void MqttPublisher::reconfigure(const MqttOptions& options) {
         m_brokerReached = false;
     m_options = options;
     m_topics = next;
-    m_lastRun.reset();
+    m_pace = {};
+    m_derivedPace.clear();
     if (m_options.enabled) {
         qCInfo(lcMqtt).noquote() << QStringLiteral("publishing readings to %1 under "
                                                    "%2/<meter>/power from now on")
@@ -168,26 +169,53 @@ void MqttPublisher::reconfigure(const MqttOptions& options) {
         emit brokerDown();
 }
 
+bool MqttPublisher::due(Pace& pace, const Reading& reading) const {
+    if (m_options.intervalS <= 0.0)
+        return true;
+    const auto intervalMs = qint64(std::llround(m_options.intervalS * 1000.0));
+    if (reading.run == pace.run && reading.elapsedMs < pace.elapsedMs + intervalMs)
+        return false;
+    pace.run = reading.run;
+    pace.elapsedMs = reading.elapsedMs;
+    return true;
+}
+
 void MqttPublisher::onReading(const Reading& reading) {
-    if (!m_options.enabled)
+    if (!m_options.enabled || !due(m_pace, reading))
         return;
-    if (m_options.intervalS > 0.0) {
-        const auto intervalMs = qint64(std::llround(m_options.intervalS * 1000.0));
-        if (reading.run == m_lastRun && reading.elapsedMs < m_lastElapsedMs + intervalMs)
-            return;
-        m_lastRun = reading.run;
-        m_lastElapsedMs = reading.elapsedMs;
-    }
+    QByteArray payload;
+    payload.reserve(256);
+    mqtt_messages::appendReadingPayload(payload, reading);
+    enqueue(std::move(payload), -1);
+}
+
+void MqttPublisher::publishDerived(int channel, const Reading& value, QByteArray payload) {
+    if (!m_options.enabled || channel < 0)
+        return;
+    if (m_derivedPace.size() <= std::size_t(channel))
+        m_derivedPace.resize(std::size_t(channel) + 1);
+    if (due(m_derivedPace[std::size_t(channel)], value))
+        enqueue(std::move(payload), channel);
+}
+
+QByteArray MqttPublisher::topicOf(const Waiting& waiting,
+                                  const mqtt_messages::Topics& topics) const {
+    if (topics.isEmpty())
+        return {};
+    return waiting.derived < 0 ? topics.power : topics.derivedChannel(waiting.derived);
+}
+
+void MqttPublisher::enqueue(QByteArray payload, int derived) {
     if (m_waiting.size() >= kMaxWaiting) {
         m_waiting.pop_front();
         ++m_droppedTotal;
         ++m_droppedUnreported;
     }
     Waiting& waiting = m_waiting.emplace_back();
+    waiting.payload = std::move(payload);
+    waiting.derived = derived;
     if (!m_idPending)
-        waiting.topic = m_topics.power;
-    waiting.payload.reserve(256);
-    mqtt_messages::appendReadingPayload(waiting.payload, reading);
+        waiting.topic = topicOf(waiting, m_topics);
     scheduleDrain();
 }
 

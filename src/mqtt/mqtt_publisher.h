@@ -57,6 +57,9 @@ public:
     [[nodiscard]] const MqttOptions& options() const { return m_options; }
     // The meter's id in the topics; empty while it is not known.
     [[nodiscard]] QString id() const { return m_idPending ? QString() : m_id; }
+    // A value of derived channel `channel`, to <prefix>/<id>/derived/<channel> under this
+    // meter's id (waiting for it as the readings do), paced by the options' interval as they are.
+    void publishDerived(int channel, const Reading& value, QByteArray payload);
 
     [[nodiscard]] bool brokerConnected() const { return m_brokerUp; }
     // The broker has taken a connection since publishing to it started.
@@ -94,7 +97,18 @@ private:
     struct Waiting {
         QByteArray topic; // empty: the meter's id is not known yet
         QByteArray payload;
+        int derived = -1; // a derived channel's value: the channel; -1: a reading
     };
+    // When the last message of a series went out: the run and elapsed time of its reading.
+    struct Pace {
+        std::optional<quint64> run;
+        qint64 elapsedMs = 0;
+    };
+    // False while the options' interval has not passed since the series' last message.
+    [[nodiscard]] bool due(Pace& pace, const Reading& reading) const;
+    void enqueue(QByteArray payload, int derived);
+    [[nodiscard]] QByteArray topicOf(const Waiting& waiting,
+                                     const mqtt_messages::Topics& topics) const;
     struct Listener final : ReadingSubscriber {
         explicit Listener(MqttPublisher& publisher) : m_publisher(publisher) {}
         void onReading(const Reading& reading) override { m_publisher.onReading(reading); }
@@ -161,8 +175,8 @@ private:
     quint64 m_retainedSent = 0;
     quint64 m_droppedTotal = 0;
     quint64 m_droppedUnreported = 0;
-    // The interval: the run and elapsed time of the last reading published.
-    std::optional<quint64> m_lastRun;
-    qint64 m_lastElapsedMs = 0;
+    // The interval: the last reading published, and each derived channel's last value.
+    Pace m_pace;
+    std::vector<Pace> m_derivedPace;
     ReadingFeed::Subscription m_readings;
 };

@@ -90,7 +90,7 @@ void MqttPublisher::setId(const QString& id, bool isAddress) {
     m_idIsAddress = isAddress;
     for (Waiting& waiting : m_waiting)
         if (waiting.topic.isEmpty())
-            waiting.topic = next.power;
+            waiting.topic = topicOf(waiting, next);
     if (sameTopics && wasKnown && hadConnection && m_connectionHasWill) {
         // The same meter again: what was held back while its serial was awaited goes out.
         if (wasPending && m_brokerUp)

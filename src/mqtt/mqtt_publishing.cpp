@@ -81,5 +81,9 @@ void MqttPublishing::apply(const MqttOptions& options) {
         connect(m_publisher.get(), &MqttPublisher::brokerDown, this, &MqttSwitch::changed);
         connect(m_publisher.get(), &MqttPublisher::troubleChanged, this, &MqttSwitch::changed);
     }
+    for (const auto& added : m_added)
+        added->publisher->reconfigure(options);
+    if (m_meters)
+        followMeters();
     emit changed();
 }
