@@ -66,7 +66,10 @@ TEST_P(StripPerPage, ShowsAChipPerMeterWithSeveral) {
     // Below the title bar, clear of the connect button that floats over its right end.
     EXPECT_GE(shown.meterStrip()->y(), 56);
     for (int index = 0; index < 3; ++index)
-        EXPECT_FALSE(strip().chip(index)->geometry().translated(shown.meterStrip()->pos())
+        EXPECT_FALSE(strip()
+                         .chip(index)
+                         ->geometry()
+                         .translated(shown.meterStrip()->pos())
                          .intersects(shown.connectButton()->geometry()))
             << index;
 }
@@ -106,9 +109,9 @@ TEST_F(MeterStripTest, AChipShowsItsMetersNameReadingAndLink) {
     EXPECT_TRUE(strip().chip(1)->toolTip().contains(meters->display(1).bleState));
     EXPECT_TRUE(strip().chip(1)->accessibleDescription().contains(QStringLiteral("123.45 mW")));
     // The first meter's chip shows the first meter's values, not the other's.
-    EXPECT_EQ(strip().chip(0)->look().reading,
-              Global::firstMeter().powerDisplay.trimmed() + QStringLiteral(" ") +
-                  Global::firstMeter().powerUnit);
+    EXPECT_EQ(strip().chip(0)->look().reading, Global::firstMeter().powerDisplay.trimmed() +
+                                                   QStringLiteral(" ") +
+                                                   Global::firstMeter().powerUnit);
     EXPECT_EQ(strip().chip(0)->look().name, meters->name(0));
 }
 

@@ -21,8 +21,7 @@ enum Column { NameColumn, AddressColumn, SignalColumn, kColumns };
 
 AddMeterDialog::AddMeterDialog(MeterSet& meters, QWidget* parent)
     : QDialog(parent), m_meters(&meters), m_statusLabel(new QLabel(this)),
-      m_list(new QTreeWidget(this)), m_labelCaption(new QLabel(this)),
-      m_label(new QLineEdit(this)),
+      m_list(new QTreeWidget(this)), m_labelCaption(new QLabel(this)), m_label(new QLineEdit(this)),
       m_scanAgain(new RoundedButton(QString(), RoundedButton::settingsStyle({120, 36}), this)),
       m_connect(new RoundedButton(QString(), RoundedButton::settingsStyle({120, 36}), this)),
       m_cancel(new RoundedButton(QString(), RoundedButton::settingsStyle({120, 36}), this)) {
@@ -82,7 +81,11 @@ AddMeterDialog::AddMeterDialog(MeterSet& meters, QWidget* parent)
     // Enter on a meter of the list, or a double click, adds it.
     connect(m_list, &QTreeWidget::itemActivated, this, &AddMeterDialog::connectPicked);
     connect(m_label, &QLineEdit::returnPressed, this, &AddMeterDialog::connectPicked);
-    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &AddMeterDialog::refresh);
+    // The list is refilled with its signals blocked: what comes through is the user's pick.
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] {
+        m_chosen = pickedAddress();
+        refresh();
+    });
     connect(&meters, &MeterSet::scanFound, this, &AddMeterDialog::addFound);
     connect(&meters, &MeterSet::scanEnded, this, &AddMeterDialog::scanEnded);
     connect(&meters, &MeterSet::metersChanged, this, &AddMeterDialog::refresh);
@@ -108,13 +111,14 @@ void AddMeterDialog::scanAgain() {
     if (!m_meters)
         return;
     m_found.clear();
-    fillList({});
+    m_chosen.clear();
+    fillList();
     if (m_meters->count() >= MeterSet::kMaxMeters) {
         setStatus(Status::Full);
         return;
     }
-    setStatus(Status::Scanning);
     m_meters->startScan(BleManager::kScanDurationMs);
+    setStatus(Status::Scanning);
 }
 
 void AddMeterDialog::addFound(const ScanResult& meter) {
@@ -129,7 +133,7 @@ void AddMeterDialog::addFound(const ScanResult& meter) {
     // Strongest first; equals keep the order in which they came.
     std::stable_sort(m_found.begin(), m_found.end(),
                      [](const ScanResult& a, const ScanResult& b) { return a.rssi > b.rssi; });
-    fillList(pickedAddress());
+    fillList();
 }
 
 void AddMeterDialog::scanEnded() {
@@ -139,7 +143,7 @@ void AddMeterDialog::scanEnded() {
         refresh();
 }
 
-void AddMeterDialog::fillList(const QString& keepAddress) {
+void AddMeterDialog::fillList() {
     const QSignalBlocker quiet(m_list);
     m_list->clear();
     QTreeWidgetItem* picked = nullptr;
@@ -150,7 +154,7 @@ void AddMeterDialog::fillList(const QString& keepAddress) {
         item->setText(SignalColumn, QStringLiteral("%1 dBm").arg(meter.rssi));
         item->setTextAlignment(SignalColumn, Qt::AlignRight | Qt::AlignVCenter);
         item->setData(AddressColumn, Qt::UserRole, meter.address);
-        if (!picked && !keepAddress.isEmpty() && blelink::sameAddress(meter.address, keepAddress))
+        if (!picked && !m_chosen.isEmpty() && blelink::sameAddress(meter.address, m_chosen))
             picked = item;
     }
     // The strongest is picked until the user picks another.

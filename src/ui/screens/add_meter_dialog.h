@@ -41,7 +41,7 @@ private:
     enum class Status { Scanning, Pick, NoneFound, Full, Taken, NoPick };
     void addFound(const ScanResult& meter);
     void scanEnded();
-    void fillList(const QString& keepAddress);
+    void fillList();
     [[nodiscard]] QString pickedAddress() const;
     void setStatus(Status status);
     void refresh();
@@ -49,6 +49,8 @@ private:
 
     QPointer<MeterSet> m_meters;
     QList<ScanResult> m_found;
+    // The meter the user picked in the list; empty: the strongest is picked.
+    QString m_chosen;
     Status m_status = Status::Scanning;
     QLabel* m_statusLabel;
     QTreeWidget* m_list;

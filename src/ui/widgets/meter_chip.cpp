@@ -11,8 +11,8 @@ constexpr int kPadding = 10;
 constexpr int kDot = 8;
 constexpr int kDotGap = 6;
 constexpr qreal kRadius = 8;
-constexpr int kNameSize = 12;
-constexpr int kReadingSize = 15;
+constexpr int kNameSize = 11;
+constexpr int kReadingSize = 14;
 // Shown: the orange of the switches that are on, as a veil with a full-colour edge.
 constexpr std::uint32_t kShownBackground = 0x4DD26900;
 constexpr std::uint32_t kShownBorder = Theme::secondaryContainer;
@@ -69,7 +69,8 @@ QSize MeterChip::sizeHint() const {
 }
 
 QSize MeterChip::minimumSizeHint() const {
-    return {2 * kPadding + QFontMetrics(readingFont()).horizontalAdvance(QStringLiteral("0.000 mW")),
+    return {2 * kPadding +
+                QFontMetrics(readingFont()).horizontalAdvance(QStringLiteral("0.000 mW")),
             kHeight};
 }
 
@@ -91,8 +92,7 @@ void MeterChip::paintEvent(QPaintEvent*) {
 
     painter.setFont(nameFont());
     painter.setPen(Theme::color(m_look.shown ? Theme::primary : Theme::white70));
-    painter.drawText(nameLine, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     shownName());
+    painter.drawText(nameLine, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownName());
 
     painter.setFont(readingFont());
     painter.setPen(Theme::color(Global::powerDigitalColor));

@@ -9,7 +9,7 @@
 class MeterChip final : public QAbstractButton {
     Q_OBJECT
 public:
-    static constexpr int kHeight = 40;
+    static constexpr int kHeight = 34;
 
     explicit MeterChip(QWidget* parent = nullptr);
 

@@ -14,7 +14,7 @@ namespace {
 // Clear of the connect button, which floats over the strip's right end.
 constexpr int kRightMargin = 100;
 constexpr int kLeftMargin = 16;
-constexpr int kVerticalMargin = 4;
+constexpr int kVerticalMargin = 2;
 constexpr int kSpacing = 8;
 constexpr int kMaxChipWidth = 240;
 
