@@ -1343,5 +1343,10 @@
         <comment>metersCount</comment>
         <translation>%1 of %2</translation>
     </message>
+    <message>
+        <source>Meter %1</source>
+        <comment>meterNumbered</comment>
+        <translation>Meter %1</translation>
+    </message>
 </context>
 </TS>

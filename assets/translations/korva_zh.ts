@@ -1343,5 +1343,10 @@
         <comment>metersCount</comment>
         <translation>%1 / %2 台</translation>
     </message>
+    <message>
+        <source>Meter %1</source>
+        <comment>meterNumbered</comment>
+        <translation>功率计 %1</translation>
+    </message>
 </context>
 </TS>

@@ -106,6 +106,7 @@
     X(factorInvalid, "The factor must be a number from 0.000001 to 1000000.")                      \
     X(faildSendData, "The device is not connected and cannot send data!")                          \
     X(fileNotRegular, "Not a regular file, left untouched: %1")                                    \
+    X(meterNumbered, "Meter %1")                                                                   \
     X(meterRemove, "Remove")                                                                       \
     X(meterRename, "Rename…")                                                                      \
     X(meterRenameHint, "Empty: named by its serial number or address")                             \

@@ -3,6 +3,7 @@
 #include "ble_matching.h"
 #include "data_process.h"
 #include "global.h"
+#include "l10n.h"
 #include "meter_ports.h"
 #include "timers.h"
 
@@ -89,7 +90,7 @@ QString MeterSet::name(int index) const {
         return serial;
     if (QString where = address(index); !where.isEmpty())
         return where;
-    return QStringLiteral("Meter %1").arg(index + 1);
+    return S::current().meterNumbered().arg(index + 1);
 }
 
 std::optional<int> MeterSet::indexOf(const QString& address) const {

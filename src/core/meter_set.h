@@ -30,7 +30,8 @@ public:
     [[nodiscard]] MeterDisplay& display(int index);
     // The user's label; empty: none given.
     [[nodiscard]] QString label(int index) const;
-    // The label, else the meter's serial, else its address, else "Meter n".
+    // The label, else the meter's serial, else its address, else "Meter n" in the current
+    // language.
     [[nodiscard]] QString name(int index) const;
     // Where the meter is (or was last) reached; empty before the first meter connected.
     [[nodiscard]] QString address(int index) const;

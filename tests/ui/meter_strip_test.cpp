@@ -1,6 +1,7 @@
 // The strip of meters under the title bar: hidden with one meter, a chip per meter with several;
 // a chip shows its meter, its menu renames or removes it.
 #include "keyboard_fixture.h"
+#include "main_window.h"
 #include "meters_fixture.h"
 #include "widgets/connect_button.h"
 #include "widgets/meter_chip.h"
@@ -307,6 +308,29 @@ TEST_F(MeterStripKeyboard, EnterAndSpaceShowTheFocusedChipsMeter) {
     shown.meterStrip()->chip(1)->setFocus();
     press(Qt::Key_Space);
     EXPECT_EQ(meters->shown(), 1);
+}
+
+TEST_F(MeterStripKeyboard, PickingAMeterFromTheKeyboardKeepsTheFocusOnItsChip) {
+    Services withMeters = services();
+    withMeters.meters = meters.get();
+    MainWindow window(
+        [withMeters](int page, QWidget* parent) { return makeScreen(page, withMeters, parent); },
+        files);
+    window.resize(1152, 864);
+    window.show();
+    Global::currentPageIndex = HomePageIndex;
+    window.showPage(HomePageIndex);
+    // As the program does: the showing screen is built again for the meter picked.
+    QObject::connect(meters.get(), &MeterSet::shownChanged, &window,
+                     [&window] { window.showPage(Global::currentPageIndex); });
+    ASSERT_TRUE(activate(window));
+    ScreenFrame* before = window.currentScreen();
+    before->meterStrip()->chip(1)->setFocus();
+    press(Qt::Key_Return);
+    ScreenFrame* after = window.currentScreen();
+    ASSERT_NE(after, before);
+    EXPECT_EQ(QApplication::focusWidget(), after->meterStrip()->chip(1));
+    clock.advance(MainWindow::kPageFadeMs);
 }
 
 } // namespace

@@ -35,6 +35,30 @@ protected:
         withMeters.meters = meters.get();
         return withMeters;
     }
+    // The services of the shown meter, as the program rebuilds its screens with them when the
+    // user picks another meter.
+    [[nodiscard]] Services shownMeterServices() {
+        if (meters->shown() == 0)
+            return meterServices();
+        InstrumentCore& core = meters->core(meters->shown());
+        return Services{core.data(),
+                        core.bleManager(),
+                        core.bleManager().commands(),
+                        core.controls(),
+                        core.figures(),
+                        store,
+                        clock,
+                        *program.passwordChecker,
+                        core.sessionLog(),
+                        core.liveSeries(),
+                        program.apiSwitch,
+                        program.scpiSwitch,
+                        program.mqttSwitch,
+                        files,
+                        nullptr,
+                        nullptr,
+                        meters.get()};
+    }
     // Adds meters until the set holds `count`, and lets them connect.
     void holdMeters(int count) {
         while (meters->count() < count)
@@ -61,7 +85,7 @@ protected:
     ScreenFrame& showMetersWindow(int index, QSize size = QSize(1152, 864)) {
         screen.reset();
         window = std::make_unique<MainWindow>(
-            [services = meterServices()](int page, QWidget* parent) {
+            [services = shownMeterServices()](int page, QWidget* parent) {
                 return makeScreen(page, services, parent);
             },
             files);

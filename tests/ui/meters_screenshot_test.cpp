@@ -80,8 +80,7 @@ TEST_P(MetersScreenshot, DeviceAndAddDialog) {
         ASSERT_NE(dialog, nullptr);
         central->advertise(kMeterAddresses[2], QStringLiteral("KORVA Meter"), -58);
         central->advertise(kMeterAddresses[3], QStringLiteral("KORVA Meter 20W"), -71);
-        central->advertise(QStringLiteral("C8:47:8C:00:00:05"), QStringLiteral("KORVA Meter"),
-                           -49);
+        central->advertise(QStringLiteral("C8:47:8C:00:00:05"), QStringLiteral("KORVA Meter"), -49);
         dialog->labelField()->setText(QStringLiteral("Bench C"));
         save(*dialog, QStringLiteral("add_meter_scanning_%1").arg(size.width()));
         clock.advance(BleManager::kScanDurationMs);
