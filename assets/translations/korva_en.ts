@@ -1248,5 +1248,105 @@
         <comment>triggerThreshold</comment>
         <translation>Start above</translation>
     </message>
+    <message>
+        <source>Add meter</source>
+        <comment>addMeter</comment>
+        <translation>Add meter</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <comment>addMeterAddress</comment>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <comment>addMeterConnect</comment>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>%1 meters are read already: remove one first</source>
+        <comment>addMeterFull</comment>
+        <translation>%1 meters are read already: remove one first</translation>
+    </message>
+    <message>
+        <source>Name (optional)</source>
+        <comment>addMeterLabel</comment>
+        <translation>Name (optional)</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <comment>addMeterName</comment>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>No meter found</source>
+        <comment>addMeterNoneFound</comment>
+        <translation>No meter found</translation>
+    </message>
+    <message>
+        <source>Pick a meter in the list first</source>
+        <comment>addMeterNoPick</comment>
+        <translation>Pick a meter in the list first</translation>
+    </message>
+    <message>
+        <source>Pick a meter, then press Connect</source>
+        <comment>addMeterPick</comment>
+        <translation>Pick a meter, then press Connect</translation>
+    </message>
+    <message>
+        <source>Scan again</source>
+        <comment>addMeterScanAgain</comment>
+        <translation>Scan again</translation>
+    </message>
+    <message>
+        <source>Looking for meters...</source>
+        <comment>addMeterScanning</comment>
+        <translation>Looking for meters...</translation>
+    </message>
+    <message>
+        <source>Signal</source>
+        <comment>addMeterSignal</comment>
+        <translation>Signal</translation>
+    </message>
+    <message>
+        <source>This meter is read already</source>
+        <comment>addMeterTaken</comment>
+        <translation>This meter is read already</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <comment>meterRemove</comment>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Rename…</source>
+        <comment>meterRename</comment>
+        <translation>Rename…</translation>
+    </message>
+    <message>
+        <source>Empty: named by its serial number or address</source>
+        <comment>meterRenameHint</comment>
+        <translation>Empty: named by its serial number or address</translation>
+    </message>
+    <message>
+        <source>Meter name</source>
+        <comment>meterRenameTitle</comment>
+        <translation>Meter name</translation>
+    </message>
+    <message>
+        <source>Meters</source>
+        <comment>meters</comment>
+        <translation>Meters</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <comment>metersCount</comment>
+        <translation>%1 of %2</translation>
+    </message>
+    <message>
+        <source>Meter %1</source>
+        <comment>meterNumbered</comment>
+        <translation>Meter %1</translation>
+    </message>
 </context>
 </TS>

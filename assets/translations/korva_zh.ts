@@ -1248,5 +1248,105 @@
         <comment>triggerThreshold</comment>
         <translation>高于此值开始</translation>
     </message>
+    <message>
+        <source>Add meter</source>
+        <comment>addMeter</comment>
+        <translation>添加功率计</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <comment>addMeterAddress</comment>
+        <translation>地址</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <comment>addMeterConnect</comment>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>%1 meters are read already: remove one first</source>
+        <comment>addMeterFull</comment>
+        <translation>已在读取 %1 台功率计：请先移除一台</translation>
+    </message>
+    <message>
+        <source>Name (optional)</source>
+        <comment>addMeterLabel</comment>
+        <translation>名称（可选）</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <comment>addMeterName</comment>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>No meter found</source>
+        <comment>addMeterNoneFound</comment>
+        <translation>未找到功率计</translation>
+    </message>
+    <message>
+        <source>Pick a meter in the list first</source>
+        <comment>addMeterNoPick</comment>
+        <translation>请先在列表中选择一台功率计</translation>
+    </message>
+    <message>
+        <source>Pick a meter, then press Connect</source>
+        <comment>addMeterPick</comment>
+        <translation>选择一台功率计，然后按“连接”</translation>
+    </message>
+    <message>
+        <source>Scan again</source>
+        <comment>addMeterScanAgain</comment>
+        <translation>重新扫描</translation>
+    </message>
+    <message>
+        <source>Looking for meters...</source>
+        <comment>addMeterScanning</comment>
+        <translation>正在查找功率计…</translation>
+    </message>
+    <message>
+        <source>Signal</source>
+        <comment>addMeterSignal</comment>
+        <translation>信号</translation>
+    </message>
+    <message>
+        <source>This meter is read already</source>
+        <comment>addMeterTaken</comment>
+        <translation>此功率计已在读取</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <comment>meterRemove</comment>
+        <translation>移除</translation>
+    </message>
+    <message>
+        <source>Rename…</source>
+        <comment>meterRename</comment>
+        <translation>重命名…</translation>
+    </message>
+    <message>
+        <source>Empty: named by its serial number or address</source>
+        <comment>meterRenameHint</comment>
+        <translation>留空：以序列号或地址命名</translation>
+    </message>
+    <message>
+        <source>Meter name</source>
+        <comment>meterRenameTitle</comment>
+        <translation>功率计名称</translation>
+    </message>
+    <message>
+        <source>Meters</source>
+        <comment>meters</comment>
+        <translation>功率计</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <comment>metersCount</comment>
+        <translation>%1 / %2 台</translation>
+    </message>
+    <message>
+        <source>Meter %1</source>
+        <comment>meterNumbered</comment>
+        <translation>功率计 %1</translation>
+    </message>
 </context>
 </TS>

@@ -7,6 +7,19 @@
 // softwareVersion) have no accessor here; catalogueText() reaches every key.
 #define KORVA_MESSAGES(X)                                                                          \
     X(accmulate, "Accmulate")                                                                      \
+    X(addMeter, "Add meter")                                                                       \
+    X(addMeterAddress, "Address")                                                                  \
+    X(addMeterConnect, "Connect")                                                                  \
+    X(addMeterFull, "%1 meters are read already: remove one first")                                \
+    X(addMeterLabel, "Name (optional)")                                                            \
+    X(addMeterName, "Name")                                                                        \
+    X(addMeterNoneFound, "No meter found")                                                         \
+    X(addMeterNoPick, "Pick a meter in the list first")                                            \
+    X(addMeterPick, "Pick a meter, then press Connect")                                            \
+    X(addMeterScanAgain, "Scan again")                                                             \
+    X(addMeterScanning, "Looking for meters...")                                                   \
+    X(addMeterSignal, "Signal")                                                                    \
+    X(addMeterTaken, "This meter is read already")                                                 \
     X(alarmAcknowledgeHint, "Alarms that crossed their lines. Click to acknowledge.")              \
     X(alarmBadgeHigh, "HIGH")                                                                      \
     X(alarmBadgeLatched, "%1 ×%2 · %3 at %4")                                                      \
@@ -93,6 +106,13 @@
     X(factorInvalid, "The factor must be a number from 0.000001 to 1000000.")                      \
     X(faildSendData, "The device is not connected and cannot send data!")                          \
     X(fileNotRegular, "Not a regular file, left untouched: %1")                                    \
+    X(meterNumbered, "Meter %1")                                                                   \
+    X(meterRemove, "Remove")                                                                       \
+    X(meterRename, "Rename…")                                                                      \
+    X(meterRenameHint, "Empty: named by its serial number or address")                             \
+    X(meterRenameTitle, "Meter name")                                                              \
+    X(meters, "Meters")                                                                            \
+    X(metersCount, "%1 of %2")                                                                     \
     X(mqttLost, "Connection to %1 lost, retrying")                                                 \
     X(mqttHostNotFound, "The broker's host %1 was not found, retrying")                            \
     X(mqttNoAnswer, "%1 accepted the connection but did not answer MQTT, retrying")                \

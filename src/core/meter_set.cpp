@@ -3,6 +3,7 @@
 #include "ble_matching.h"
 #include "data_process.h"
 #include "global.h"
+#include "l10n.h"
 #include "meter_ports.h"
 #include "timers.h"
 
@@ -95,7 +96,7 @@ QString MeterSet::nameOf(int index, const QString& label, const QString& serial,
         return serial;
     if (!address.isEmpty())
         return address;
-    return QStringLiteral("Meter %1").arg(index + 1);
+    return S::current().meterNumbered().arg(index + 1);
 }
 
 std::optional<int> MeterSet::indexOf(const QString& address) const {

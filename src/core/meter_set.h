@@ -30,7 +30,8 @@ public:
     [[nodiscard]] MeterDisplay& display(int index);
     // The user's label; empty: none given.
     [[nodiscard]] QString label(int index) const;
-    // The label, else the meter's serial, else its address, else "Meter n".
+    // The label, else the meter's serial, else its address, else "Meter n" in the current
+    // language.
     [[nodiscard]] QString name(int index) const;
     // The same rule for a meter's parts held outside a set (the API's one-meter run).
     [[nodiscard]] static QString nameOf(int index, const QString& label, const QString& serial,

@@ -6,6 +6,8 @@
 #include "user_messages.h"
 #include "widgets/icon_button.h"
 #include "widgets/message_bar.h"
+#include "widgets/meter_chip.h"
+#include "widgets/meter_strip.h"
 #include "widgets/navigation_bar.h"
 #include "window_geometry.h"
 
@@ -72,7 +74,13 @@ void MainWindow::showPage(int index) {
     }
     startFade(incoming);
     keepMessageBarOnTop();
-    if (carryFocus)
+    if (!carryFocus)
+        return;
+    // A meter picked from the keyboard keeps the focus on its chip.
+    MeterChip* chip = incoming->meterStrip()->shownChip();
+    if (chip && m_outgoing->meterStrip()->isAncestorOf(focus))
+        chip->setFocus();
+    else
         incoming->navigationBar()->item(index)->setFocus();
 }
 

@@ -37,10 +37,10 @@ void FakeCentral::later(int milliseconds, std::function<void()> callback) {
     });
 }
 
-bool FakeCentral::advertise(const QString& address, const QString& name) {
+bool FakeCentral::advertise(const QString& address, const QString& name, int rssi) {
     if (!m_scanning)
         return false;
-    emit scanResult(ScanResult{address, name, -60});
+    emit scanResult(ScanResult{address, name, rssi});
     return true;
 }
 

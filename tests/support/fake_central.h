@@ -59,8 +59,9 @@ public:
     QString disconnectError;
 
     // --- Driving events
-    // Emits the advertisement if scanning; returns whether it was delivered.
-    bool advertise(const QString& address, const QString& name);
+    // Emits the advertisement (at signal strength `rssi`, in dBm) if scanning; returns whether
+    // it was delivered.
+    bool advertise(const QString& address, const QString& name, int rssi = -60);
     // Emits a notification as the central would (any address or characteristic).
     void notify(const QString& address, const QString& characteristic, const QByteArray& bytes);
     // The link drops without being asked (meter switched off or out of range).

@@ -5,6 +5,7 @@
 #include "l10n.h"
 #include "main_window.h"
 #include "reading_figures.h"
+#include "screens/add_meter_row.h"
 #include "screens/alarm_settings.h"
 #include "screens/averaging_setting.h"
 #include "screens/change_color.h"
@@ -105,6 +106,7 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
       m_readout(new ReadoutSettings(services.data, services.controls, this)),
       m_energy(new EnergySetting(services.figures, services.controls, this)),
       m_reconnect(new ReconnectSetting(services.store, this)),
+      m_addMeter(new AddMeterRow(services.meters, this)),
       m_apiSettings(new LocalApiSettingsPanel(services.apiSwitch, this)),
       m_scpiSettings(new ScpiSettingsPanel(services.scpiSwitch, this)),
       m_mqttSettings(new MqttSettingsPanel(services.mqttSwitch, this)) {
@@ -158,7 +160,7 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
           << m_alarmSettings->nearFullButton();
     for (int field = 0; field < TriggerSettingsPanel::kFieldCount; ++field)
         order << m_triggerSettings->field(TriggerSettingsPanel::Field(field));
-    order << m_reconnect->switchButton() << m_apiSettings->listenButton()
+    order << m_reconnect->switchButton() << m_addMeter->addButton() << m_apiSettings->listenButton()
           << m_apiSettings->portField() << m_apiSettings->tokenField()
           << m_apiSettings->clearTokenButton() << m_scpiSettings->listenButton()
           << m_scpiSettings->portField() << m_mqttSettings->publishButton()
@@ -305,6 +307,8 @@ void DeviceInfo::addSideColumn(QWidget* content, QVBoxLayout* column) {
     column->addWidget(m_triggerSettings);
     m_reconnect->setParent(content);
     column->addWidget(m_reconnect);
+    m_addMeter->setParent(content);
+    column->addWidget(m_addMeter);
     m_apiSettings->setParent(content);
     column->addWidget(m_apiSettings);
     m_scpiSettings->setParent(content);
@@ -366,6 +370,7 @@ void DeviceInfo::rebuild() {
     m_alarmSettings->refresh();
     m_triggerSettings->refresh();
     m_reconnect->refresh();
+    m_addMeter->refresh();
     m_energy->refresh();
     m_apiSettings->refresh();
     m_scpiSettings->refresh();

@@ -4,6 +4,7 @@
 #include <QList>
 #include <array>
 
+class AddMeterRow;
 class AlarmSettingsPanel;
 class EnergySetting;
 class TriggerSettingsPanel;
@@ -57,6 +58,7 @@ public:
     [[nodiscard]] ReadoutSettings* readoutSettings() const { return m_readout; }
     [[nodiscard]] EnergySetting* energySetting() const { return m_energy; }
     [[nodiscard]] ReconnectSetting* reconnectSetting() const { return m_reconnect; }
+    [[nodiscard]] AddMeterRow* addMeterRow() const { return m_addMeter; }
     [[nodiscard]] LoggingIntervalRow* loggingIntervalRow() const { return m_loggingInterval; }
     [[nodiscard]] LocalApiSettingsPanel* apiSettings() const { return m_apiSettings; }
     [[nodiscard]] MqttSettingsPanel* mqttSettings() const { return m_mqttSettings; }
@@ -104,6 +106,7 @@ private:
     ReadoutSettings* m_readout;
     EnergySetting* m_energy;
     ReconnectSetting* m_reconnect;
+    AddMeterRow* m_addMeter;
     LocalApiSettingsPanel* m_apiSettings;
     ScpiSettingsPanel* m_scpiSettings;
     MqttSettingsPanel* m_mqttSettings;

@@ -2,6 +2,7 @@
 #include "global.h"
 #include "theme.h"
 #include "widgets/connect_button.h"
+#include "widgets/meter_strip.h"
 #include "widgets/navigation_bar.h"
 #include "widgets/range_buttons.h"
 
@@ -21,6 +22,7 @@ ScreenFrame::ScreenFrame(int pageIndex, bool withRangeButtons, const Services& s
       m_titleLayout(new QVBoxLayout(m_titleBar)), m_body(new QWidget(this)),
       m_bodyLayout(new QVBoxLayout(m_body)),
       m_connectButton(new ConnectButton(services.bleManager, this)),
+      m_meterStrip(new MeterStrip(services.meters, this)),
       m_navigationBar(new NavigationBar(this)) {
     setAutoFillBackground(false);
     auto* frame = new QVBoxLayout(this);
@@ -34,6 +36,8 @@ ScreenFrame::ScreenFrame(int pageIndex, bool withRangeButtons, const Services& s
     m_titleBar->setPalette(titlePalette);
     m_titleLayout->setContentsMargins(16, 0, 100, 0);
     frame->addWidget(m_titleBar);
+    // Hidden with one meter: the screen is then laid out as without it.
+    frame->addWidget(m_meterStrip);
 
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     m_bodyLayout->setSpacing(0);
@@ -47,6 +51,8 @@ ScreenFrame::ScreenFrame(int pageIndex, bool withRangeButtons, const Services& s
     connect(m_navigationBar, &NavigationBar::tapped, this, &ScreenFrame::naviGoto);
 
     m_connectButton->raise();
+    // Meters added or removed while the screen shows bring or take their chips.
+    connect(m_meterStrip, &MeterStrip::chipsChanged, this, &ScreenFrame::applyFocusOrder);
 }
 
 void ScreenFrame::attach() {
@@ -60,6 +66,7 @@ ScreenFrame::~ScreenFrame() {
 
 void ScreenFrame::outerSetState() {
     m_connectButton->refresh();
+    m_meterStrip->refresh();
     m_navigationBar->refresh();
     if (m_rangeButtons)
         m_rangeButtons->refresh();
@@ -94,8 +101,14 @@ void ScreenFrame::setLogoTitle(QWidget* title) {
 }
 
 void ScreenFrame::setBodyFocusOrder(const QList<QWidget*>& bodyControls) {
+    m_bodyFocusOrder = bodyControls;
+    applyFocusOrder();
+}
+
+void ScreenFrame::applyFocusOrder() {
     QList<QWidget*> order{m_connectButton};
-    order += bodyControls;
+    order += m_meterStrip->focusOrder();
+    order += m_bodyFocusOrder;
     if (m_rangeButtons)
         order += m_rangeButtons->focusOrder();
     order += m_navigationBar->focusOrder();

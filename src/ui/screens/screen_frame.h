@@ -5,12 +5,14 @@
 #include <QWidget>
 
 class ConnectButton;
+class MeterStrip;
 class NavigationBar;
 class QVBoxLayout;
 class QWidget;
 class RangeButtons;
 
-// The frame every main screen shares: a title bar, the screen's body, the floating connect
+// The frame every main screen shares: a title bar, the strip of meters under it (while the
+// program reads several), the screen's body, the floating connect
 // button at the top right over the title bar's lower edge, the range buttons (on the measuring
 // screens) and the bottom navigation bar. While it exists the screen is registered as the live
 // instance of its page, so background code can rebuild it.
@@ -38,6 +40,7 @@ public:
     [[nodiscard]] ConnectButton* connectButton() const { return m_connectButton; }
     [[nodiscard]] NavigationBar* navigationBar() const { return m_navigationBar; }
     [[nodiscard]] RangeButtons* rangeButtons() const { return m_rangeButtons; }
+    [[nodiscard]] MeterStrip* meterStrip() const { return m_meterStrip; }
 
 signals:
     void navigateRequested(int index);
@@ -51,9 +54,9 @@ protected:
     [[nodiscard]] QWidget* body() const { return m_body; }
     // A title bar of the logo (22 high) followed by `title`.
     void setLogoTitle(QWidget* title);
-    // The keyboard's Tab order follows the screen: the connect button, then `bodyControls` (top
-    // to bottom, left to right), the range buttons and the navigation bar. Every screen calls it
-    // once, with every control of its body that takes the focus.
+    // The keyboard's Tab order follows the screen: the connect button, the meter strip's chips,
+    // then `bodyControls` (top to bottom, left to right), the range buttons and the navigation
+    // bar. Every screen calls it once, with every control of its body that takes the focus.
     void setBodyFocusOrder(const QList<QWidget*>& bodyControls);
     // Refreshes the screen's own widgets from the shared values.
     virtual void rebuild() = 0;
@@ -62,6 +65,7 @@ protected:
 
 private:
     void placeConnectButton();
+    void applyFocusOrder();
     Services m_services;
     int m_pageIndex;
     QWidget* m_titleBar;
@@ -69,8 +73,10 @@ private:
     QWidget* m_body;
     QVBoxLayout* m_bodyLayout;
     ConnectButton* m_connectButton;
+    MeterStrip* m_meterStrip;
     RangeButtons* m_rangeButtons = nullptr;
     NavigationBar* m_navigationBar;
+    QList<QWidget*> m_bodyFocusOrder;
 };
 
 // The live screen of a page as its own class, or nullptr (the screens' currentInstance).

@@ -164,7 +164,11 @@ void TuningPage::resetPeak() {
 void TuningPage::rebuild() {
     const QSize content = window()->size();
     setLabelText(m_title, S::current().appTitle());
-    m_panel->setFixedSize(pixels(content.width() - 30), pixels(content.height() / 2.0));
+    // Half the window's height, less where a low window (or the strip of meters over the body)
+    // would bring Reset peak over the panel.
+    const int room = body()->height() - kTopGap - kButtonsGap - m_reset->sizeHint().height();
+    m_panel->setFixedSize(pixels(content.width() - 30),
+                          std::min(pixels(content.height() / 2.0), std::max(0, room)));
     const QMargins margins = m_panel->layout()->contentsMargins();
     fitReading(m_panel->width() - margins.left() - margins.right());
     m_bar->setBarSize(pixels(content.width() - 70), pixels(content.height() / 16.0));
