@@ -19,6 +19,7 @@
 #include <vector>
 
 class DataStorage;
+struct CoordinateModel;
 class KeyValueStore;
 struct MeterIdentity;
 class Timers;
@@ -135,6 +136,10 @@ public:
     void updateMaxPointDy(double value);
     void halfPoint();
     void updateLisenedPoints();
+    // The buffers' points in pixels on `coordinate`'s power axis, `height` pixels high, with
+    // their pieces (not the marks): lisenedPoints on the meter's own axis, or one meter's curve
+    // on an axis that several meters share.
+    void chartPoints(const CoordinateModel& coordinate, double height, PointValues& out) const;
     void createCoordinateXData(int count);
     void clearLisenedPoints();
     void clearChartData();
