@@ -141,12 +141,15 @@ void Data::halfPoint() {
 }
 
 void Data::updateLisenedPoints() {
-    chartPoints(Global::meter().coordinate, Global::size.height(), lisenedPoints);
+    chartPoints(Global::meter().coordinate, Global::size, lisenedPoints);
     placeChartMarks();
 }
 
-void Data::chartPoints(const CoordinateModel& coordinate, double height, PointValues& out) const {
+void Data::chartPoints(const CoordinateModel& coordinate, QSizeF size, PointValues& out) const {
     const AxisData& axis = coordinate.axisData;
+    const double height = size.height();
+    // The slots follow the width at the next chart point; until then they are stretched to it.
+    const double stretch = m_slotKey.width > 0.0 ? size.width() / m_slotKey.width : 1.0;
     const qsizetype count = std::min(powerPointsDy.size(), coordinateXData.size());
     // Rebuilt after every chart point: written in place, without a check per append, and with
     // one division for the whole curve (a pixel position may differ in its last bit).
@@ -161,11 +164,13 @@ void Data::chartPoints(const CoordinateModel& coordinate, double height, PointVa
         double high = axis.maxY;
         scale.fitSpan(low, high);
         for (qsizetype i = 0; i < count; ++i)
-            written[i] = QPointF(positions[i], scale.fraction(values[i], low, high) * height);
+            written[i] =
+                QPointF(positions[i] * stretch, scale.fraction(values[i], low, high) * height);
     } else {
         const double pixelsPerMilliwatt = height / (axis.maxY - axis.minY);
         for (qsizetype i = 0; i < count; ++i)
-            written[i] = QPointF(positions[i], (values[i] - axis.minY) * pixelsPerMilliwatt);
+            written[i] =
+                QPointF(positions[i] * stretch, (values[i] - axis.minY) * pixelsPerMilliwatt);
     }
     QList<qsizetype>& starts = out.segmentStarts;
     starts.clear();

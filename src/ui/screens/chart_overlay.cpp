@@ -61,7 +61,7 @@ void ChartOverlay::refresh(bool frozen) {
         m_legend->hide();
         return;
     }
-    m_canvas.setOverlay(curvesOf(m_meters, Global::size.height()));
+    m_canvas.setOverlay(curvesOf(m_meters, Global::size));
     QList<ChartLegend::Entry> entries;
     for (int i = 0; i < m_meters.count(); ++i)
         entries.append({colorOf(m_meters, i), m_meters.name(i)});
@@ -79,7 +79,7 @@ void ChartOverlay::place(const QRect& chartArea, int left, int right) {
     m_legend->setGeometry(legendRight - m_legend->width(), top, m_legend->width(), kRowHeight);
 }
 
-CurveOverlay ChartOverlay::curvesOf(MeterSet& meters, double height) {
+CurveOverlay ChartOverlay::curvesOf(MeterSet& meters, QSizeF size) {
     const int shown = meters.shown();
     // Every meter's axis comes from the same table of ranges by its largest point, so the
     // widest of them covers every curve; the unit (mW or W) comes with it.
@@ -91,20 +91,12 @@ CurveOverlay ChartOverlay::curvesOf(MeterSet& meters, double height) {
     }
     CurveOverlay overlay{common.axisData, {}};
     const auto curveOf = [&](int index) {
-        const Data& data = meters.core(index).data();
-        const CoordinateModel& own = meters.display(index).coordinate;
-        ChartCurve curve;
-        curve.color = colorOf(meters, index);
-        if (own.axisData == common.axisData && own.scale == common.scale) {
-            // The meter placed these at its last chart point on this axis: shared, not copied.
-            curve.points = data.lisenedPoints.points;
-            curve.segmentStarts = data.lisenedPoints.segmentStarts;
-        } else {
-            PointValues placed;
-            data.chartPoints(common, height, placed);
-            curve.points = std::move(placed.points);
-            curve.segmentStarts = std::move(placed.segmentStarts);
-        }
+        // Placed afresh at every frame (a few hundred points a meter, at most 30 times a second):
+        // a meter's own points are on its own axis, at the chart size of its last reading.
+        PointValues placed;
+        meters.core(index).data().chartPoints(common, size, placed);
+        ChartCurve curve{std::move(placed.points), std::move(placed.segmentStarts),
+                         colorOf(meters, index)};
         overlay.curves.append(std::move(curve));
     };
     for (int i = 0; i < meters.count(); ++i)

@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QRect>
+#include <QSizeF>
 #include <cstdint>
 
 class ChartCanvas;
@@ -34,9 +35,9 @@ public:
     // the legend left of it and right of `left`, where the chart's titles end.
     void place(const QRect& chartArea, int left, int right);
 
-    // Every meter's curve on the widest of the meters' power axes, `height` pixels high: the
+    // Every meter's curve on the widest of the meters' power axes in a chart area of `size`: the
     // others first, the shown meter's last, on top.
-    [[nodiscard]] static CurveOverlay curvesOf(MeterSet& meters, double height);
+    [[nodiscard]] static CurveOverlay curvesOf(MeterSet& meters, QSizeF size);
     // The colour of meter `index`'s curve: the user's chart colour for the shown meter, one of
     // Theme::meterCurves for each other one.
     [[nodiscard]] static std::uint32_t colorOf(const MeterSet& meters, int index);
