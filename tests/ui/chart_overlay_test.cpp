@@ -21,7 +21,9 @@ bool shows(QColor pixel, QColor color) {
     if (top < 90)
         return false;
     const int full = std::max({color.red(), color.green(), color.blue()});
-    const auto near = [&](int got, int want) { return std::abs(got * full - want * top) <= 30 * top; };
+    const auto near = [&](int got, int want) {
+        return std::abs(got * full - want * top) <= 30 * top;
+    };
     return near(pixel.red(), color.red()) && near(pixel.green(), color.green()) &&
            near(pixel.blue(), color.blue());
 }
@@ -117,9 +119,9 @@ TEST_F(ChartOverlayTest, AllMetersDrawsEveryCurveInItsColourOnOneAxisWithALegend
 
     ChartLegend& legend = *overlay.legend();
     EXPECT_TRUE(legend.isVisible());
-    EXPECT_EQ(legend.entries(), (QList<ChartLegend::Entry>{
-                                    {Global::powerChartColor, meters->name(0)},
-                                    {ChartOverlay::colorOf(*meters, 1), meters->name(1)}}));
+    EXPECT_EQ(legend.entries(),
+              (QList<ChartLegend::Entry>{{Global::powerChartColor, meters->name(0)},
+                                         {ChartOverlay::colorOf(*meters, 1), meters->name(1)}}));
     EXPECT_EQ(legend.shownNames(), (QStringList{meters->name(0), meters->name(1)}));
 }
 
@@ -183,18 +185,18 @@ TEST_F(ChartOverlayTest, AMeterWhoseLinkDroppedShowsAGap) {
     const QImage image = render(chart);
     const QRect chartArea = area(chart);
     const QColor color = Theme::color(ChartOverlay::colorOf(*meters, 1));
-    EXPECT_GT(pixelsOf(image, color, QRect(chartArea.left(), rowOf(chart, 37.7) - 2,
-                                            chartArea.width(), 5)),
+    EXPECT_GT(pixelsOf(image, color,
+                       QRect(chartArea.left(), rowOf(chart, 37.7) - 2, chartArea.width(), 5)),
               20);
-    EXPECT_GT(pixelsOf(image, color, QRect(chartArea.left(), rowOf(chart, 17.7) - 2,
-                                            chartArea.width(), 5)),
+    EXPECT_GT(pixelsOf(image, color,
+                       QRect(chartArea.left(), rowOf(chart, 17.7) - 2, chartArea.width(), 5)),
               20);
     // Rows grow downwards: 33 mW lies above 22 mW.
     const int above = rowOf(chart, 33.0);
-    EXPECT_EQ(pixelsOf(image, color,
-                       QRect(chartArea.left(), above, chartArea.width(),
-                             rowOf(chart, 22.0) - above)),
-              0)
+    EXPECT_EQ(
+        pixelsOf(image, color,
+                 QRect(chartArea.left(), above, chartArea.width(), rowOf(chart, 22.0) - above)),
+        0)
         << "a line across the gap";
 }
 
@@ -249,8 +251,7 @@ TEST_P(ChartOverlayFit, TheLegendFitsBesideTheTitlesAndTheButtons) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, ChartOverlayFit,
                          ::testing::Values(Fit{"en", QSize(1152, 864)}, Fit{"en", QSize(800, 600)},
-                                           Fit{"zh", QSize(1152, 864)},
-                                           Fit{"zh", QSize(800, 600)}),
+                                           Fit{"zh", QSize(1152, 864)}, Fit{"zh", QSize(800, 600)}),
                          [](const auto& info) {
                              return std::string(info.param.language) + "_" +
                                     std::to_string(info.param.size.width());

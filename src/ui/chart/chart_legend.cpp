@@ -88,16 +88,15 @@ void ChartLegend::paintEvent(QPaintEvent* /*event*/) {
     painter.setFont(font());
     const QFontMetrics metrics(font());
     const int middle = height() / 2;
+    const int baseline = (height() - metrics.height()) / 2 + metrics.ascent();
     int x = 0;
     for (qsizetype i = 0; i < m_entries.size() && i < m_shown.size(); ++i) {
-        // A short stroke of the curve's own colour and width, as the curve reads on the chart.
+        // A short thick stroke of the curve's colour.
         painter.fillRect(QRect(x, middle - kSwatchHeight / 2, kSwatchWidth, kSwatchHeight),
                          Theme::color(m_entries[i].color));
         x += kSwatchWidth + kSwatchGap;
-        const int width = metrics.horizontalAdvance(m_shown[i]);
         painter.setPen(Theme::color(Theme::white70));
-        painter.drawText(QRect(x, 0, width, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         m_shown[i]);
-        x += width + kEntryGap;
+        painter.drawText(QPoint(x, baseline), m_shown[i]);
+        x += metrics.horizontalAdvance(m_shown[i]) + kEntryGap;
     }
 }
