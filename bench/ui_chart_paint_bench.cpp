@@ -94,6 +94,39 @@ void BM_ChartRepaint_KorvaResizedLayer(benchmark::State& state) {
     chartRepaintKorva(state, Layer::Resized);
 }
 
+// The same frame with four meters' 800-point curves overlaid on one axis, as the chart screen
+// draws them with "All meters" on (the curves placed once, as a frame draws what was placed).
+void BM_ChartRepaint_KorvaFourMeters(benchmark::State& state) {
+    Global::reset();
+    Global::size = kChartSize;
+    Global::meter().coordinate.axisData = Global::axisRange10mW;
+    PointValues points;
+    CurveOverlay overlay{Global::axisRange10mW, {}};
+    for (int meter = 0; meter < 4; ++meter) {
+        ChartCurve curve;
+        curve.color = 0xFF4DD0E1 + std::uint32_t(meter) * 0x00101010;
+        for (int i = 0; i < kPoints; ++i)
+            curve.points.append(QPointF(secondsOf(i) / kSeconds * kChartSize.width(),
+                                        reading(i + 97 * meter) * (1.0 - 0.15 * meter) /
+                                            kTopMilliwatts * kChartSize.height()));
+        overlay.curves.append(curve);
+    }
+    CoordinateSystem coordinate(Global::meter().coordinate);
+    PainterBox box(points, coordinate);
+    const QMargins margins = ChartCanvas::overflowMargins();
+    QImage image = blankCanvas();
+    for (auto _ : state) {
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        painter.translate(margins.left(), margins.top());
+        box.paint(painter, kChartSize, &overlay);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetItemsProcessed(state.iterations());
+    Global::reset();
+}
+
 // QCustomPlot places major ticks only; one sub-tick between them gives the other ten grid lines.
 class OneSubTickTicker final : public QCPAxisTickerFixed {
 protected:
@@ -215,6 +248,7 @@ void BM_ChartRepaint_QtCharts(benchmark::State& state) {
 BENCHMARK(BM_ChartRepaint_Korva)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChartRepaint_KorvaColdLayer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChartRepaint_KorvaResizedLayer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChartRepaint_KorvaFourMeters)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChartRepaint_QCustomPlot)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChartRepaint_QtCharts)->Unit(benchmark::kMicrosecond);
 

@@ -614,6 +614,11 @@
         <translation>Tuning</translation>
     </message>
     <message>
+        <source>All meters: every meter's curve on one axis</source>
+        <comment>chartAllMeters</comment>
+        <translation>All meters: every meter's curve on one axis</translation>
+    </message>
+    <message>
         <source>Copy the chart image</source>
         <comment>chartCopyImage</comment>
         <translation>Copy the chart image</translation>
@@ -677,6 +682,11 @@
         <source>Paused %1</source>
         <comment>chartPaused</comment>
         <translation>Paused %1</translation>
+    </message>
+    <message>
+        <source>Shown meter: this meter's curve alone</source>
+        <comment>chartShownMeter</comment>
+        <translation>Shown meter: this meter's curve alone</translation>
     </message>
     <message>
         <source>Mark</source>

@@ -614,6 +614,11 @@
         <translation>对 准</translation>
     </message>
     <message>
+        <source>All meters: every meter's curve on one axis</source>
+        <comment>chartAllMeters</comment>
+        <translation>所有功率计：每台功率计的曲线共用一个坐标轴</translation>
+    </message>
+    <message>
         <source>Copy the chart image</source>
         <comment>chartCopyImage</comment>
         <translation>复制图表图像</translation>
@@ -677,6 +682,11 @@
         <source>Paused %1</source>
         <comment>chartPaused</comment>
         <translation>已暂停 %1</translation>
+    </message>
+    <message>
+        <source>Shown meter: this meter's curve alone</source>
+        <comment>chartShownMeter</comment>
+        <translation>当前功率计：仅显示本功率计的曲线</translation>
     </message>
     <message>
         <source>Mark</source>

@@ -141,34 +141,42 @@ void Data::halfPoint() {
 }
 
 void Data::updateLisenedPoints() {
-    const AxisData& axis = Global::meter().coordinate.axisData;
-    const double height = Global::size.height();
+    chartPoints(Global::meter().coordinate, Global::size, lisenedPoints);
+    placeChartMarks();
+}
+
+void Data::chartPoints(const CoordinateModel& coordinate, QSizeF size, PointValues& out) const {
+    const AxisData& axis = coordinate.axisData;
+    const double height = size.height();
+    // The slots follow the width at the next chart point; until then they are stretched to it.
+    const double stretch = m_slotKey.width > 0.0 ? size.width() / m_slotKey.width : 1.0;
     const qsizetype count = std::min(powerPointsDy.size(), coordinateXData.size());
     // Rebuilt after every chart point: written in place, without a check per append, and with
     // one division for the whole curve (a pixel position may differ in its last bit).
-    QList<QPointF>& points = lisenedPoints.points;
+    QList<QPointF>& points = out.points;
     points.resize(count);
-    QPointF* const out = points.data();
+    QPointF* const written = points.data();
     const double* const values = powerPointsDy.constData();
     const double* const positions = coordinateXData.constData();
-    const PowerScale& scale = Global::meter().coordinate.scale;
+    const PowerScale& scale = coordinate.scale;
     if (scale.logarithmic()) {
         double low = axis.minY;
         double high = axis.maxY;
         scale.fitSpan(low, high);
         for (qsizetype i = 0; i < count; ++i)
-            out[i] = QPointF(positions[i], scale.fraction(values[i], low, high) * height);
+            written[i] =
+                QPointF(positions[i] * stretch, scale.fraction(values[i], low, high) * height);
     } else {
         const double pixelsPerMilliwatt = height / (axis.maxY - axis.minY);
         for (qsizetype i = 0; i < count; ++i)
-            out[i] = QPointF(positions[i], (values[i] - axis.minY) * pixelsPerMilliwatt);
+            written[i] =
+                QPointF(positions[i] * stretch, (values[i] - axis.minY) * pixelsPerMilliwatt);
     }
-    QList<qsizetype>& starts = lisenedPoints.segmentStarts;
+    QList<qsizetype>& starts = out.segmentStarts;
     starts.clear();
     for (const qsizetype start : std::as_const(powerSegmentStarts))
         if (start < count)
             starts.append(start);
-    placeChartMarks();
 }
 
 void Data::clearLisenedPoints() {

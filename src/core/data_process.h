@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSizeF>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <vector>
 
 class DataStorage;
+struct CoordinateModel;
 class KeyValueStore;
 struct MeterIdentity;
 class Timers;
@@ -135,6 +137,10 @@ public:
     void updateMaxPointDy(double value);
     void halfPoint();
     void updateLisenedPoints();
+    // The buffers' points in pixels on `coordinate`'s power axis in a chart area of `size`, with
+    // their pieces (not the marks): lisenedPoints on the meter's own axis, or one meter's curve
+    // on an axis that several meters share (whose slots may have been made for another width).
+    void chartPoints(const CoordinateModel& coordinate, QSizeF size, PointValues& out) const;
     void createCoordinateXData(int count);
     void clearLisenedPoints();
     void clearChartData();

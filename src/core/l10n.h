@@ -66,6 +66,7 @@
     X(cancel, "Cancel")                                                                            \
     X(change, "Change")                                                                            \
     X(chart, "Chart")                                                                              \
+    X(chartAllMeters, "All meters: every meter's curve on one axis")                               \
     X(chartCopyImage, "Copy the chart image")                                                      \
     X(chartExplorerHint,                                                                           \
       "Wheel zoom, drag pan, Shift+drag box zoom, double-click back; + − ← → Home; H histogram")   \
@@ -80,6 +81,7 @@
     X(chartLive, "Back to the live chart (Space or double-click)")                                 \
     X(chartOpenLog, "Open a session log in a replay window")                                       \
     X(chartPaused, "Paused %1")                                                                    \
+    X(chartShownMeter, "Shown meter: this meter's curve alone")                                    \
     X(chooseFolder, "Choose")                                                                      \
     X(clear, "Clear")                                                                              \
     X(confirm, "Confirm")                                                                          \

@@ -59,6 +59,10 @@ public:
     [[nodiscard]] int shown() const { return m_shown; }
     // False for an index out of range (nothing changes).
     bool show(int index);
+    // Whether the chart draws every meter's curve rather than the shown meter's alone: the
+    // user's choice, kept for the run (off at the start).
+    [[nodiscard]] bool chartsAll() const { return m_chartsAll; }
+    void setChartsAll(bool all) { m_chartsAll = all; }
 
     // Looks for meters for `durationMs`: every advertisement of a meter that no meter of the
     // set holds comes through scanFound (once per address, its signal strength updated), then
@@ -92,6 +96,7 @@ private:
     InstrumentCore::Places m_places;
     std::vector<std::unique_ptr<Added>> m_added;
     int m_shown = 0;
+    bool m_chartsAll = false;
     bool m_scanning = false;
     quint64 m_scanGeneration = 0;
     QMetaObject::Connection m_scanSubscription;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QFont>
+#include <array>
 #include <cstdint>
 
 class QApplication;
@@ -29,6 +30,11 @@ inline constexpr std::uint32_t flashGreen = 0xFF18B923;
 inline constexpr std::uint32_t holdRed = 0xFFFA120E;
 inline constexpr std::uint32_t refreshAmber = 0xE6F7A610;
 inline constexpr std::uint32_t progressTrack = 0xFF292929;
+// The curves of the other meters where a chart draws every meter: cyan, green, violet and orange,
+// apart from each other, from the marks' amber and readable on the dark background. The one
+// nearest the user's own chart colour, which the shown meter keeps, is left out.
+inline constexpr std::array<std::uint32_t, 4> meterCurves = {0xFF4DD0E1, 0xFF9CCC65, 0xFFB388FF,
+                                                             0xFFFFA726};
 
 [[nodiscard]] inline QColor color(std::uint32_t argb) {
     return QColor::fromRgba(argb);

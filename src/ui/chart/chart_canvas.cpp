@@ -9,6 +9,7 @@
 
 #include <QPainter>
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 ChartCanvas::ChartCanvas(PointValues& points, CoordinateSystem& coordinate, Timers& timers,
@@ -30,15 +31,30 @@ QRectF ChartCanvas::chartArea() const {
     return {QPointF(margins.left(), margins.top()), m_chartSize};
 }
 
+qreal ChartCanvas::titlesRight() {
+    const ChartLabels labels = m_coordinate.layoutLabels(m_chartSize);
+    qreal right = labels.powerTitle.rect.right();
+    if (!labels.logo.isEmpty())
+        right = std::max(right, labels.logo.right());
+    return chartArea().left() + right;
+}
+
 void ChartCanvas::refresh() {
     resizeToChartSize();
     FrameInputs inputs = currentInputs();
     const bool sceneChanged = !(inputs.scene == m_shown.scene);
-    if (!sceneChanged && inputs.points == m_shown.points && inputs.marks == m_shown.marks)
+    if (!sceneChanged && inputs.points == m_shown.points && inputs.marks == m_shown.marks &&
+        inputs.overlay == m_shown.overlay)
         return;
     m_sceneChanged = m_sceneChanged || sceneChanged;
     m_shown = std::move(inputs);
     requestFrame();
+}
+
+void ChartCanvas::setOverlay(std::optional<CurveOverlay> overlay) {
+    // The axes show the overlay's power axis: a change of it repaints the whole canvas.
+    m_coordinate.setPowerAxis(overlay ? std::optional<AxisData>(overlay->axis) : std::nullopt);
+    m_overlay = std::move(overlay);
 }
 
 void ChartCanvas::requestFrame() {
@@ -70,7 +86,8 @@ ChartCanvas::FrameInputs ChartCanvas::currentInputs() const {
     return {m_points.points,
             {m_coordinate.axisData(), Global::meter().singleMaxX, m_chartSize,
              Global::powerChartColor, S::current().time(), S::current().power()},
-            m_points.marks};
+            m_points.marks,
+            m_overlay};
 }
 
 void ChartCanvas::resizeToChartSize() {
@@ -84,5 +101,5 @@ void ChartCanvas::resizeToChartSize() {
 void ChartCanvas::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.translate(chartArea().topLeft());
-    m_box.paint(painter, m_chartSize);
+    m_box.paint(painter, m_chartSize, m_shown.overlay ? &*m_shown.overlay : nullptr);
 }

@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 
 class CoordinateSystem;
 class PointValues;
@@ -34,9 +35,15 @@ public:
     [[nodiscard]] static QMargins overflowMargins();
     // The chart area inside the widget.
     [[nodiscard]] QRectF chartArea() const;
+    // Where the power title and the logo above the chart area end, from the widget's left edge.
+    [[nodiscard]] qreal titlesRight();
 
     // Takes the current Global::size and repaints when anything the chart shows has changed.
     void refresh();
+    // Several meters' curves on one power axis in place of the point buffer's curve, from the
+    // next refresh(); nullopt: the buffer's curve on the model's axis again.
+    void setOverlay(std::optional<CurveOverlay> overlay);
+    [[nodiscard]] const std::optional<CurveOverlay>& overlay() const { return m_overlay; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -58,6 +65,7 @@ private:
         QList<QPointF> points;
         Scene scene;
         QList<MarkPlace> marks;
+        std::optional<CurveOverlay> overlay;
     };
     [[nodiscard]] FrameInputs currentInputs() const;
     void resizeToChartSize();
@@ -74,4 +82,5 @@ private:
     PainterBox m_box;
     QSizeF m_chartSize;
     FrameInputs m_shown;
+    std::optional<CurveOverlay> m_overlay;
 };

@@ -27,7 +27,7 @@ CoordinateSystem::CoordinateSystem(CoordinateModel& model)
 }
 
 const AxisData& CoordinateSystem::axisData() const {
-    return m_model.axisData;
+    return m_powerAxis ? *m_powerAxis : m_model.axisData;
 }
 
 void CoordinateSystem::setImagePath(const QString& path) {

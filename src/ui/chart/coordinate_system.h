@@ -32,6 +32,9 @@ public:
     void paint(QPainter& canvas, QSizeF size);
 
     [[nodiscard]] const AxisData& axisData() const;
+    // The power axis drawn in place of the model's, such as one that covers several meters'
+    // curves; nullopt: the model's again.
+    void setPowerAxis(const std::optional<AxisData>& axis) { m_powerAxis = axis; }
     // The texts of a frame and where they go; paint() draws exactly these.
     [[nodiscard]] ChartLabels layoutLabels(QSizeF size);
 
@@ -104,6 +107,7 @@ private:
     bool _drawCachedStatic(QPainter& canvas, QSizeF size);
 
     CoordinateModel& m_model;
+    std::optional<AxisData> m_powerAxis;
     QString m_imagePath = kLogoPath;
     // Axes, labels and logo change only with the axis range, the time length, the size or the
     // language, while the curve changes with every reading: they are kept as images. The time

@@ -14,7 +14,7 @@ PainterBox::PainterBox(PointValues& pointValues, CoordinateSystem& coordinateSys
     curvePaint.setJoinStyle(Qt::RoundJoin);
 }
 
-void PainterBox::paint(QPainter& canvas, QSizeF size) {
+void PainterBox::paint(QPainter& canvas, QSizeF size, const CurveOverlay* overlay) {
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
     canvas.setRenderHint(QPainter::TextAntialiasing);
@@ -23,7 +23,13 @@ void PainterBox::paint(QPainter& canvas, QSizeF size) {
     // From here y grows upwards from the time axis, as the points are stored.
     canvas.scale(1.0, -1.0);
     canvas.setClipRect(QRectF(QPointF(0.0, 0.0), size), Qt::IntersectClip);
-    _drawCurve(canvas);
+    if (overlay) {
+        for (const ChartCurve& curve : overlay->curves)
+            _drawCurve(canvas, curve.points, curve.segmentStarts, curve.color);
+    } else {
+        // The colour may have been changed since the last frame; it is read at every paint.
+        _drawCurve(canvas, pointValues.points, pointValues.segmentStarts, Global::powerChartColor);
+    }
     canvas.restore();
     // The run's marks over the curve, in the area's own frame.
     chartmarks::paint(canvas, size, chartmarks::placesOf(pointValues.marks));
@@ -33,12 +39,11 @@ bool PainterBox::shouldRepaint(const PainterBox& old) const {
     return &old.pointValues == &pointValues;
 }
 
-void PainterBox::_drawCurve(QPainter& canvas) {
-    const QList<QPointF>& points = pointValues.points;
+void PainterBox::_drawCurve(QPainter& canvas, const QList<QPointF>& points,
+                            const QList<qsizetype>& segmentStarts, std::uint32_t color) {
     if (points.size() < 2)
         return;
-    // The colour may have been changed since the last frame; it is read at every paint.
-    curvePaint.setColor(QColor::fromRgba(Global::powerChartColor));
+    curvePaint.setColor(QColor::fromRgba(color));
     canvas.setPen(curvePaint);
     canvas.setBrush(Qt::NoBrush);
     // One line per piece of the curve: none is drawn across a gap in the measurement.
@@ -50,7 +55,7 @@ void PainterBox::_drawCurve(QPainter& canvas) {
             canvas.drawPoint(points.at(begin));
         begin = end;
     };
-    for (const qsizetype start : pointValues.segmentStarts)
+    for (const qsizetype start : segmentStarts)
         if (start > begin && start < points.size())
             drawPiece(start);
     drawPiece(points.size());

@@ -98,6 +98,11 @@ void ChartFreeze::setFrozen(bool frozen) {
     refresh();
     if (frozen)
         m_explorer->setFocus();
+    emit frozenChanged(frozen);
+}
+
+int ChartFreeze::controlsLeft() const {
+    return m_open->x();
 }
 
 QList<QWidget*> ChartFreeze::focusOrder() const {

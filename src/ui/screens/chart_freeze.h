@@ -33,6 +33,8 @@ public:
     [[nodiscard]] ChartExportBar* exportBar() const { return m_exportBar; }
     [[nodiscard]] IconButton* freezeButton() const { return m_freeze; }
     [[nodiscard]] IconButton* openButton() const { return m_open; }
+    // Where the corner controls begin (the Open button's left edge), in the slot.
+    [[nodiscard]] int controlsLeft() const;
     // "Paused 14:32:05", shown while frozen.
     [[nodiscard]] QLabel* pausedLabel() const { return m_paused; }
 
@@ -41,6 +43,9 @@ public:
     // The controls in the row above `chartArea`'s right end, the paused line in its middle, and
     // the explorer over the canvas's height within `inside` (the box's inner width).
     void place(const QRect& chartArea, const QRect& inside);
+
+signals:
+    void frozenChanged(bool frozen);
 
 protected:
     // Keeps the explorer inside the slot when the slot's size changes without a new place().

@@ -8,6 +8,7 @@
 #include "pixels.h"
 #include "reading_figures.h"
 #include "screens/chart_freeze.h"
+#include "screens/chart_overlay.h"
 #include "screens/chart_reading_row.h"
 #include "screens/home_colors.h"
 #include "theme.h"
@@ -39,6 +40,8 @@ constexpr int kRowRightMargin = 30;
 // pixels inside it.
 constexpr int kFrozenMargin = 2;
 constexpr int kFrozenInset = int(Chart::kBoxInset + 0.5) + kFrozenMargin;
+// Between the corner buttons above the chart.
+constexpr int kCornerGap = 4;
 
 // Holds the chart canvas, which is wider than its chart area (labels and arrowheads are drawn
 // around it), centred in the box. The canvas, and the frozen view that takes its place, keep
@@ -47,9 +50,10 @@ constexpr int kFrozenInset = int(Chart::kBoxInset + 0.5) + kFrozenMargin;
 class ChartSlot : public QWidget {
 public:
     explicit ChartSlot(QWidget* parent) : QWidget(parent) {}
-    void setCanvas(ChartCanvas* canvas, ChartFreeze* freeze) {
+    void setCanvas(ChartCanvas* canvas, ChartFreeze* freeze, ChartOverlay* overlay) {
         m_canvas = canvas;
         m_freeze = freeze;
+        m_overlay = overlay;
     }
     void place() {
         if (!m_canvas)
@@ -58,8 +62,16 @@ public:
             setFixedHeight(m_canvas->height());
         const QRectF area = m_canvas->chartArea();
         m_canvas->move((width() - m_canvas->width()) / 2, 0);
+        const QRect inSlot = area.toAlignedRect().translated(m_canvas->pos());
         if (m_freeze)
-            m_freeze->place(area.toAlignedRect().translated(m_canvas->pos()), frozenBounds());
+            m_freeze->place(inSlot, frozenBounds());
+        if (m_freeze && m_overlay) {
+            // The titles are laid out only when the legend takes the room beside them.
+            const int titles = m_overlay->active()
+                                   ? m_canvas->x() + int(std::ceil(m_canvas->titlesRight()))
+                                   : inSlot.left();
+            m_overlay->place(inSlot, titles, m_freeze->controlsLeft() - kCornerGap);
+        }
     }
 
 protected:
@@ -86,6 +98,7 @@ private:
 
     ChartCanvas* m_canvas = nullptr;
     ChartFreeze* m_freeze = nullptr;
+    ChartOverlay* m_overlay = nullptr;
 };
 } // namespace
 
@@ -106,7 +119,12 @@ Chart::Chart(const Services& services, QWidget* parent)
     m_canvas = new ChartCanvas(services.data.lisenedPoints, *m_coordinateSystem, services.timers,
                                m_chartSlot);
     m_freeze = new ChartFreeze(services, *m_chartSlot, *m_canvas);
-    static_cast<ChartSlot*>(m_chartSlot)->setCanvas(m_canvas, m_freeze);
+    if (services.meters) {
+        m_overlay = new ChartOverlay(*services.meters, *m_canvas, *m_chartSlot);
+        connect(m_overlay, &ChartOverlay::changed, this, [this] { outerSetState(); });
+        connect(m_freeze, &ChartFreeze::frozenChanged, this, [this] { outerSetState(); });
+    }
+    static_cast<ChartSlot*>(m_chartSlot)->setCanvas(m_canvas, m_freeze, m_overlay);
     m_title->setAccessibleName(QStringLiteral("Title"));
     titleLayout()->addWidget(m_title, 0, Qt::AlignVCenter | Qt::AlignLeft);
     m_alarmBadge =
@@ -121,9 +139,11 @@ Chart::Chart(const Services& services, QWidget* parent)
     m_spinner->hide();
 
     connectActions();
-    setBodyFocusOrder(m_freeze->focusOrder()
-                      << m_reading->markButton() << m_reading->accumulateButton()
-                      << m_actions->focusOrder() << m_wavelength->button());
+    QList<QWidget*> corner = m_freeze->focusOrder();
+    if (m_overlay)
+        corner.prepend(m_overlay->button()); // left of the others
+    setBodyFocusOrder(corner << m_reading->markButton() << m_reading->accumulateButton()
+                             << m_actions->focusOrder() << m_wavelength->button());
     attach();
 }
 
@@ -196,6 +216,8 @@ void Chart::rebuild() {
     setLabelText(m_title, S::current().appTitle());
     m_alarmBadge->refresh();
     m_box->setFixedHeight(boxHeight);
+    if (m_overlay)
+        m_overlay->refresh(m_freeze->isFrozen());
     m_canvas->refresh();
     m_freeze->refresh();
     static_cast<ChartSlot*>(m_chartSlot)->place();

@@ -8,6 +8,7 @@ class AlarmBadge;
 class BusySpinner;
 class ChartCanvas;
 class ChartFreeze;
+class ChartOverlay;
 class ChartReadingRow;
 class CoordinateSystem;
 class PanelBox;
@@ -41,6 +42,9 @@ public:
     [[nodiscard]] ChartCanvas* canvas() const { return m_canvas; }
     // The freeze, open and export controls in the chart's corner, and the frozen view.
     [[nodiscard]] ChartFreeze* freeze() const { return m_freeze; }
+    // The choice between the shown meter's curve and every meter's; none where the services
+    // hold no set of meters.
+    [[nodiscard]] ChartOverlay* overlay() const { return m_overlay; }
     [[nodiscard]] ChartReadingRow* readingRow() const { return m_reading; }
     [[nodiscard]] PowerProgress* progress() const { return m_progress; }
     [[nodiscard]] StatisticsLine* statistics() const { return m_statistics; }
@@ -71,6 +75,7 @@ private:
     QWidget* m_chartSlot;
     ChartCanvas* m_canvas;
     ChartFreeze* m_freeze = nullptr;
+    ChartOverlay* m_overlay = nullptr;
     ChartReadingRow* m_reading;
     PowerProgress* m_progress;
     StatisticsLine* m_statistics;

@@ -27,6 +27,7 @@ inline constexpr char16_t playArrow = 0xe037;
 inline constexpr char16_t restartAlt = 0xf053;
 inline constexpr char16_t restore = 0xe8b3;
 inline constexpr char16_t sort = 0xe164;
+inline constexpr char16_t stackedLineChart = 0xf22b;
 inline constexpr char16_t tableChart = 0xe265;
 inline constexpr char16_t viewAgenda = 0xe8e9;
 inline constexpr char16_t viewStream = 0xe8f2;
