@@ -53,7 +53,8 @@ Instrument::Instrument(const Ports& ports, const Options& options)
     if (!options.scpiBind.isEmpty())
         scpiCommandLine.address = QHostAddress(options.scpiBind);
     scpiCommandLine.tokenHash = options.scpiTokenHash;
-    m_scpi = std::make_unique<ScpiInterface>(*m_meters, timers(), store(), scpiCommandLine);
+    m_scpi = std::make_unique<ScpiInterface>(*m_meters, m_derived.get(), timers(), store(),
+                                             scpiCommandLine);
     m_mqttPublishing =
         std::make_unique<MqttPublishing>(data(), bleManager(), timers(), store(), options.mqtt);
     m_mqttPublishing->follow(*m_meters, *m_derived);

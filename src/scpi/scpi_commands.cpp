@@ -10,40 +10,46 @@ struct Entry {
     scpi::HeaderPattern pattern;
     bool query;
     Outcome (ScpiHandlers::*handler)() const;
+    // A derived channel answers it too (it has values, no settings and no link of its own).
+    bool channelsToo;
 };
 
 const std::vector<Entry>& table() {
     using H = ScpiHandlers;
     static const std::vector<Entry> entries = [] {
         std::vector<Entry> list;
+        // A meter's command, and one a derived channel answers too.
         const auto add = [&list](const char* pattern, bool query, Outcome (H::*handler)() const) {
-            list.push_back({scpi::HeaderPattern(pattern), query, handler});
+            list.push_back({scpi::HeaderPattern(pattern), query, handler, false});
         };
-        add("*IDN", true, &H::idn);
+        const auto any = [&list](const char* pattern, bool query, Outcome (H::*handler)() const) {
+            list.push_back({scpi::HeaderPattern(pattern), query, handler, true});
+        };
+        any("*IDN", true, &H::idn);
         add("*RST", false, &H::reset);
-        add("*CLS", false, &H::clearStatus);
-        add("*OPC", true, &H::operationCompleteQuery);
-        add("*OPC", false, &H::operationCompleteCommand);
-        add("*WAI", false, &H::wait);
-        add("*ESR", true, &H::eventStatus);
-        add("*ESE", false, &H::setEventEnable);
-        add("*ESE", true, &H::eventEnable);
-        add("*STB", true, &H::statusByte);
-        add("*TST", true, &H::selfTest);
-        add("SYSTem:ERRor[:NEXT]", true, &H::nextError);
-        add("SYSTem:ERRor:COUNt", true, &H::errorCount);
-        add("SYSTem:VERSion", true, &H::version);
-        add("SYSTem:AUTHenticate", false, &H::authenticate);
-        add("STATus:OPERation[:EVENt]", true, &H::operationEvents);
-        add("STATus:OPERation:CONDition", true, &H::operationCondition);
-        add("STATus:PRESet", false, &H::preset);
-        add("MEASure[:SCALar][:POWer][:DC]", true, &H::read);
-        add("READ[:SCALar][:POWer][:DC]", true, &H::read);
-        add("FETCh[:SCALar][:POWer][:DC]", true, &H::fetch);
-        add("FETCh:ARRay[:POWer][:DC]", true, &H::fetchArray);
-        add("TRACe[:DATA]", true, &H::fetchArray);
+        any("*CLS", false, &H::clearStatus);
+        any("*OPC", true, &H::operationCompleteQuery);
+        any("*OPC", false, &H::operationCompleteCommand);
+        any("*WAI", false, &H::wait);
+        any("*ESR", true, &H::eventStatus);
+        any("*ESE", false, &H::setEventEnable);
+        any("*ESE", true, &H::eventEnable);
+        any("*STB", true, &H::statusByte);
+        any("*TST", true, &H::selfTest);
+        any("SYSTem:ERRor[:NEXT]", true, &H::nextError);
+        any("SYSTem:ERRor:COUNt", true, &H::errorCount);
+        any("SYSTem:VERSion", true, &H::version);
+        any("SYSTem:AUTHenticate", false, &H::authenticate);
+        any("STATus:OPERation[:EVENt]", true, &H::operationEvents);
+        any("STATus:OPERation:CONDition", true, &H::operationCondition);
+        any("STATus:PRESet", false, &H::preset);
+        any("MEASure[:SCALar][:POWer][:DC]", true, &H::read);
+        any("READ[:SCALar][:POWer][:DC]", true, &H::read);
+        any("FETCh[:SCALar][:POWer][:DC]", true, &H::fetch);
+        any("FETCh:ARRay[:POWer][:DC]", true, &H::fetchArray);
+        any("TRACe[:DATA]", true, &H::fetchArray);
         add("CONFigure[:SCALar][:POWer][:DC]", false, &H::configure);
-        add("CONFigure", true, &H::configuration);
+        any("CONFigure", true, &H::configuration);
         add("[SENSe:]WAVelength", false, &H::setWavelength);
         add("[SENSe:]WAVelength", true, &H::wavelength);
         add("[SENSe:]CORRection:WAVelength", false, &H::setWavelength);
@@ -59,12 +65,12 @@ const std::vector<Entry>& table() {
         add("UNIT:POWer", false, &H::setUnit);
         add("UNIT:POWer", true, &H::unit);
         add("CALibration:ZERO[:IMMediate]", false, &H::zero);
-        add("INSTrument[:SELect]", false, &H::selectByName);
-        add("INSTrument[:SELect]", true, &H::selectedName);
-        add("INSTrument:NSELect", false, &H::selectByNumber);
-        add("INSTrument:NSELect", true, &H::selectedNumber);
-        add("INSTrument:CATalog", true, &H::catalog);
-        add("INSTrument:CATalog:FULL", true, &H::fullCatalog);
+        any("INSTrument[:SELect]", false, &H::selectByName);
+        any("INSTrument[:SELect]", true, &H::selectedName);
+        any("INSTrument:NSELect", false, &H::selectByNumber);
+        any("INSTrument:NSELect", true, &H::selectedNumber);
+        any("INSTrument:CATalog", true, &H::catalog);
+        any("INSTrument:CATalog:FULL", true, &H::fullCatalog);
         return list;
     }();
     return entries;
@@ -72,8 +78,10 @@ const std::vector<Entry>& table() {
 } // namespace
 
 ScpiCommands::Outcome ScpiCommands::execute(ScpiSession& session, const scpi::Command& command) {
-    // SCPI speaks for the client's meter, whichever meter the window shows.
-    const MeterScope scope(session.current().display());
+    // SCPI speaks for the client's meter, whichever meter the window shows (a derived channel
+    // reads no display values: the first meter's stand in).
+    MeterDisplay* display = session.current().display();
+    const MeterScope scope(display ? *display : Global::firstMeter());
     for (const Entry& entry : table()) {
         if (entry.query != command.query)
             continue;
@@ -84,6 +92,12 @@ ScpiCommands::Outcome ScpiCommands::execute(ScpiSession& session, const scpi::Co
             session.fail(scpi_error::HeaderSuffixOutOfRange, QString::fromLatin1(command.header));
             return {};
         case scpi::HeaderPattern::Match::Yes:
+            if (session.current().isDerived() && !entry.channelsToo) {
+                session.fail(scpi_error::SettingsConflict,
+                             QStringLiteral("a derived channel has no such setting; INST:SEL "
+                                            "METERn first"));
+                return {};
+            }
             return (ScpiHandlers{session, command}.*entry.handler)();
         }
     }

@@ -2,6 +2,7 @@
 #include "controls.h"
 #include "readout_units.h"
 #include "scpi_instrument.h"
+#include "scpi_instruments.h"
 #include "scpi_session.h"
 
 #include <QString>
@@ -191,6 +192,7 @@ struct ScpiHandlers {
     Outcome unit() const;
     Outcome zero() const;
     // --- INSTrument (scpi_instrument_commands.cpp): which meter the client talks to
+    [[nodiscard]] int selectedIndex() const;
     Outcome selectByName() const;
     Outcome selectedName() const;
     Outcome selectByNumber() const;

@@ -20,30 +20,40 @@ ScpiInstrument::ScpiInstrument(Data& data, Controls& controls, Timers& timers)
 
 ScpiInstrument::ScpiInstrument(Data& data, Controls& controls, Timers& timers,
                                MeterDisplay& display)
-    : m_data(data), m_controls(controls), m_timers(timers), m_display(display) {
-    m_readings = data.readings().subscribe([this](const Reading& reading) { m_latest = reading; });
+    : m_data(&data), m_controls(&controls), m_timers(timers), m_display(&display),
+      m_feed(data.readings()) {
+    m_readings = m_feed.subscribe([this](const Reading& reading) { m_latest = reading; });
+}
+
+ScpiInstrument::ScpiInstrument(ReadingFeed& values, Timers& timers, QByteArray kindWord)
+    : m_timers(timers), m_feed(values), m_kindWord(std::move(kindWord)) {
+    m_readings = m_feed.subscribe([this](const Reading& reading) { m_latest = reading; });
 }
 
 bool ScpiInstrument::connected() const {
-    return m_display.isConnected;
+    return !m_display || m_display->isConnected;
 }
 
 int ScpiInstrument::operationCondition() const {
+    if (!m_display)
+        return kOperConnected;
     int bits = 0;
-    if (m_display.isConnected)
+    if (m_display->isConnected)
         bits |= kOperConnected;
-    if (m_display.isBleBusy)
+    if (m_display->isBleBusy)
         bits |= kOperLinkBusy;
-    if (m_data.isRunInterrupted())
+    if (m_data->isRunInterrupted())
         bits |= kOperReconnecting;
     return bits;
 }
 
 QByteArray ScpiInstrument::identity() const {
-    return "KORVA," + field(m_data.model) + ',' + field(m_data.serialNumber) + ',' +
-           field(m_data.fwVersion);
+    if (!m_data)
+        return "KORVA,DERIVED," + m_kindWord + ",0";
+    return "KORVA," + field(m_data->model) + ',' + field(m_data->serialNumber) + ',' +
+           field(m_data->fwVersion);
 }
 
 int ScpiInstrument::wavelengthNm() const {
-    return m_display.waveLengthIndex + Controls::kFirstWavelengthNm;
+    return m_display ? m_display->waveLengthIndex + Controls::kFirstWavelengthNm : 0;
 }

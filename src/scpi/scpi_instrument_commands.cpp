@@ -1,16 +1,16 @@
-// INSTrument: a client talks to one meter at a time, METER1 (the first meter) until it selects
-// another by name (INST:SEL METER2) or number (INST:NSEL 2). The selection is the client's own;
-// the window's shown meter does not change it.
+// INSTrument: a client talks to one meter (or derived channel) at a time, METER1 (the first
+// meter) until it selects another by name (INST:SEL METER2, INST:SEL CHAN1) or number
+// (INST:NSEL 2). The selection is the client's own; the window's shown meter does not change it.
 #include "scpi_handlers.h"
 #include "scpi_instruments.h"
 
 namespace {
 using Outcome = ScpiSession::Outcome;
-
-QByteArray meterName(int index) {
-    return "METER" + QByteArray::number(index + 1);
-}
 } // namespace
+
+int ScpiHandlers::selectedIndex() const {
+    return s.m_instruments.indexOf(s.current()).value_or(0);
+}
 
 Outcome ScpiHandlers::selectByName() const {
     const scpi::Parameter* parameter = oneParameter();
@@ -18,9 +18,9 @@ Outcome ScpiHandlers::selectByName() const {
         return {};
     const QByteArray name = parameter->text.toUpper();
     for (int index = 0; index < s.m_instruments.count(); ++index) {
-        if (name == meterName(index)) {
-            if (index != s.m_selected)
-                s.select(index);
+        if (name == s.m_instruments.name(index)) {
+            if (&s.m_instruments.at(index) != &s.current())
+                s.select(s.m_instruments.at(index));
             return {};
         }
     }
@@ -30,7 +30,7 @@ Outcome ScpiHandlers::selectByName() const {
 }
 
 Outcome ScpiHandlers::selectedName() const {
-    return noParameters() ? Outcome{meterName(s.m_selected)} : Outcome{};
+    return noParameters() ? Outcome{s.m_instruments.name(selectedIndex())} : Outcome{};
 }
 
 Outcome ScpiHandlers::selectByNumber() const {
@@ -40,13 +40,13 @@ Outcome ScpiHandlers::selectByNumber() const {
     const int index = int(*number) - 1;
     if (double(index + 1) != *number)
         return failed(scpi_error::IllegalParameterValue, QStringLiteral("a whole number"));
-    if (index != s.m_selected)
-        s.select(index);
+    if (&s.m_instruments.at(index) != &s.current())
+        s.select(s.m_instruments.at(index));
     return {};
 }
 
 Outcome ScpiHandlers::selectedNumber() const {
-    return noParameters() ? Outcome{QByteArray::number(s.m_selected + 1)} : Outcome{};
+    return noParameters() ? Outcome{QByteArray::number(selectedIndex() + 1)} : Outcome{};
 }
 
 Outcome ScpiHandlers::catalog() const {
@@ -54,7 +54,7 @@ Outcome ScpiHandlers::catalog() const {
         return {};
     QByteArrayList names;
     for (int index = 0; index < s.m_instruments.count(); ++index)
-        names << '"' + meterName(index) + '"';
+        names << '"' + s.m_instruments.name(index) + '"';
     return {names.join(',')};
 }
 
@@ -63,6 +63,6 @@ Outcome ScpiHandlers::fullCatalog() const {
         return {};
     QByteArrayList entries;
     for (int index = 0; index < s.m_instruments.count(); ++index)
-        entries << '"' + meterName(index) + "\"," + QByteArray::number(index + 1);
+        entries << '"' + s.m_instruments.name(index) + "\"," + QByteArray::number(index + 1);
     return {entries.join(',')};
 }

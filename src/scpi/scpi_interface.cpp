@@ -2,9 +2,9 @@
 #include "scpi_instruments.h"
 #include "scpi_server.h"
 
-ScpiInterface::ScpiInterface(MeterSet& meters, Timers& timers, KeyValueStore& store,
-                             ScpiSwitch::CommandLine commandLine)
-    : m_instruments(std::make_unique<ScpiInstruments>(meters, timers)),
+ScpiInterface::ScpiInterface(MeterSet& meters, DerivedChannels* channels, Timers& timers,
+                             KeyValueStore& store, ScpiSwitch::CommandLine commandLine)
+    : m_instruments(std::make_unique<ScpiInstruments>(meters, channels, timers)),
       m_server(std::make_unique<ScpiServer>(*m_instruments)),
       m_switch(std::make_unique<ScpiSwitch>(*m_server, store, std::move(commandLine))) {
     m_switch->startAtLaunch();

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+class DerivedChannels;
 class KeyValueStore;
 class MeterSet;
 class ScpiInstruments;
@@ -13,8 +14,9 @@ class Timers;
 // and its switch, made and gone together.
 class ScpiInterface {
 public:
-    // Clients reach every meter of `meters` (the first unless they select another).
-    ScpiInterface(MeterSet& meters, Timers& timers, KeyValueStore& store,
+    // Clients reach every meter of `meters` (the first unless they select another) and every
+    // channel of `channels` (may be null).
+    ScpiInterface(MeterSet& meters, DerivedChannels* channels, Timers& timers, KeyValueStore& store,
                   ScpiSwitch::CommandLine commandLine);
     ~ScpiInterface();
     ScpiInterface(const ScpiInterface&) = delete;

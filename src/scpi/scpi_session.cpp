@@ -12,36 +12,28 @@
 
 ScpiSession::ScpiSession(ScpiInstruments& instruments, QByteArray tokenHash, QObject* parent)
     : QObject(parent), m_instruments(instruments), m_tokenHash(std::move(tokenHash)) {
-    select(0);
+    select(instruments.at(0));
     connect(&instruments, &ScpiInstruments::removing, this, &ScpiSession::onRemoving);
 }
 
-ScpiInstrument& ScpiSession::current() const {
-    return m_instruments.at(m_selected);
-}
-
-void ScpiSession::select(int index) {
-    m_selected = index;
+void ScpiSession::select(ScpiInstrument& instrument) {
+    m_current = &instrument;
     // What the client had asked of the other meter is no longer awaited.
     m_expectedWavelength.reset();
     m_expectedRange.reset();
     m_unfetched.clear();
     m_droppedUnfetched = 0;
-    m_readings = current().data().readings().subscribe(
-        [this](const Reading& reading) { onReading(reading); });
+    m_readings =
+        instrument.readings().subscribe([this](const Reading& reading) { onReading(reading); });
 }
 
-void ScpiSession::onRemoving(int index) {
-    if (index < m_selected) {
-        --m_selected;
-        return;
-    }
-    if (index != m_selected)
+void ScpiSession::onRemoving(ScpiInstrument* instrument) {
+    if (instrument != m_current)
         return;
     m_readings.reset();
-    select(0);
+    select(m_instruments.at(0));
     fail(scpi_error::HardwareMissing,
-         QStringLiteral("the selected meter was removed; METER1 is selected"));
+         QStringLiteral("the selected instrument was removed; METER1 is selected"));
     if (m_waiting && m_waiting->what == WaitFor::Reading)
         finishWait(QByteArray(kNotANumber));
 }
@@ -185,6 +177,9 @@ void ScpiSession::fail(int code, const QString& detail) {
 QByteArray ScpiSession::power(double milliwatts) const {
     if (std::isinf(milliwatts))
         return QByteArrayLiteral("9.9E+37"); // over the range: SCPI's overflow
+    // A derived channel's value is in its own unit (a ratio, dB, mW), as its log writes it.
+    if (current().isDerived())
+        return QByteArray::number(milliwatts, 'E', 9);
     if (current().data().readout().unit == ReadoutUnit::Dbm) {
         const std::optional<double> dbm = readout::convert(milliwatts, ReadoutUnit::Dbm, {});
         return dbm ? QByteArray::number(*dbm, 'E', 6) : QByteArrayLiteral("-9.9E+37");

@@ -51,8 +51,6 @@ public:
 
     [[nodiscard]] bool isWaiting() const { return m_waiting.has_value(); }
     [[nodiscard]] const ScpiErrorQueue& errors() const { return m_errors; }
-    // The selected instrument (0 for the first meter).
-    [[nodiscard]] int selected() const { return m_selected; }
 
 signals:
     // One reply line, ending with LF.
@@ -70,10 +68,10 @@ private:
     };
 
     // The selected instrument.
-    [[nodiscard]] ScpiInstrument& current() const;
-    // Talks to instrument `index` from now on: its readings, its settings.
-    void select(int index);
-    void onRemoving(int index);
+    [[nodiscard]] ScpiInstrument& current() const { return *m_current; }
+    // Talks to `instrument` from now on: its readings, its settings.
+    void select(ScpiInstrument& instrument);
+    void onRemoving(ScpiInstrument* instrument);
     void drain();
     void run(const scpi::Command& command);
     void finishWait(std::optional<QByteArray> reply);
@@ -87,7 +85,7 @@ private:
     [[nodiscard]] QByteArray power(double milliwatts) const;
 
     ScpiInstruments& m_instruments;
-    int m_selected = 0;
+    ScpiInstrument* m_current = nullptr;
     QByteArray m_tokenHash;
     bool m_authorised = false;
     int m_authFailures = 0;

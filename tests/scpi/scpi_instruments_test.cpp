@@ -2,6 +2,7 @@
 // queries and settings reach that meter alone; a removed meter hands the client back to the
 // first.
 #include "ble_manage.h"
+#include "derived_channels.h"
 #include "global.h"
 #include "meter_set.h"
 #include "program_on_fakes.h"
@@ -30,7 +31,7 @@ protected:
         program.clock.advance(400);
         notify(kFirst, "RA0");
         notify(kSecond, "RA0");
-        instruments = std::make_unique<ScpiInstruments>(*meters, program.clock);
+        instruments = std::make_unique<ScpiInstruments>(*meters, nullptr, program.clock);
         session = std::make_unique<ScpiSession>(*instruments, QByteArray());
         QObject::connect(session.get(), &ScpiSession::reply,
                          [this](const QByteArray& line) { replies.append(line.trimmed()); });
@@ -137,10 +138,58 @@ TEST_F(TwoMeters, ARemovedMeterHandsTheClientBackToTheFirst) {
     session->receive("INST:NSEL 2");
     ASSERT_TRUE(meters->remove(1));
     EXPECT_EQ(ask("SYST:ERR?"),
-              R"(-241,"Hardware missing;the selected meter was removed; METER1 is selected")");
+              R"(-241,"Hardware missing;the selected instrument was removed; METER1 is selected")");
     EXPECT_EQ(ask("INST:CAT?"), R"("METER1")");
     notify(kFirst, "PO1.75");
     EXPECT_EQ(ask("FETC?"), "1.750000E-03");
+}
+
+// A channel derived from the two meters is an instrument too: its values, no settings.
+class WithARatio : public TwoMeters {
+protected:
+    void SetUp() override {
+        TwoMeters::SetUp();
+        channels = std::make_unique<DerivedChannels>(*meters, program.clock, QStringLiteral("t"));
+        ASSERT_EQ(channels->add({DerivedKind::Ratio, 0, 1, 20}), DerivedChannels::AddResult::Added);
+        session.reset();
+        instruments = std::make_unique<ScpiInstruments>(*meters, channels.get(), program.clock);
+        session = std::make_unique<ScpiSession>(*instruments, QByteArray());
+        QObject::connect(session.get(), &ScpiSession::reply,
+                         [this](const QByteArray& line) { replies.append(line.trimmed()); });
+    }
+    void TearDown() override {
+        session.reset();
+        instruments.reset();
+        channels.reset();
+        TwoMeters::TearDown();
+    }
+    std::unique_ptr<DerivedChannels> channels;
+};
+
+TEST_F(WithARatio, IsListedSelectedAndReadButNotSet) {
+    EXPECT_EQ(ask("INST:CAT:FULL?"), R"("METER1",1,"METER2",2,"CHAN1",3)");
+    session->receive("INST:SEL CHAN1");
+    EXPECT_EQ(ask("INST:NSEL?"), "3");
+    EXPECT_EQ(ask("*IDN?"), "KORVA,DERIVED,ratio,0");
+    notify(kFirst, "PO3.00");
+    notify(kSecond, "PO1.50");
+    program.clock.advance(100);
+    notify(kFirst, "PO3.00");
+    notify(kSecond, "PO1.20");
+    EXPECT_EQ(ask("FETC?"), "2.500000000E+00"); // 3.00 / 1.20, the latest pair
+    EXPECT_EQ(ask("SYST:ERR?"), R"(0,"No error")");
+    session->receive("SENS:WAV 633");
+    EXPECT_EQ(ask("SYST:ERR?"), R"(-221,"Settings conflict;a derived channel has no such )"
+                                R"(setting; INST:SEL METERn first")");
+}
+
+TEST_F(WithARatio, AnEndedChannelHandsTheClientBackToTheFirstMeter) {
+    session->receive("INST:SEL CHAN1");
+    ASSERT_TRUE(channels->remove(0));
+    EXPECT_EQ(ask("SYST:ERR?"),
+              R"(-241,"Hardware missing;the selected instrument was removed; METER1 is selected")");
+    EXPECT_EQ(ask("INST:CAT?"), R"("METER1","METER2")");
+    EXPECT_EQ(ask("INST?"), "METER1");
 }
 
 } // namespace
