@@ -54,6 +54,22 @@ const QString kEnergySinceResetJ = QStringLiteral("energySinceResetJ");
 
 const std::pair<int, QString> kRefreshRates[] = {
     {1, QStringLiteral("fast")}, {2, QStringLiteral("medium")}, {3, QStringLiteral("slow")}};
+
+// A channel's figures in its own unit (a ratio, dB, mW): the names carry no unit.
+QJsonObject channelStatistics(const StabilitySummary& figures) {
+    const bool any = figures.count > 0;
+    const auto figure = [any](double value) { return any ? numberOrNull(value) : QJsonValue(); };
+    return QJsonObject{
+        {QStringLiteral("count"), double(figures.count)},
+        {QStringLiteral("mean"), figure(figures.mean)},
+        {QStringLiteral("sd"), figure(figures.standardDeviation)},
+        {QStringLiteral("rsdPercent"),
+         any && figures.rsdPercent ? numberOrNull(*figures.rsdPercent) : QJsonValue()},
+        {QStringLiteral("peakToPeak"), figure(figures.peakToPeak)},
+        {QStringLiteral("min"), figure(figures.minimum)},
+        {QStringLiteral("max"), figure(figures.maximum)},
+    };
+}
 } // namespace
 
 namespace api_json {
@@ -118,6 +134,7 @@ QJsonObject channel(const ChannelFacts& facts) {
         {QStringLiteral("meterB"), indexOrNull(facts.meterB)},
         {latin1(reading_schema::kValueName),
          facts.value ? numberOrNull(*facts.value) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("statistics"), channelStatistics(facts.statistics)},
     };
 }
 

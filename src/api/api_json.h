@@ -1,4 +1,5 @@
 #pragma once
+#include "stability_figures.h"
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -45,6 +46,8 @@ struct ChannelFacts {
     std::optional<int> meterA;
     std::optional<int> meterB;
     std::optional<double> value;
+    // The figures of its values since it began, in its unit.
+    StabilitySummary statistics{};
 };
 [[nodiscard]] QJsonObject channel(const ChannelFacts& facts);
 // The statistics since the last Clear, the stability figures of the run and the window, and the

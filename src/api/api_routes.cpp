@@ -219,7 +219,8 @@ ApiReply ApiRoutes::meters() {
         channels.append(api_json::channel(
             {index, m_derived->name(index), DerivedChannelLog::kindWord(m_derived->kind(index)),
              m_derived->unit(index), m_derived->meterIndex(index, true),
-             m_derived->meterIndex(index, false), m_derived->lastValue(index)}));
+             m_derived->meterIndex(index, false), m_derived->lastValue(index),
+             m_derived->statistics(index)}));
     return ApiReply{
         200,
         QJsonObject{{QStringLiteral("meters"), meters}, {QStringLiteral("channels"), channels}},

@@ -16,15 +16,21 @@ class DerivedChannels::Channel final : public ReadingSubscriber {
 public:
     Channel(DerivedKind kind, InstrumentCore& a, InstrumentCore& b, Timers& timers,
             std::optional<qint64> toleranceMs)
-        : a(&a), b(&b), recorder(kind, timers, ReadingPairer::Options{.toleranceMs = toleranceMs},
-                                 a.data().readings(), b.data().readings()),
+        : a(&a), b(&b), timers(timers),
+          recorder(kind, timers, ReadingPairer::Options{.toleranceMs = toleranceMs},
+                   a.data().readings(), b.data().readings()),
           subscription(recorder.readings().subscribe(*this)) {}
 
-    void onReading(const Reading& reading) override { last = reading.powerMw; }
+    void onReading(const Reading& reading) override {
+        last = reading.powerMw;
+        figures.add(timers.now(), reading.powerMw);
+    }
     void onLinkNews(const LinkNews&) override { last.reset(); }
 
     InstrumentCore* a;
     InstrumentCore* b;
+    Timers& timers;
+    StabilityFigures figures;
     DerivedChannelRecorder recorder;
     std::optional<double> last;
     ReadingFeed::Subscription subscription;
@@ -106,6 +112,10 @@ QString DerivedChannels::unit(int index) const {
 
 std::optional<double> DerivedChannels::lastValue(int index) const {
     return m_channels.at(std::size_t(index))->last;
+}
+
+StabilitySummary DerivedChannels::statistics(int index) const {
+    return m_channels.at(std::size_t(index))->figures.run();
 }
 
 DerivedChannelRecorder& DerivedChannels::recorder(int index) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "derived_channel.h"
+#include "stability_figures.h"
 
 #include <QObject>
 #include <QString>
@@ -46,6 +47,9 @@ public:
     [[nodiscard]] QString unit(int index) const;
     // The last value, none before the first pair or after a pair without one.
     [[nodiscard]] std::optional<double> lastValue(int index) const;
+    // The figures of the channel's values since it began (count, mean, deviation, extremes), in
+    // its unit.
+    [[nodiscard]] StabilitySummary statistics(int index) const;
     [[nodiscard]] DerivedChannelRecorder& recorder(int index);
     // The meters' indexes in the set now; none when one has gone.
     [[nodiscard]] std::optional<int> meterIndex(int index, bool a) const;

@@ -87,6 +87,9 @@ TEST_F(ApiMeters, MetersListsEveryMeterAndEveryDerivedChannel) {
     EXPECT_EQ(ratio.value("meterA").toInt(-1), 0);
     EXPECT_EQ(ratio.value("meterB").toInt(-1), 1);
     EXPECT_DOUBLE_EQ(ratio.value("value").toDouble(), 3.0);
+    const QJsonObject figures = ratio.value("statistics").toObject();
+    EXPECT_GE(figures.value("count").toInt(), 1);
+    EXPECT_DOUBLE_EQ(figures.value("max").toDouble(), 3.0);
 }
 
 TEST_F(ApiMeters, AChannelWithoutAValueYetListsNull) {
@@ -101,6 +104,7 @@ TEST_F(ApiMeters, AChannelWithoutAValueYetListsNull) {
     EXPECT_EQ(channel.value("unit").toString(), QStringLiteral("mW"));
     EXPECT_EQ(channel.value("meterA").toInt(-1), 1);
     EXPECT_TRUE(channel.value("value").isNull());
+    EXPECT_TRUE(channel.value("statistics").toObject().value("mean").isNull());
     // Before its first reading a meter's reading is null too.
     EXPECT_TRUE(request("GET", QStringLiteral("/api/v1/meters"))
                     .body.value("meters")

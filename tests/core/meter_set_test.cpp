@@ -284,6 +284,10 @@ TEST_F(Meters, ARatioChannelRecordsItsPairsAndEndsWithItsMeter) {
     feed({0, 1, 2}, 0, 10);
     ASSERT_TRUE(channels.lastValue(0).has_value());
     EXPECT_DOUBLE_EQ(*channels.lastValue(0), payload(0, 9).toDouble() / payload(1, 9).toDouble());
+    const StabilitySummary figures = channels.statistics(0);
+    EXPECT_EQ(figures.count, 10);
+    EXPECT_DOUBLE_EQ(figures.minimum, payload(0, 0).toDouble() / payload(1, 0).toDouble());
+    EXPECT_DOUBLE_EQ(figures.maximum, payload(0, 9).toDouble() / payload(1, 9).toDouble());
     const QString path = channels.recorder(0).log()->filePath();
 
     ASSERT_TRUE(meters->remove(1)); // the channel goes first, its log closed
