@@ -1448,5 +1448,10 @@
         <comment>derivedSum</comment>
         <translation>Sum A+B</translation>
     </message>
+    <message>
+        <source>%1 of %2</source>
+        <comment>derivedChannelsCount</comment>
+        <translation>%1 of %2</translation>
+    </message>
 </context>
 </TS>

@@ -1448,5 +1448,10 @@
         <comment>derivedSum</comment>
         <translation>和 A+B</translation>
     </message>
+    <message>
+        <source>%1 of %2</source>
+        <comment>derivedChannelsCount</comment>
+        <translation>%1 / %2 个</translation>
+    </message>
 </context>
 </TS>

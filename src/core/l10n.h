@@ -105,6 +105,7 @@
     X(currentPower, "Current: ")                                                                   \
     X(dataSent, "Calibration Data sent successfully!")                                             \
     X(derivedChannels, "Channels")                                                                 \
+    X(derivedChannelsCount, "%1 of %2")                                                            \
     X(derivedDifference, "Difference A−B")                                                         \
     X(derivedFrom, "%1 of %2 and %3")                                                              \
     X(derivedRatio, "Ratio A/B")                                                                   \

@@ -43,8 +43,7 @@ TEST_F(DerivedChipsTest, AChipPerChannelFollowsTheChannelsAfterTheMeters) {
     showMetersPage(HomePageIndex);
     EXPECT_EQ(strip().channelChipCount(), 0);
     ASSERT_EQ(derived->add({DerivedKind::Ratio, 1, 2, {}}), DerivedChannels::AddResult::Added);
-    ASSERT_EQ(derived->add({DerivedKind::Difference, 0, 1, {}}),
-              DerivedChannels::AddResult::Added);
+    ASSERT_EQ(derived->add({DerivedKind::Difference, 0, 1, {}}), DerivedChannels::AddResult::Added);
     ASSERT_EQ(strip().channelChipCount(), 2);
     MeterChip& ratio = *strip().channelChip(0);
     EXPECT_TRUE(ratio.isVisible());
@@ -77,8 +76,7 @@ TEST_F(DerivedChipsTest, AChipShowsTheLastValueAsTheLogWritesIt) {
     feedPairs("PO3.0\r\n", "PO1.5\r\n", 4);
     ASSERT_TRUE(derived->lastValue(0).has_value());
     EXPECT_DOUBLE_EQ(*derived->lastValue(0), 2.0);
-    // The strip refreshes with the screen's frames.
-    screen->outerSetState();
+    // A pair is decided with a reading, whose frame refreshes the strip.
     EXPECT_EQ(strip().channelChip(0)->look().reading,
               QString::fromLatin1(DerivedChannelLog::valueText(*derived->lastValue(0))));
     EXPECT_EQ(strip().channelChip(0)->look().reading, QStringLiteral("2"));

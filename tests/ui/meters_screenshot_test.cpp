@@ -123,6 +123,18 @@ TEST_P(MetersScreenshot, HomeWithARatioAndTheAddChannelDialog) {
         dialog->reject();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // The fullest strip: four meters and two channels, values rounded in the smallest window.
+    ASSERT_NO_FATAL_FAILURE(readMeters(4));
+    ASSERT_EQ(derived->add({DerivedKind::RatioDb, 3, 2, {}}), DerivedChannels::AddResult::Added);
+    for (int n = 0; n < 4; ++n) {
+        feedMeter(2, "RA3\r\nPO12345.6\r\n");
+        feedMeter(3, "RA3\r\nPO0.42\r\n");
+        clock.advance(1000);
+    }
+    for (const QSize size : {QSize(1152, 864), QSize(800, 600)}) {
+        showMetersWindow(HomePageIndex, size);
+        save(*window, QStringLiteral("home_4_meters_2_channels_%1").arg(size.width()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MetersScreenshot, ::testing::Values("en", "zh"),

@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr DerivedKind kKinds[] = {DerivedKind::Ratio, DerivedKind::RatioDb,
-                                  DerivedKind::Difference, DerivedKind::Sum};
+constexpr DerivedKind kKinds[] = {DerivedKind::Ratio, DerivedKind::RatioDb, DerivedKind::Difference,
+                                  DerivedKind::Sum};
 // Enough for the largest tolerance.
 constexpr int kToleranceDigits = 5;
 } // namespace

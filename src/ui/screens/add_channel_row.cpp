@@ -39,8 +39,9 @@ void AddChannelRow::refresh() {
     m_add->setLabel(s.addChannel());
     if (!m_derived)
         return;
-    setLabelText(m_count,
-                 s.metersCount().arg(m_derived->count()).arg(DerivedChannels::kMaxChannels));
+    setLabelText(
+        m_count,
+        s.derivedChannelsCount().arg(m_derived->count()).arg(DerivedChannels::kMaxChannels));
     m_add->setEnabled(m_meters->count() >= 2 && m_derived->count() < DerivedChannels::kMaxChannels);
 }
 
