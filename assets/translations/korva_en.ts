@@ -1358,5 +1358,100 @@
         <comment>meterNumbered</comment>
         <translation>Meter %1</translation>
     </message>
+    <message>
+        <source>Add channel</source>
+        <comment>addChannel</comment>
+        <translation>Add channel</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <comment>addChannelAdd</comment>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>The tolerance is a whole number of ms from 1 to %1, or empty</source>
+        <comment>addChannelBadTolerance</comment>
+        <translation>The tolerance is a whole number of ms from 1 to %1, or empty</translation>
+    </message>
+    <message>
+        <source>%1 channels are derived already: remove one first</source>
+        <comment>addChannelFull</comment>
+        <translation>%1 channels are derived already: remove one first</translation>
+    </message>
+    <message>
+        <source>A value computed from two meters, logged in a file of its own</source>
+        <comment>addChannelHint</comment>
+        <translation>A value computed from two meters, logged in a file of its own</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <comment>addChannelKind</comment>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>Meter A</source>
+        <comment>addChannelMeterA</comment>
+        <translation>Meter A</translation>
+    </message>
+    <message>
+        <source>Meter B</source>
+        <comment>addChannelMeterB</comment>
+        <translation>Meter B</translation>
+    </message>
+    <message>
+        <source>That meter is not read any more: pick another</source>
+        <comment>addChannelNoMeter</comment>
+        <translation>That meter is not read any more: pick another</translation>
+    </message>
+    <message>
+        <source>Meter A and meter B must be two different meters</source>
+        <comment>addChannelSameMeter</comment>
+        <translation>Meter A and meter B must be two different meters</translation>
+    </message>
+    <message>
+        <source>Pairing tolerance (ms)</source>
+        <comment>addChannelTolerance</comment>
+        <translation>Pairing tolerance (ms)</translation>
+    </message>
+    <message>
+        <source>Empty: automatic</source>
+        <comment>addChannelToleranceHint</comment>
+        <translation>Empty: automatic</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <comment>derivedChannels</comment>
+        <translation>Channels</translation>
+    </message>
+    <message>
+        <source>Difference A−B</source>
+        <comment>derivedDifference</comment>
+        <translation>Difference A−B</translation>
+    </message>
+    <message>
+        <source>%1 of %2 and %3</source>
+        <comment>derivedFrom</comment>
+        <translation>%1 of %2 and %3</translation>
+    </message>
+    <message>
+        <source>Ratio A/B</source>
+        <comment>derivedRatio</comment>
+        <translation>Ratio A/B</translation>
+    </message>
+    <message>
+        <source>Ratio A/B in dB</source>
+        <comment>derivedRatioDb</comment>
+        <translation>Ratio A/B in dB</translation>
+    </message>
+    <message>
+        <source>Sum A+B</source>
+        <comment>derivedSum</comment>
+        <translation>Sum A+B</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <comment>derivedChannelsCount</comment>
+        <translation>%1 of %2</translation>
+    </message>
 </context>
 </TS>

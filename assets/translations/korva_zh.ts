@@ -1358,5 +1358,100 @@
         <comment>meterNumbered</comment>
         <translation>功率计 %1</translation>
     </message>
+    <message>
+        <source>Add channel</source>
+        <comment>addChannel</comment>
+        <translation>添加通道</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <comment>addChannelAdd</comment>
+        <translation>添 加</translation>
+    </message>
+    <message>
+        <source>The tolerance is a whole number of ms from 1 to %1, or empty</source>
+        <comment>addChannelBadTolerance</comment>
+        <translation>容差须为 1 到 %1 的整数毫秒，或留空</translation>
+    </message>
+    <message>
+        <source>%1 channels are derived already: remove one first</source>
+        <comment>addChannelFull</comment>
+        <translation>已有 %1 个派生通道：请先移除一个</translation>
+    </message>
+    <message>
+        <source>A value computed from two meters, logged in a file of its own</source>
+        <comment>addChannelHint</comment>
+        <translation>由两台功率计计算出的值，记录在单独的文件中</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <comment>addChannelKind</comment>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>Meter A</source>
+        <comment>addChannelMeterA</comment>
+        <translation>功率计 A</translation>
+    </message>
+    <message>
+        <source>Meter B</source>
+        <comment>addChannelMeterB</comment>
+        <translation>功率计 B</translation>
+    </message>
+    <message>
+        <source>That meter is not read any more: pick another</source>
+        <comment>addChannelNoMeter</comment>
+        <translation>该功率计已不再读取：请另选一台</translation>
+    </message>
+    <message>
+        <source>Meter A and meter B must be two different meters</source>
+        <comment>addChannelSameMeter</comment>
+        <translation>功率计 A 和功率计 B 必须是两台不同的功率计</translation>
+    </message>
+    <message>
+        <source>Pairing tolerance (ms)</source>
+        <comment>addChannelTolerance</comment>
+        <translation>配对容差（毫秒）</translation>
+    </message>
+    <message>
+        <source>Empty: automatic</source>
+        <comment>addChannelToleranceHint</comment>
+        <translation>留空：自动</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <comment>derivedChannels</comment>
+        <translation>派生通道</translation>
+    </message>
+    <message>
+        <source>Difference A−B</source>
+        <comment>derivedDifference</comment>
+        <translation>差值 A−B</translation>
+    </message>
+    <message>
+        <source>%1 of %2 and %3</source>
+        <comment>derivedFrom</comment>
+        <translation>%2 与 %3 的%1</translation>
+    </message>
+    <message>
+        <source>Ratio A/B</source>
+        <comment>derivedRatio</comment>
+        <translation>比值 A/B</translation>
+    </message>
+    <message>
+        <source>Ratio A/B in dB</source>
+        <comment>derivedRatioDb</comment>
+        <translation>比值 A/B（dB）</translation>
+    </message>
+    <message>
+        <source>Sum A+B</source>
+        <comment>derivedSum</comment>
+        <translation>和 A+B</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <comment>derivedChannelsCount</comment>
+        <translation>%1 / %2 个</translation>
+    </message>
 </context>
 </TS>

@@ -114,7 +114,8 @@ Services Application::servicesFor(int index) {
                     *m_files,
                     first ? &core.stabilityTest() : nullptr,
                     first ? m_stabilityReports.get() : nullptr,
-                    &instrument.meters()};
+                    &instrument.meters(),
+                    &instrument.derived()};
 }
 
 Application::~Application() {

@@ -19,7 +19,7 @@ public:
     void read(const QCommandLineParser& parser, Instrument::Options& options) const;
     [[nodiscard]] static DerivedChannels::Spec spec(const QString& text);
 
-    static constexpr qint64 kMaxToleranceMs = 10000;
+    static constexpr qint64 kMaxToleranceMs = DerivedChannels::kMaxToleranceMs;
 
 private:
     QCommandLineOption m_derive;

@@ -20,6 +20,8 @@ class DerivedChannels final : public QObject {
     Q_OBJECT
 public:
     static constexpr int kMaxChannels = 4;
+    // The largest pairing tolerance a user may set (ms).
+    static constexpr qint64 kMaxToleranceMs = 10000;
 
     struct Spec {
         DerivedKind kind = DerivedKind::Ratio;

@@ -7,6 +7,18 @@
 // softwareVersion) have no accessor here; catalogueText() reaches every key.
 #define KORVA_MESSAGES(X)                                                                          \
     X(accmulate, "Accmulate")                                                                      \
+    X(addChannel, "Add channel")                                                                   \
+    X(addChannelAdd, "Add")                                                                        \
+    X(addChannelBadTolerance, "The tolerance is a whole number of ms from 1 to %1, or empty")      \
+    X(addChannelFull, "%1 channels are derived already: remove one first")                         \
+    X(addChannelHint, "A value computed from two meters, logged in a file of its own")             \
+    X(addChannelKind, "Kind")                                                                      \
+    X(addChannelMeterA, "Meter A")                                                                 \
+    X(addChannelMeterB, "Meter B")                                                                 \
+    X(addChannelNoMeter, "That meter is not read any more: pick another")                          \
+    X(addChannelSameMeter, "Meter A and meter B must be two different meters")                     \
+    X(addChannelTolerance, "Pairing tolerance (ms)")                                               \
+    X(addChannelToleranceHint, "Empty: automatic")                                                 \
     X(addMeter, "Add meter")                                                                       \
     X(addMeterAddress, "Address")                                                                  \
     X(addMeterConnect, "Connect")                                                                  \
@@ -92,6 +104,13 @@
     X(currentColor, "Current")                                                                     \
     X(currentPower, "Current: ")                                                                   \
     X(dataSent, "Calibration Data sent successfully!")                                             \
+    X(derivedChannels, "Channels")                                                                 \
+    X(derivedChannelsCount, "%1 of %2")                                                            \
+    X(derivedDifference, "Difference A−B")                                                         \
+    X(derivedFrom, "%1 of %2 and %3")                                                              \
+    X(derivedRatio, "Ratio A/B")                                                                   \
+    X(derivedRatioDb, "Ratio A/B in dB")                                                           \
+    X(derivedSum, "Sum A+B")                                                                       \
     X(device, "Device")                                                                            \
     X(deviceInfo, "Device Information")                                                            \
     X(deviceModel, "Device Model:")                                                                \

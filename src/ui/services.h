@@ -6,6 +6,7 @@ class Commands;
 class Controls;
 class ReadingFigures;
 class Data;
+class DerivedChannels;
 class KeyValueStore;
 class LiveSeries;
 class MeterSet;
@@ -54,4 +55,6 @@ struct Services {
     // Every meter of the run (the services above are those of the shown one); none where a
     // composition reads one meter only.
     MeterSet* meters = nullptr;
+    // The channels derived from pairs of those meters; none where `meters` is none.
+    DerivedChannels* derived = nullptr;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Screens over several meters: a MeterSet over the program on fakes, whose added meters are
 // scripted devices of the same fake central, and the screens built with it in their services.
+#include "derived_channels.h"
 #include "meter_set.h"
 #include "settings_screens_fixture.h"
 
@@ -22,10 +23,12 @@ protected:
         meters = std::make_unique<MeterSet>(
             *program.core, InstrumentPorts{clock, store, *central, notifier},
             InstrumentCore::Places{program.dir.path(), QStringLiteral("test")});
+        derived = std::make_unique<DerivedChannels>(*meters, clock, QStringLiteral("test"));
     }
     void TearDown() override {
         screen.reset();
         window.reset();
+        derived.reset();
         meters.reset();
         SettingsScreensFixture::TearDown();
     }
@@ -33,6 +36,7 @@ protected:
     [[nodiscard]] Services meterServices() {
         Services withMeters = services();
         withMeters.meters = meters.get();
+        withMeters.derived = derived.get();
         return withMeters;
     }
     // The services of the shown meter, as the program rebuilds its screens with them when the
@@ -57,7 +61,8 @@ protected:
                         files,
                         nullptr,
                         nullptr,
-                        meters.get()};
+                        meters.get(),
+                        derived.get()};
     }
     // Adds meters until the set holds `count`, and lets them connect.
     void holdMeters(int count) {
@@ -98,6 +103,7 @@ protected:
     }
 
     std::unique_ptr<MeterSet> meters;
+    std::unique_ptr<DerivedChannels> derived;
 };
 
 } // namespace uitest

@@ -1,11 +1,15 @@
-// Renders the home screen with two and four meters, the Device screen with its Meters row and
-// the Add meter dialog to PNG files for a visual check, in English and Chinese, at the default
+// Renders the home screen with two and four meters and with three and a ratio derived from
+// them, the Device screen with its Meters row, the Add meter and the Add channel dialogs to PNG
+// files for a visual check, in English and Chinese, at the default
 // and the smallest window. Runs only when KORVA_SCREENSHOT_DIR names the folder to write to.
 #include "meters_fixture.h"
+#include "screens/add_channel_dialog.h"
+#include "screens/add_channel_row.h"
 #include "screens/add_meter_dialog.h"
 #include "screens/add_meter_row.h"
 #include "theme.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -90,6 +94,46 @@ TEST_P(MetersScreenshot, DeviceAndAddDialog) {
         save(*dialog, QStringLiteral("add_meter_none_%1").arg(size.width()));
         dialog->reject();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_P(MetersScreenshot, HomeWithARatioAndTheAddChannelDialog) {
+    ASSERT_NO_FATAL_FAILURE(readMeters(3));
+    ASSERT_EQ(derived->add({DerivedKind::Ratio, 1, 2, {}}), DerivedChannels::AddResult::Added);
+    for (int n = 0; n < 4; ++n) {
+        feedMeter(1, "RA3\r\nPO1.875\r\n");
+        feedMeter(2, "RA3\r\nPO12345.6\r\n");
+        clock.advance(1000);
+    }
+    for (const QSize size : {QSize(1152, 864), QSize(800, 600)}) {
+        showMetersWindow(HomePageIndex, size);
+        save(*window, QStringLiteral("home_3_meters_ratio_%1").arg(size.width()));
+
+        auto& info = *qobject_cast<DeviceInfo*>(&showMetersWindow(DeviceInfoPageIndex, size));
+        if (auto* scroll = info.findChild<QScrollArea*>())
+            scroll->ensureWidgetVisible(info.addChannelRow());
+        save(*window, QStringLiteral("device_channels_%1").arg(size.width()));
+        info.addChannelRow()->addButton()->click();
+        AddChannelDialog* dialog = info.addChannelRow()->dialog();
+        ASSERT_NE(dialog, nullptr);
+        save(*dialog, QStringLiteral("add_channel_%1").arg(size.width()));
+        dialog->meterBox(false)->setCurrentIndex(0);
+        dialog->addChosen();
+        save(*dialog, QStringLiteral("add_channel_same_meter_%1").arg(size.width()));
+        dialog->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The fullest strip: four meters and two channels, values rounded in the smallest window.
+    ASSERT_NO_FATAL_FAILURE(readMeters(4));
+    ASSERT_EQ(derived->add({DerivedKind::RatioDb, 3, 2, {}}), DerivedChannels::AddResult::Added);
+    for (int n = 0; n < 4; ++n) {
+        feedMeter(2, "RA3\r\nPO12345.6\r\n");
+        feedMeter(3, "RA3\r\nPO0.42\r\n");
+        clock.advance(1000);
+    }
+    for (const QSize size : {QSize(1152, 864), QSize(800, 600)}) {
+        showMetersWindow(HomePageIndex, size);
+        save(*window, QStringLiteral("home_4_meters_2_channels_%1").arg(size.width()));
     }
 }
 

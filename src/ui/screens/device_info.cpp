@@ -5,6 +5,7 @@
 #include "l10n.h"
 #include "main_window.h"
 #include "reading_figures.h"
+#include "screens/add_channel_row.h"
 #include "screens/add_meter_row.h"
 #include "screens/alarm_settings.h"
 #include "screens/averaging_setting.h"
@@ -107,6 +108,7 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
       m_energy(new EnergySetting(services.figures, services.controls, this)),
       m_reconnect(new ReconnectSetting(services.store, this)),
       m_addMeter(new AddMeterRow(services.meters, this)),
+      m_addChannel(new AddChannelRow(services.meters, services.derived, this)),
       m_apiSettings(new LocalApiSettingsPanel(services.apiSwitch, this)),
       m_scpiSettings(new ScpiSettingsPanel(services.scpiSwitch, this)),
       m_mqttSettings(new MqttSettingsPanel(services.mqttSwitch, this)) {
@@ -160,11 +162,11 @@ DeviceInfo::DeviceInfo(const Services& services, QWidget* parent)
           << m_alarmSettings->nearFullButton();
     for (int field = 0; field < TriggerSettingsPanel::kFieldCount; ++field)
         order << m_triggerSettings->field(TriggerSettingsPanel::Field(field));
-    order << m_reconnect->switchButton() << m_addMeter->addButton() << m_apiSettings->listenButton()
-          << m_apiSettings->portField() << m_apiSettings->tokenField()
-          << m_apiSettings->clearTokenButton() << m_scpiSettings->listenButton()
-          << m_scpiSettings->portField() << m_mqttSettings->publishButton()
-          << m_mqttSettings->tlsButton();
+    order << m_reconnect->switchButton() << m_addMeter->addButton() << m_addChannel->addButton()
+          << m_apiSettings->listenButton() << m_apiSettings->portField()
+          << m_apiSettings->tokenField() << m_apiSettings->clearTokenButton()
+          << m_scpiSettings->listenButton() << m_scpiSettings->portField()
+          << m_mqttSettings->publishButton() << m_mqttSettings->tlsButton();
     for (int field = MqttSettingsPanel::HostField; field < MqttSettingsPanel::kFieldCount; ++field)
         order << m_mqttSettings->field(MqttSettingsPanel::Field(field));
     order << m_mqttSettings->discoveryButton();
@@ -309,6 +311,8 @@ void DeviceInfo::addSideColumn(QWidget* content, QVBoxLayout* column) {
     column->addWidget(m_reconnect);
     m_addMeter->setParent(content);
     column->addWidget(m_addMeter);
+    m_addChannel->setParent(content);
+    column->addWidget(m_addChannel);
     m_apiSettings->setParent(content);
     column->addWidget(m_apiSettings);
     m_scpiSettings->setParent(content);
@@ -371,6 +375,7 @@ void DeviceInfo::rebuild() {
     m_triggerSettings->refresh();
     m_reconnect->refresh();
     m_addMeter->refresh();
+    m_addChannel->refresh();
     m_energy->refresh();
     m_apiSettings->refresh();
     m_scpiSettings->refresh();

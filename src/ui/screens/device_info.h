@@ -4,6 +4,7 @@
 #include <QList>
 #include <array>
 
+class AddChannelRow;
 class AddMeterRow;
 class AlarmSettingsPanel;
 class EnergySetting;
@@ -59,6 +60,7 @@ public:
     [[nodiscard]] EnergySetting* energySetting() const { return m_energy; }
     [[nodiscard]] ReconnectSetting* reconnectSetting() const { return m_reconnect; }
     [[nodiscard]] AddMeterRow* addMeterRow() const { return m_addMeter; }
+    [[nodiscard]] AddChannelRow* addChannelRow() const { return m_addChannel; }
     [[nodiscard]] LoggingIntervalRow* loggingIntervalRow() const { return m_loggingInterval; }
     [[nodiscard]] LocalApiSettingsPanel* apiSettings() const { return m_apiSettings; }
     [[nodiscard]] MqttSettingsPanel* mqttSettings() const { return m_mqttSettings; }
@@ -107,6 +109,7 @@ private:
     EnergySetting* m_energy;
     ReconnectSetting* m_reconnect;
     AddMeterRow* m_addMeter;
+    AddChannelRow* m_addChannel;
     LocalApiSettingsPanel* m_apiSettings;
     ScpiSettingsPanel* m_scpiSettings;
     MqttSettingsPanel* m_mqttSettings;

@@ -22,7 +22,7 @@ ScreenFrame::ScreenFrame(int pageIndex, bool withRangeButtons, const Services& s
       m_titleLayout(new QVBoxLayout(m_titleBar)), m_body(new QWidget(this)),
       m_bodyLayout(new QVBoxLayout(m_body)),
       m_connectButton(new ConnectButton(services.bleManager, this)),
-      m_meterStrip(new MeterStrip(services.meters, this)),
+      m_meterStrip(new MeterStrip(services.meters, services.derived, this)),
       m_navigationBar(new NavigationBar(this)) {
     setAutoFillBackground(false);
     auto* frame = new QVBoxLayout(this);

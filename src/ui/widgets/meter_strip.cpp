@@ -1,7 +1,11 @@
 #include "widgets/meter_strip.h"
+#include "derived_channel_log.h"
+#include "derived_channel_recorder.h"
+#include "derived_channels.h"
 #include "global.h"
 #include "l10n.h"
 #include "meter_set.h"
+#include "widgets/derived_kind_text.h"
 #include "widgets/meter_chip.h"
 #include "widgets/meter_label_dialog.h"
 
@@ -21,9 +25,44 @@ constexpr int kMaxChipWidth = 240;
 QString readingText(const MeterDisplay& display) {
     return display.powerDisplay.trimmed() + QLatin1Char(' ') + display.powerUnit;
 }
+
+// The value as the channel's log writes it, with the channel's unit; "----" before the first.
+QString channelValueText(const DerivedChannels& derived, int index) {
+    const std::optional<double> value = derived.lastValue(index);
+    if (!value)
+        return QStringLiteral("----");
+    const QString unit = derived.unit(index);
+    const QString text = QString::fromLatin1(DerivedChannelLog::valueText(*value));
+    return unit.isEmpty() ? text : text + QLatin1Char(' ') + unit;
+}
+
+// The value rounded to fewer significant digits, for a chip too narrow for all of them.
+QStringList shorterValueTexts(const DerivedChannels& derived, int index) {
+    QStringList texts;
+    const std::optional<double> value = derived.lastValue(index);
+    if (!value)
+        return texts;
+    const QString unit = derived.unit(index);
+    for (const int digits : {7, 5, 4, 3, 2}) {
+        const QString text = QString::number(*value, 'g', digits);
+        texts << (unit.isEmpty() ? text : text + QLatin1Char(' ') + unit);
+    }
+    return texts;
+}
+
+// "Ratio A/B of beam and reference", for the tooltip.
+QString channelSource(const DerivedChannels& derived, const MeterSet& meters, int index) {
+    const auto meterName = [&](bool a) {
+        const std::optional<int> meter = derived.meterIndex(index, a);
+        return meter ? meters.name(*meter) : QStringLiteral("?");
+    };
+    return S::current().derivedFrom().arg(derivedKindText(derived.kind(index)), meterName(true),
+                                          meterName(false));
+}
 } // namespace
 
-MeterStrip::MeterStrip(MeterSet* meters, QWidget* parent) : QWidget(parent), m_meters(meters) {
+MeterStrip::MeterStrip(MeterSet* meters, DerivedChannels* derived, QWidget* parent)
+    : QWidget(parent), m_meters(meters), m_derived(meters ? derived : nullptr) {
     setAccessibleName(QStringLiteral("Meters"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kLeftMargin, kVerticalMargin, kRightMargin, kVerticalMargin);
@@ -31,6 +70,8 @@ MeterStrip::MeterStrip(MeterSet* meters, QWidget* parent) : QWidget(parent), m_m
     row->addStretch(0);
     if (m_meters)
         connect(m_meters, &MeterSet::metersChanged, this, &MeterStrip::refresh);
+    if (m_derived)
+        connect(m_derived, &DerivedChannels::channelsChanged, this, &MeterStrip::refresh);
     refresh();
 }
 
@@ -40,15 +81,29 @@ void MeterStrip::refresh() {
     matchChips(count);
     for (int index = 0; index < count; ++index) {
         const MeterDisplay& display = m_meters->display(index);
-        m_chips[index]->setLook({m_meters->name(index), readingText(display), display.bleState,
-                                 display.bleBtColor, m_meters->shown() == index});
+        m_chips[index]->setLook({m_meters->name(index),
+                                 readingText(display),
+                                 display.bleState,
+                                 display.bleBtColor,
+                                 m_meters->shown() == index,
+                                 false,
+                                 {}});
     }
+    refreshChannels();
+}
+
+void MeterStrip::refreshChannels() {
+    const int count = m_derived ? m_derived->count() : 0;
+    matchChannelChips(count);
+    for (int index = 0; index < count; ++index)
+        m_channelChips[index]->setLook({m_derived->name(index), channelValueText(*m_derived, index),
+                                        channelSource(*m_derived, *m_meters, index), 0, false, true,
+                                        shorterValueTexts(*m_derived, index)});
 }
 
 void MeterStrip::matchChips(int count) {
     if (count == m_chips.size())
         return;
-    auto* row = static_cast<QHBoxLayout*>(layout());
     while (m_chips.size() > count) {
         // Later: the chip may be the one whose menu removed its meter.
         MeterChip* chip = m_chips.takeLast();
@@ -57,13 +112,7 @@ void MeterStrip::matchChips(int count) {
     }
     while (m_chips.size() < count) {
         const int index = int(m_chips.size());
-        auto* chip = new MeterChip(this);
-        chip->setMaximumWidth(kMaxChipWidth);
-        chip->installEventFilter(this);
-        // Before the stretch that keeps the chips at the left.
-        row->insertWidget(index, chip, 1);
-        // A chip made while the strip shows is not shown with it.
-        chip->show();
+        MeterChip* chip = newChip(index);
         m_chips << chip;
         connect(chip, &QAbstractButton::clicked, this, [this, index] {
             if (m_meters)
@@ -73,8 +122,36 @@ void MeterStrip::matchChips(int count) {
     emit chipsChanged();
 }
 
+void MeterStrip::matchChannelChips(int count) {
+    if (count == m_channelChips.size())
+        return;
+    while (m_channelChips.size() > count) {
+        // Later: the chip may be the one whose menu removed its channel.
+        MeterChip* chip = m_channelChips.takeLast();
+        chip->hide();
+        chip->deleteLater();
+    }
+    // After the meters' chips; a click on one does nothing (its tooltip says what it is).
+    while (m_channelChips.size() < count)
+        m_channelChips << newChip(int(m_chips.size() + m_channelChips.size()));
+    emit chipsChanged();
+}
+
+MeterChip* MeterStrip::newChip(int layoutIndex) {
+    auto* chip = new MeterChip(this);
+    chip->setMaximumWidth(kMaxChipWidth);
+    chip->installEventFilter(this);
+    // Before the stretch that keeps the chips at the left.
+    static_cast<QHBoxLayout*>(layout())->insertWidget(layoutIndex, chip, 1);
+    // A chip made while the strip shows is not shown with it.
+    chip->show();
+    return chip;
+}
+
 QList<QWidget*> MeterStrip::focusOrder() const {
-    return QList<QWidget*>(m_chips.begin(), m_chips.end());
+    QList<QWidget*> order(m_chips.begin(), m_chips.end());
+    order.append(QList<QWidget*>(m_channelChips.begin(), m_channelChips.end()));
+    return order;
 }
 
 MeterChip* MeterStrip::shownChip() const {
@@ -98,6 +175,25 @@ QMenu* MeterStrip::makeMenu(int index) {
     return menu;
 }
 
+QMenu* MeterStrip::makeChannelMenu(int index) {
+    auto* menu = new QMenu(this);
+    if (!m_derived || index >= m_derived->count())
+        return menu;
+    QAction* removeAction = menu->addAction(S::current().meterRemove());
+    removeAction->setObjectName(QStringLiteral("remove"));
+    // The channel the menu was opened on, even if another went meanwhile; the strip may go with
+    // the screen while it is removed: the channels stay.
+    const DerivedChannelRecorder* recorder = &m_derived->recorder(index);
+    connect(removeAction, &QAction::triggered, m_derived, [derived = m_derived, recorder] {
+        for (int at = 0; at < derived->count(); ++at)
+            if (&derived->recorder(at) == recorder) {
+                derived->remove(at);
+                return;
+            }
+    });
+    return menu;
+}
+
 MeterLabelDialog* MeterStrip::labelDialog() const {
     // A closed one may wait for its deletion.
     for (MeterLabelDialog* open : window()->findChildren<MeterLabelDialog*>())
@@ -108,24 +204,23 @@ MeterLabelDialog* MeterStrip::labelDialog() const {
 
 bool MeterStrip::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ContextMenu && m_meters) {
-        for (int index = 0; index < m_chips.size(); ++index) {
-            MeterChip* chip = m_chips[index];
-            if (watched != chip)
-                continue;
+        auto* chip = qobject_cast<MeterChip*>(watched);
+        const qsizetype meter = m_chips.indexOf(chip);
+        const qsizetype channel = m_channelChips.indexOf(chip);
+        if (chip && (meter >= 0 || channel >= 0)) {
             auto* menuEvent = static_cast<QContextMenuEvent*>(event);
             // From the keyboard, the menu opens under the chip.
             const QPoint at = menuEvent->reason() == QContextMenuEvent::Mouse
                                   ? menuEvent->globalPos()
                                   : chip->mapToGlobal(QPoint(0, chip->height()));
-            openMenu(index, at);
+            popup(meter >= 0 ? makeMenu(int(meter)) : makeChannelMenu(int(channel)), at);
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void MeterStrip::openMenu(int index, const QPoint& globalPos) {
-    QMenu* menu = makeMenu(index);
+void MeterStrip::popup(QMenu* menu, const QPoint& globalPos) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(globalPos);
 }
