@@ -26,7 +26,7 @@ void DeriveCommandLine::addTo(QCommandLineParser& parser) const {
     parser.addOptions({m_derive, m_tolerance});
 }
 
-DerivedChannels::Spec DeriveCommandLine::spec(const QString& text) {
+DerivedChannels::Definition DeriveCommandLine::definition(const QString& text) {
     static const QRegularExpression kForm(QStringLiteral("^([a-z_]+)(?::([1-4]),([1-4]))?$"));
     const QRegularExpressionMatch match = kForm.match(text);
     const std::optional<DerivedKind> kind =
@@ -37,15 +37,15 @@ DerivedChannels::Spec DeriveCommandLine::spec(const QString& text) {
                    .arg(kKinds)
                    .arg(MeterSet::kMaxMeters)
                    .arg(text));
-    DerivedChannels::Spec spec;
-    spec.kind = *kind;
+    DerivedChannels::Definition definition;
+    definition.kind = *kind;
     if (match.hasCaptured(2)) {
-        spec.meterA = match.captured(2).toInt() - 1;
-        spec.meterB = match.captured(3).toInt() - 1;
+        definition.meterA = match.captured(2).toInt() - 1;
+        definition.meterB = match.captured(3).toInt() - 1;
     }
-    if (spec.meterA == spec.meterB)
+    if (definition.meterA == definition.meterB)
         refuse(QStringLiteral("--derive needs two different meters, not \"%1\".").arg(text));
-    return spec;
+    return definition;
 }
 
 void DeriveCommandLine::read(const QCommandLineParser& parser, Instrument::Options& options) const {
@@ -67,7 +67,7 @@ void DeriveCommandLine::read(const QCommandLineParser& parser, Instrument::Optio
         tolerance = ms;
     }
     for (const QString& text : texts) {
-        DerivedChannels::Spec derived = spec(text);
+        DerivedChannels::Definition derived = definition(text);
         derived.toleranceMs = tolerance;
         options.derivedChannels.push_back(derived);
     }

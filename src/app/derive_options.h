@@ -17,7 +17,7 @@ public:
     // Refuses (status exit_status::kUsage) an unknown kind, a meter number outside 1..4, the
     // same meter twice, or a tolerance outside 1..kMaxToleranceMs.
     void read(const QCommandLineParser& parser, Instrument::Options& options) const;
-    [[nodiscard]] static DerivedChannels::Spec spec(const QString& text);
+    [[nodiscard]] static DerivedChannels::Definition definition(const QString& text);
 
     static constexpr qint64 kMaxToleranceMs = DerivedChannels::kMaxToleranceMs;
 

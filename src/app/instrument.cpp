@@ -33,7 +33,7 @@ Instrument::Instrument(const Ports& ports, const Options& options)
                                           InstrumentCore::Places{options.dataDirectory})) {
     m_derived =
         std::make_unique<DerivedChannels>(*m_meters, timers(), QStringLiteral(KORVA_VERSION));
-    m_derivedSpecs = options.derivedChannels;
+    m_derivedDefinitions = options.derivedChannels;
     ScreenRegistry::setTimers(&m_ports.core.timers);
     home::data = &data();
     home::dataStorage = &dataStorage();
@@ -172,19 +172,19 @@ void Instrument::closeLinks() {
 
 QStringList Instrument::addDerivedChannels() {
     QStringList refused;
-    for (const DerivedChannels::Spec& spec : std::exchange(m_derivedSpecs, {})) {
-        const DerivedChannels::AddResult result = m_derived->add(spec);
+    for (const DerivedChannels::Definition& definition : std::exchange(m_derivedDefinitions, {})) {
+        const DerivedChannels::AddResult result = m_derived->add(definition);
         if (result == DerivedChannels::AddResult::Added)
             continue;
         const QString why =
             result == DerivedChannels::AddResult::NoSuchMeter
                 ? QStringLiteral("meter %1 or %2 is not read in this run (%3 meters)")
-                      .arg(spec.meterA + 1)
-                      .arg(spec.meterB + 1)
+                      .arg(definition.meterA + 1)
+                      .arg(definition.meterB + 1)
                       .arg(m_meters->count())
                 : QStringLiteral("no more derived channels can be added");
-        refused
-            << QStringLiteral("--derive %1: %2").arg(DerivedChannelLog::kindWord(spec.kind), why);
+        refused << QStringLiteral("--derive %1: %2")
+                       .arg(DerivedChannelLog::kindWord(definition.kind), why);
         qCWarning(lcMeters).noquote() << refused.last();
     }
     return refused;

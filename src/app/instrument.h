@@ -57,7 +57,7 @@ public:
         // screen's saved MQTT settings apply.
         std::optional<MqttOptions> mqtt = std::nullopt;
         // The channels derived from pairs of meters (--derive), added once the meters are.
-        std::vector<DerivedChannels::Spec> derivedChannels{};
+        std::vector<DerivedChannels::Definition> derivedChannels{};
     };
 
     // Every port must outlive the instrument.
@@ -117,7 +117,7 @@ private:
     // The meters added to the first; they go before it.
     std::unique_ptr<MeterSet> m_meters;
     std::unique_ptr<DerivedChannels> m_derived;
-    std::vector<DerivedChannels::Spec> m_derivedSpecs;
+    std::vector<DerivedChannels::Definition> m_derivedDefinitions;
     // Made after the link manager and gone before it.
     std::unique_ptr<LocalApi> m_localApi;
     std::unique_ptr<LocalApiSwitch> m_apiSwitch;

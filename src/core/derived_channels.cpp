@@ -47,25 +47,26 @@ DerivedChannels::~DerivedChannels() {
     finish();
 }
 
-DerivedChannels::AddResult DerivedChannels::add(const Spec& spec) {
+DerivedChannels::AddResult DerivedChannels::add(const Definition& definition) {
     if (count() >= kMaxChannels)
         return AddResult::Full;
     const auto valid = [this](int index) { return index >= 0 && index < m_meters.count(); };
-    if (!valid(spec.meterA) || !valid(spec.meterB))
+    if (!valid(definition.meterA) || !valid(definition.meterB))
         return AddResult::NoSuchMeter;
-    if (spec.meterA == spec.meterB)
+    if (definition.meterA == definition.meterB)
         return AddResult::SameMeter;
-    InstrumentCore& a = m_meters.core(spec.meterA);
-    InstrumentCore& b = m_meters.core(spec.meterB);
-    auto channel = std::make_unique<Channel>(spec.kind, a, b, m_timers, spec.toleranceMs);
+    InstrumentCore& a = m_meters.core(definition.meterA);
+    InstrumentCore& b = m_meters.core(definition.meterB);
+    auto channel =
+        std::make_unique<Channel>(definition.kind, a, b, m_timers, definition.toleranceMs);
     const auto nameOf = [this](int index) {
         const QString serial = m_meters.core(index).data().serialNumber;
         return DerivedMeterName{serial.isEmpty() ? m_meters.address(index) : serial,
                                 m_meters.label(index)};
     };
     channel->recorder.openLog(DerivedChannelRecorder::LogPlace{
-        a.sessionLog().directory(), m_programVersion, nameOf(spec.meterA), nameOf(spec.meterB),
-        QDateTime::currentMSecsSinceEpoch(), &a.recordingHealth()});
+        a.sessionLog().directory(), m_programVersion, nameOf(definition.meterA),
+        nameOf(definition.meterB), QDateTime::currentMSecsSinceEpoch(), &a.recordingHealth()});
     m_channels.push_back(std::move(channel));
     emit channelsChanged();
     return AddResult::Added;

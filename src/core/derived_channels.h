@@ -23,7 +23,7 @@ public:
     // The largest pairing tolerance a user may set (ms).
     static constexpr qint64 kMaxToleranceMs = 10000;
 
-    struct Spec {
+    struct Definition {
         DerivedKind kind = DerivedKind::Ratio;
         int meterA = 0; // indexes into the meter set at the time of adding
         int meterB = 1;
@@ -37,7 +37,7 @@ public:
     ~DerivedChannels() override;
 
     enum class AddResult { Added, Full, SameMeter, NoSuchMeter };
-    AddResult add(const Spec& spec);
+    AddResult add(const Definition& definition);
     bool remove(int index);
     [[nodiscard]] int count() const { return int(m_channels.size()); }
 

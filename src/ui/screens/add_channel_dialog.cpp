@@ -101,10 +101,10 @@ void AddChannelDialog::addChosen() {
     if (!m_meters || !m_derived)
         return;
     const S& s = S::current();
-    DerivedChannels::Spec spec;
-    spec.kind = DerivedKind(m_kind->currentData().toInt());
-    spec.meterA = m_meterA->currentIndex();
-    spec.meterB = m_meterB->currentIndex();
+    DerivedChannels::Definition definition;
+    definition.kind = DerivedKind(m_kind->currentData().toInt());
+    definition.meterA = m_meterA->currentIndex();
+    definition.meterB = m_meterB->currentIndex();
     if (const QString typed = m_tolerance->text().trimmed(); !typed.isEmpty()) {
         bool ok = false;
         const qint64 ms = typed.toLongLong(&ok);
@@ -112,9 +112,9 @@ void AddChannelDialog::addChosen() {
             m_status->setText(s.addChannelBadTolerance().arg(DerivedChannels::kMaxToleranceMs));
             return;
         }
-        spec.toleranceMs = ms;
+        definition.toleranceMs = ms;
     }
-    switch (m_derived->add(spec)) {
+    switch (m_derived->add(definition)) {
     case DerivedChannels::AddResult::Added:
         accept();
         return;
