@@ -81,6 +81,10 @@ TEST_F(DerivedChipsTest, AChipShowsTheLastValueAsTheLogWritesIt) {
               QString::fromLatin1(DerivedChannelLog::valueText(*derived->lastValue(0))));
     EXPECT_EQ(strip().channelChip(0)->look().reading, QStringLiteral("2"));
     EXPECT_EQ(strip().channelChip(1)->look().reading, QStringLiteral("4.5 mW"));
+    // The tooltip carries the channel's figures since it began.
+    const QString tip = strip().channelChip(0)->toolTip();
+    EXPECT_TRUE(tip.contains(QStringLiteral("Mean 2 "))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("SD 0 "))) << tip.toStdString();
 }
 
 TEST_F(DerivedChipsTest, ClickingAChannelShowsNoOtherMeter) {

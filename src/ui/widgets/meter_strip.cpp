@@ -59,6 +59,28 @@ QString channelSource(const DerivedChannels& derived, const MeterSet& meters, in
     return S::current().derivedFrom().arg(derivedKindText(derived.kind(index)), meterName(true),
                                           meterName(false));
 }
+// "N 812  Mean 1.0207  SD 0.0062  Min 1.0011  Max 1.0402": the figures of the channel's values
+// since it began, for the tooltip; empty before its first value.
+QString channelFigures(const DerivedChannels& derived, int index) {
+    const StabilitySummary figures = derived.statistics(index);
+    if (figures.count == 0)
+        return {};
+    const S& s = S::current();
+    const auto number = [](double value) { return QString::number(value, 'g', 6); };
+    return QStringList{s.stabilityCount() + QLatin1Char(' ') + QString::number(figures.count),
+                       s.stabilityMean() + QLatin1Char(' ') + number(figures.mean),
+                       s.stabilitySd() + QLatin1Char(' ') + number(figures.standardDeviation),
+                       s.stabilityMin() + QLatin1Char(' ') + number(figures.minimum),
+                       s.stabilityMax() + QLatin1Char(' ') + number(figures.maximum)}
+        .join(QStringLiteral("  "));
+}
+
+// What the channel's tooltip says below its value: what it is made from and its figures.
+QString channelDetails(const DerivedChannels& derived, const MeterSet& meters, int index) {
+    const QString figures = channelFigures(derived, index);
+    const QString source = channelSource(derived, meters, index);
+    return figures.isEmpty() ? source : source + QLatin1Char('\n') + figures;
+}
 } // namespace
 
 MeterStrip::MeterStrip(MeterSet* meters, DerivedChannels* derived, QWidget* parent)
@@ -97,8 +119,8 @@ void MeterStrip::refreshChannels() {
     matchChannelChips(count);
     for (int index = 0; index < count; ++index)
         m_channelChips[index]->setLook({m_derived->name(index), channelValueText(*m_derived, index),
-                                        channelSource(*m_derived, *m_meters, index), 0, false, true,
-                                        shorterValueTexts(*m_derived, index)});
+                                        channelDetails(*m_derived, *m_meters, index), 0, false,
+                                        true, shorterValueTexts(*m_derived, index)});
 }
 
 void MeterStrip::matchChips(int count) {
