@@ -109,6 +109,14 @@ TEST_F(MqttPublisherTest, AvailabilityAndLinkAreRetainedAndFollowTheLink) {
     auto publisher = makePublisher();
     ASSERT_TRUE(QTest::qWaitFor([&] { return publisher->brokerConnected(); }, 5000));
     emit program.bleManager->linkReady(kAddress);
+    // The late subscriber comes once the broker keeps both: otherwise it may hear them live.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto link = retainedOn(broker.port(), kLinkTopic);
+            return !retainedOn(broker.port(), kAvailabilityTopic).isEmpty() && !link.isEmpty() &&
+                   link.last().payload == mqtt_messages::kLinkConnected;
+        },
+        5000));
     TestSubscriber late(broker.port(), QStringLiteral("korva/#"));
     ASSERT_TRUE(late.waitFor(kAvailabilityTopic, 1));
     ASSERT_TRUE(late.waitFor(kLinkTopic, 1));
