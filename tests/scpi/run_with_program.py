@@ -14,6 +14,7 @@ import tempfile
 import time
 
 START_LIMIT_S = 20
+START_ATTEMPTS = 3
 CLIENT_LIMIT_S = 90
 
 
@@ -64,13 +65,20 @@ def main():
         environment["HOME"] = home
         log_path = os.path.join(home, "console.txt")
         with open(log_path, "wb") as console:
-            program = subprocess.Popen(
-                [program_path, "--headless", "--simulate", "--duration", "600",
-                 "--scpi", "--scpi-port", str(port)],
-                env=environment, stdout=subprocess.DEVNULL, stderr=console)
+            # The free port may be taken by another test before the program binds it: the
+            # program then ends at once (status 8), and a new port is tried.
+            for _ in range(START_ATTEMPTS):
+                program = subprocess.Popen(
+                    [program_path, "--headless", "--simulate", "--duration", "600",
+                     "--scpi", "--scpi-port", str(port)],
+                    env=environment, stdout=subprocess.DEVNULL, stderr=console)
+                listening = wait_for_listening(program, port)
+                if listening or program.poll() != 8:
+                    break
+                port = free_port()
             status = 1
             try:
-                if not wait_for_listening(program, port):
+                if not listening:
                     print("the program did not listen for SCPI on port %d" % port,
                           file=sys.stderr)
                 elif not wait_for_meter(port):
