@@ -172,7 +172,9 @@ void MeterSet::stopScan() {
     m_scanning = false;
     ++m_scanGeneration;
     disconnect(m_scanSubscription);
-    m_ports.central.stopScan();
+    // The connect button's scan, if one runs, goes on.
+    if (!m_first.bleManager().scanSubscription)
+        m_ports.central.stopScan();
     emit scanEnded();
 }
 

@@ -349,4 +349,15 @@ TEST_F(Meters, AnAddedMetersConnectButtonConnectsItsOwnAddress) {
     EXPECT_EQ(central.connectCalls.count(kAddresses[1]), 2);
 }
 
+// The meter list's scan ends without ending the connect button's, which runs at the same time.
+TEST_F(Meters, TheMeterListsScanLeavesTheConnectButtonsScanRunning) {
+    meters->startScan(5000);
+    ASSERT_TRUE(manager->autoConnectBle());
+    meters->stopScan();
+    EXPECT_TRUE(central.isScanning());
+    EXPECT_TRUE(central.advertise(kMeterAddress, QStringLiteral("KORVA Meter")));
+    runUntil(clock.now() + 400);
+    EXPECT_TRUE(Global::firstMeter().isConnected);
+}
+
 } // namespace
