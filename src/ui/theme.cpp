@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QWidget>
 
 Q_LOGGING_CATEGORY(lcTheme, "korva.ui.theme")
 
@@ -31,6 +32,13 @@ void loadIconFont() {
     iconFamily() = families.first();
 }
 } // namespace
+
+void useDialogBackground(QWidget& dialog) {
+    QPalette palette = dialog.palette();
+    palette.setColor(QPalette::Window, color(dialogBackground));
+    dialog.setPalette(palette);
+    dialog.setAutoFillBackground(true);
+}
 
 void apply(QApplication& app) {
     app.setStyle(new FocusFrameStyle(QStyleFactory::create(QStringLiteral("Fusion"))));

@@ -8,6 +8,8 @@ class QApplication;
 
 // The dark theme of the program and its fonts. Colours in the shared state are ARGB integers;
 // the widgets turn them into QColor here.
+class QWidget;
+
 namespace Theme {
 inline constexpr std::uint32_t primary = 0xDEFFFFFF; // white at 87 %
 inline constexpr std::uint32_t primaryContainer = 0xFF000000;
@@ -43,6 +45,9 @@ inline constexpr std::array<std::uint32_t, 4> meterCurves = {0xFF4DD0E1, 0xFF9CC
 // Fusion style (with our keyboard focus frame) and the dark palette from the seed colours;
 // registers the embedded fonts.
 void apply(QApplication& app);
+
+// A dialog's background: lighter than the screens behind it, as every dialog of the program.
+void useDialogBackground(QWidget& dialog);
 
 // A text font of the given pixel size (CJK glyphs come from the system's CJK font).
 [[nodiscard]] QFont font(int pixelSize, int weight = QFont::Normal);

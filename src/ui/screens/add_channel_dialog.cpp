@@ -28,11 +28,7 @@ AddChannelDialog::AddChannelDialog(MeterSet& meters, DerivedChannels& derived, Q
       m_add(new RoundedButton(QString(), RoundedButton::settingsStyle({120, 36}), this)),
       m_cancel(new RoundedButton(QString(), RoundedButton::settingsStyle({120, 36}), this)) {
     const S& s = S::current();
-    // Lighter than the screens, as the program's other dialogs.
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Theme::color(Theme::dialogBackground));
-    setPalette(palette);
-    setAutoFillBackground(true);
+    Theme::useDialogBackground(*this);
     setWindowTitle(s.addChannel());
 
     m_status->setTextFormat(Qt::PlainText);

@@ -26,11 +26,7 @@ AddMeterDialog::AddMeterDialog(MeterSet& meters, QWidget* parent)
       m_connect(new RoundedButton(QString(), RoundedButton::settingsStyle({120, 36}), this)),
       m_cancel(new RoundedButton(QString(), RoundedButton::settingsStyle({120, 36}), this)) {
     const S& s = S::current();
-    // Lighter than the screens, as the program's other dialogs.
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Theme::color(Theme::dialogBackground));
-    setPalette(palette);
-    setAutoFillBackground(true);
+    Theme::useDialogBackground(*this);
     setWindowTitle(s.addMeter());
 
     m_statusLabel->setTextFormat(Qt::PlainText);

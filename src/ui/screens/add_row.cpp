@@ -22,7 +22,7 @@ AddRow::AddRow(QWidget* parent)
 }
 
 void AddRow::showTexts(const QString& label, const QString& button, const QString& count,
-                  bool enabled) {
+                       bool enabled) {
     setLabelText(m_label, QStringLiteral("     ") + label + QLatin1Char(':'));
     m_add->setLabel(button);
     setLabelText(m_count, count);

@@ -37,11 +37,7 @@ StabilityTestDialog::StabilityTestDialog(Controls& controls, StabilityTest& test
       m_openReport([](const QString& path) {
           return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
       }) {
-    // Lighter than the screens, as the program's other dialogs, so it stands out over them.
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Theme::color(Theme::dialogBackground));
-    setPalette(palette);
-    setAutoFillBackground(true);
+    Theme::useDialogBackground(*this);
     const StabilityTestSettings defaults;
     m_warmUp = secondsField(0, StabilityTestSettings::kMaxWarmUpS, defaults.warmUpS, this);
     m_duration = secondsField(1, StabilityTestSettings::kMaxDurationS, defaults.durationS, this);

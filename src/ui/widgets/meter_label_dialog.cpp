@@ -15,11 +15,7 @@ MeterLabelDialog::MeterLabelDialog(const QString& label, QWidget* parent)
       m_confirm(new RoundedButton(QString(), RoundedButton::settingsStyle({110, 36}), this)),
       m_cancel(new RoundedButton(QString(), RoundedButton::settingsStyle({110, 36}), this)) {
     const S& s = S::current();
-    // Lighter than the screens, as the program's other dialogs.
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Theme::color(Theme::dialogBackground));
-    setPalette(palette);
-    setAutoFillBackground(true);
+    Theme::useDialogBackground(*this);
     setWindowTitle(s.meterRenameTitle());
 
     m_hint->setText(s.meterRenameHint());
